@@ -1,0 +1,27 @@
+#pragma once
+// CHAIN.TXT, the BBS's drop file: the caller's number (line 1) and name (line 2).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/config.h"
+
+namespace dwx {
+
+class Console;
+
+struct ChainInfo {
+  int16_t ChainUserNumber = 0;
+  std::string ChainUserName;  // up to 255 characters
+};
+
+// Parses the text of the file (LF or CR LF line ends). Empty when line 1 holds no whole number.
+std::optional<ChainInfo> ParseChainText(std::string_view text);
+
+// Reads ChainPath + "/CHAIN.TXT"; when missing, tells the caller and ends the program (exit 0).
+// A first line that is not a number is the run time's read error.
+ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg);
+
+}  // namespace dwx

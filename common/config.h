@@ -1,0 +1,40 @@
+#pragma once
+// DWX.CFG: the one configuration record of the game, 187 bytes.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace dwx {
+
+class Console;
+struct Context;
+
+constexpr size_t kConfigSize = 187;
+
+struct ConfigRecord {
+  std::string BbsName;      // 0,   string[30]
+  std::string ChainPath;    // 31,  string[30]
+  std::string GamePath;     // 62,  string[30]
+  std::string NetworkName;  // 93,  string[10]
+  std::string NetworkNode;  // 104, string[5]
+  std::string ArLetter;     // 110, string[1]
+  std::string DataPath;     // 112, string[30]
+  int16_t UseAr = 0;        // 143, 0 = Yes, anything else No
+  std::string GmPassword;   // 145, string[30]
+  // 176, 11 reserved bytes, kept in raw
+  std::array<uint8_t, kConfigSize> raw{};  // the bytes as read; the encoder writes the fields over them
+};
+
+ConfigRecord DecodeConfig(std::span<const uint8_t, kConfigSize> bytes);
+std::array<uint8_t, kConfigSize> EncodeConfig(const ConfigRecord& cfg);
+
+// How a missing DWX.CFG is told: the caller's programs use colour codes, the sysop's tools colours.
+enum class ConfigMessages { Caller, Tool };
+
+// Loads DWX.CFG from the current directory, or tells it is missing and ends the program (exit 0).
+// A file shorter than 187 bytes is the run time's read error.
+ConfigRecord LoadConfig(Console& con, ConfigMessages style = ConfigMessages::Caller);
+
+}  // namespace dwx

@@ -1,0 +1,42 @@
+#pragma once
+// The time of day and waiting, behind an interface so tests can run the clock themselves.
+
+#include <cstdint>
+
+namespace dwx {
+
+struct TimeOfDay {
+  int hours, minutes, seconds, hundredths;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual TimeOfDay Now() = 0;
+  virtual int64_t MonotonicMs() = 0;  // milliseconds since an arbitrary start, never going back
+  virtual void SleepMs(int ms) = 0;
+};
+
+// The system's clock.
+class SystemClock : public Clock {
+ public:
+  TimeOfDay Now() override;
+  int64_t MonotonicMs() override;
+  void SleepMs(int ms) override;
+};
+
+// A clock for tests: time moves only when the program sleeps or the test advances it.
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(int64_t start_ms = 0) : now_ms_(start_ms) {}
+  TimeOfDay Now() override;  // derived from the current milliseconds as time since midnight
+  int64_t MonotonicMs() override { return now_ms_; }
+  void SleepMs(int ms) override { now_ms_ += ms; }
+  void Advance(int64_t ms) { now_ms_ += ms; }
+  void Set(int64_t ms) { now_ms_ = ms; }
+
+ private:
+  int64_t now_ms_;
+};
+
+}  // namespace dwx

@@ -1,0 +1,28 @@
+#pragma once
+// How a program run ends from deep inside: these are thrown and caught by the program's Run function.
+
+#include <string>
+
+namespace dwx {
+
+// Ends the program with the given exit code (already reported to the caller, if at all).
+struct ProgramExit {
+  int code;
+};
+
+constexpr int kExitNormal = 0;
+constexpr int kExitHangup = 1;     // the caller's line went away (end of input, SIGHUP, SIGTERM)
+constexpr int kExitIoError = 2;    // the run time's input/output error report
+constexpr int kExitBreak = 255;    // Ctrl-C while break checking is on
+
+// A failed file operation: reported as one line on standard output, exit code 2.
+struct IoError {
+  std::string op;    // "open", "read", "write", "seek", "rename", "remove", "create", "lock"
+  std::string file;  // the name as the program spelled it or resolved it
+  int err;           // errno, or 0 for a short read
+};
+
+// The report line for an IoError, without the line end.
+std::string IoErrorReport(const IoError& e);
+
+}  // namespace dwx

@@ -1,0 +1,117 @@
+#pragma once
+// The caller's line: bytes in from descriptor 0 (or a script in tests), bytes out through one buffer.
+// Reads one byte at a time and never reads ahead, so a started program sees every key not yet taken.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dwx {
+
+class Clock;
+
+// Where the caller's bytes come from.
+class ByteSource {
+ public:
+  static constexpr int kEnd = -1;      // end of input or an input error: the caller hung up
+  static constexpr int kTimeout = -2;  // nothing arrived within the wait
+  virtual ~ByteSource() = default;
+  // Waits up to timeout_ms (negative: without limit) for one byte; returns 0..255, kEnd or kTimeout.
+  virtual int Read(int timeout_ms) = 0;
+  // True when Read would return at once (a byte or the end of input).
+  virtual bool Ready() = 0;
+};
+
+// Where the caller's bytes go. Write throws ProgramExit{kExitHangup} when the line is gone
+// and IoError for any other failure.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(const char* data, size_t size) = 0;
+};
+
+// Descriptor-backed ends of the line (0 and 1 in the programs).
+class FdSource : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  int Read(int timeout_ms) override;
+  bool Ready() override;
+
+ private:
+  int fd_;
+};
+
+class FdSink : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  void Write(const char* data, size_t size) override;
+
+ private:
+  int fd_;
+};
+
+// Test ends: a scripted input that ends when used up, and an output that collects bytes.
+class ScriptSource : public ByteSource {
+ public:
+  explicit ScriptSource(std::string script = {}) : script_(std::move(script)) {}
+  void Append(std::string_view more) { script_.append(more); }
+  int Read(int timeout_ms) override;
+  bool Ready() override { return true; }
+  size_t Remaining() const { return script_.size() - pos_; }
+
+ private:
+  std::string script_;
+  size_t pos_ = 0;
+};
+
+class StringSink : public ByteSink {
+ public:
+  void Write(const char* data, size_t size) override { out.append(data, size); }
+  std::string out;
+};
+
+// The line itself: input decoding, echoing line entry, buffered output.
+class Line {
+ public:
+  Line(ByteSource& in, ByteSink& out) : in_(in), out_(out) {}
+
+  // Output. Write buffers; Flush sends the buffer. Reads, polls and program starts flush first.
+  void Write(std::string_view bytes);
+  void Flush();
+
+  // One key without echo. CR, LF, CR LF and CR NUL come as one 13. Cursor and function key
+  // sequences come as two calls: 0, then the DOS scan code. A lone ESC is 27.
+  // End of input throws ProgramExit{kExitHangup}. Ctrl-C comes back as 3 (the caller decides).
+  uint8_t ReadKey();
+
+  // True when a key is waiting (a held-back byte, or the descriptor is readable; end of input counts).
+  bool KeyPressed();
+
+  // One line with echo: printable bytes are taken (up to max_length) and echoed, BS and DEL erase one
+  // (BS, blank, BS), Enter is echoed as CR LF and ends the line, other control bytes and ESC sequences
+  // are dropped. With echo off nothing at all is written. Ctrl-C throws ProgramExit{kExitBreak}
+  // when break_on_ctrl_c is set. End of input throws ProgramExit{kExitHangup}.
+  std::string ReadLine(size_t max_length = 255, bool echo = true, bool break_on_ctrl_c = true);
+
+  // Idle callers: when set, a wait for input that lasts warn_ms writes a bell and warning_line
+  // (with CR LF), and one that lasts end_ms writes goodbye_line (with CR LF) and throws
+  // ProgramExit{kExitHangup}. Off by default.
+  void SetIdleLimit(Clock* clock, int64_t warn_ms, int64_t end_ms, std::string warning_line,
+                    std::string goodbye_line);
+
+ private:
+  int NextByte();  // raw byte with the held-back byte and the CR follow-up handled; throws at end
+  ByteSource& in_;
+  ByteSink& out_;
+  std::string buffer_;
+  std::optional<uint8_t> held_;
+  std::optional<uint8_t> pending_scan_;
+  bool after_cr_ = false;
+  Clock* idle_clock_ = nullptr;
+  int64_t idle_warn_ms_ = 0, idle_end_ms_ = 0;
+  std::string idle_warning_, idle_goodbye_;
+};
+
+}  // namespace dwx

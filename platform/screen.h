@@ -1,0 +1,43 @@
+#pragma once
+// The local screen of the BBS machine: where the title splash goes. The caller never sees it.
+
+#include <array>
+#include <cstdint>
+
+namespace dwx {
+
+using ScreenImage = std::array<uint8_t, 4000>;  // 25 rows of 80 cells: character (CP437), attribute
+
+class LocalScreen {
+ public:
+  virtual ~LocalScreen() = default;
+  virtual void Show(const ScreenImage& image) = 0;
+};
+
+// Shows the image on the controlling terminal (/dev/tty) as UTF-8 with ANSI colours, but only when
+// that terminal is not where standard output goes (a door's output belongs to the caller).
+// always_show: for the setup program, whose own terminal is the local screen.
+class TerminalScreen : public LocalScreen {
+ public:
+  explicit TerminalScreen(bool always_show = false) : always_show_(always_show) {}
+  void Show(const ScreenImage& image) override;
+
+ private:
+  bool always_show_;
+};
+
+// For tests: keeps the last image shown.
+class MemoryScreen : public LocalScreen {
+ public:
+  void Show(const ScreenImage& image) override {
+    last = image;
+    shown++;
+  }
+  ScreenImage last{};
+  int shown = 0;
+};
+
+// The Unicode character of a code page 437 byte (for drawing on a UTF-8 terminal).
+char32_t Cp437ToUnicode(uint8_t c);
+
+}  // namespace dwx
