@@ -12,8 +12,9 @@ namespace dwx {
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  // Starts program (a bare DOS name, resolved case-insensitively in cwd) with the command-line
-  // text split into arguments at blanks, in cwd, and waits for it. The exit code is not reported;
+  // Starts program (a DOS name or path resolved with ResolveDosPath against cwd, so a bare name
+  // is found case-insensitively in cwd) with the command-line text split into arguments at
+  // blanks, in cwd as its current directory, and waits for it. The exit code is not reported;
   // a program that cannot be found or started is not reported either.
   virtual void Run(const std::filesystem::path& cwd, std::string_view program,
                    std::string_view command_line) = 0;
