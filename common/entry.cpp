@@ -38,6 +38,10 @@ std::optional<int16_t> ParseSignedDigits(std::string_view text) {
 
 uint8_t KeyEntry(Console& con) {
   const uint8_t key = con.ReadKey();
+  if (key == 0) {
+    con.ReadKey();  // the scan code belongs to the same key and must not pass for a letter
+    return 0;
+  }
   return (key >= 'a' && key <= 'z') ? static_cast<uint8_t>(key - 'a' + 'A') : key;
 }
 
@@ -81,7 +85,7 @@ int16_t ValueNumberEntry(Console& con, std::string_view scolding) {
 
 void Pause(Console& con) {
   con.Write("^C3[PAUSE]"_w);
-  con.ReadKey();
+  KeyEntry(con);
 }
 
 }  // namespace dwx

@@ -11,7 +11,8 @@ namespace dwx {
 
 class Console;
 
-// One key without echo, upper-cased.
+// One key without echo, upper-cased. A cursor or function key (0 and its scan code) is taken
+// whole and comes back as 0, so its scan code is never mistaken for a letter.
 uint8_t KeyEntry(Console& con);
 
 // One line, echoed; the first cap characters are kept.
@@ -30,7 +31,7 @@ std::optional<int16_t> ParseValueNumber(std::string_view line);
 bool IsBlankLine(std::string_view line);
 int16_t ValueNumberEntry(Console& con, std::string_view scolding = {});
 
-// The pause: "^C3[PAUSE]" without a line end, then one key, discarded.
+// The pause: "^C3[PAUSE]" without a line end, then one key (a whole cursor key), discarded.
 void Pause(Console& con);
 
 }  // namespace dwx

@@ -94,24 +94,30 @@ TEST(TextEntry, KeepsTheFirstCapCharacters) {
   EXPECT_EQ(TextEntry(con, 30), "short");
 }
 
-TEST(KeyEntry, UpperCasesLettersOnly) {
+TEST(KeyEntry, UpperCasesLettersAndTakesCursorKeysWhole) {
   TempDir dir;
-  Session s(dir.path(), "aZ1{");
+  // ESC [ 3 ~ is Delete, scan code 0x53 'S'; ESC [ 6 ~ is PgDn, 0x51 'Q'.
+  Session s(dir.path(), "aZ1{\x1b[3~\x1b[6~q");
   Console con(s.ctx);
   EXPECT_EQ(KeyEntry(con), 'A');
   EXPECT_EQ(KeyEntry(con), 'Z');
   EXPECT_EQ(KeyEntry(con), '1');
   EXPECT_EQ(KeyEntry(con), '{');
+  EXPECT_EQ(KeyEntry(con), 0);
+  EXPECT_EQ(KeyEntry(con), 0);
+  EXPECT_EQ(KeyEntry(con), 'Q');
   EXPECT_EQ(s.Output(), "");  // no echo
 }
 
 TEST(Pause, WritesThePromptAndTakesOneKey) {
   TempDir dir;
-  Session s(dir.path(), "xy");
+  Session s(dir.path(), "xy\x1b[6~z");
   Console con(s.ctx);
   Pause(con);
   EXPECT_EQ(s.Output(), "^C3[PAUSE]"_w);
   EXPECT_EQ(con.ReadKey(), 'y');
+  Pause(con);  // a cursor key at the pause leaves nothing behind
+  EXPECT_EQ(con.ReadKey(), 'z');
 }
 
 }  // namespace
