@@ -1,0 +1,81 @@
+#include "common/chain.h"
+
+#include <charconv>
+#include <string>
+
+#include "common/console.h"
+#include "common/wwiv.h"
+#include "platform/context.h"
+#include "platform/dosname.h"
+#include "platform/exit.h"
+#include "platform/file.h"
+
+namespace dwx {
+
+namespace {
+
+constexpr size_t kNameCap = 255;
+
+// The next line of text (without its LF or CR LF); text is advanced past it.
+std::string_view TakeLine(std::string_view& text) {
+  const size_t lf = text.find('\n');
+  std::string_view line = text.substr(0, lf);
+  text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// A whole number after leading blanks: an optional sign and digits; the rest is ignored.
+// Nothing for a line without one or with a value outside the 16-bit range.
+std::optional<int16_t> ParseUserNumber(std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  bool negative = false;
+  if (!line.empty() && (line.front() == '+' || line.front() == '-')) {
+    negative = line.front() == '-';
+    line.remove_prefix(1);
+  }
+  size_t digits = 0;
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+  if (digits == 0) return std::nullopt;
+  long value = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    value = value * 10 + (line[i] - '0');
+    if (value > 32768) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < -32768 || value > 32767) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+std::optional<ChainInfo> ParseChainText(std::string_view text) {
+  const std::optional<int16_t> number = ParseUserNumber(TakeLine(text));
+  if (!number) return std::nullopt;
+  ChainInfo info;
+  info.ChainUserNumber = *number;
+  info.ChainUserName = std::string(TakeLine(text).substr(0, kNameCap));
+  return info;
+}
+
+ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg) {
+  Context& ctx = con.ctx();
+  const std::string dos_name = cfg.ChainPath + "/CHAIN.TXT";
+  if (!FileExists(ctx.cwd, dos_name)) {
+    con.WriteLine("^C6No CHAIN.TXT. Please inform sysop."_w);
+    con.WriteLine("^C6Please wait...Returning to BBS...."_w);
+    con.Flush();
+    throw ProgramExit{kExitNormal};
+  }
+  const std::filesystem::path path = ResolveDosPath(ctx.cwd, dos_name);
+  File file(path, File::Mode::Read);
+  std::string first, second;
+  file.ReadTextLine(first);
+  file.ReadTextLine(second);
+  file.Close();
+  std::optional<ChainInfo> info = ParseChainText(first + "\n" + second);
+  if (!info) throw IoError{"read", path.string(), 0};
+  return *info;
+}
+
+}  // namespace dwx

@@ -1,0 +1,146 @@
+#include "common/character_file.h"
+
+#include <string>
+
+#include "platform/context.h"
+#include "platform/dosname.h"
+#include "platform/exit.h"
+#include "platform/file.h"
+#include "platform/terminal.h"
+
+namespace dwx {
+
+namespace {
+
+constexpr int kLockTimeoutMs = 5000;
+
+std::string CharacterFileDosName(const ConfigRecord& cfg, std::string_view node) {
+  return cfg.GamePath + "\\G" + std::string(node) + ".DAT";
+}
+
+int64_t Position(int32_t index) { return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize); }
+
+// The number of whole records of an open file; a partial record at the end is a read error.
+int32_t CountRecords(File& file) {
+  const int64_t size = file.Size();
+  if (size % static_cast<int64_t>(kRecordSize) != 0) throw IoError{"read", file.path().string(), 0};
+  return static_cast<int32_t>(size / static_cast<int64_t>(kRecordSize));
+}
+
+// Writes one whole record in one write call, with the ending signals held off meanwhile.
+void WriteAt(File& file, int32_t index, const CharacterRecord& rec) {
+  const RecordBytes bytes = EncodeCharacter(rec);
+  SignalHold hold;
+  file.Seek(Position(index));
+  file.Write(bytes.data(), bytes.size());
+}
+
+// Releases the lock however the block is left.
+class LockGuard {
+ public:
+  explicit LockGuard(File& file) : file_(file) { file_.Lock(kLockTimeoutMs); }
+  ~LockGuard() {
+    try {
+      if (file_.is_open()) file_.Unlock();
+    } catch (...) {
+      // closing the file releases the lock anyway
+    }
+  }
+  LockGuard(const LockGuard&) = delete;
+  LockGuard& operator=(const LockGuard&) = delete;
+
+ private:
+  File& file_;
+};
+
+}  // namespace
+
+std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg) {
+  return CharacterFilePath(ctx, cfg, cfg.NetworkNode);
+}
+
+std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg,
+                                        std::string_view node) {
+  return ResolveDosPath(ctx.cwd, CharacterFileDosName(cfg, node));
+}
+
+CallerLookup FindCallerRecord(const Context& ctx, const ConfigRecord& cfg, int16_t user_number,
+                              CharacterRecord& rec) {
+  CallerLookup lookup;
+  const std::string dos_name = CharacterFileDosName(cfg, cfg.NetworkNode);
+  const std::filesystem::path path = ResolveDosPath(ctx.cwd, dos_name);
+  if (!FileExists(ctx.cwd, dos_name)) {
+    File created(path, File::Mode::Create);
+    created.Close();
+    return lookup;
+  }
+  File file(path, File::Mode::Read);
+  const int32_t count = CountRecords(file);
+  RecordBytes bytes{};
+  for (int32_t i = 0; i < count; ++i) {
+    file.ReadExact(bytes.data(), bytes.size());
+    rec = DecodeCharacter(bytes);
+    if (rec.UserNumber == user_number) {
+      lookup.RecordFound = true;
+      break;
+    }
+    ++lookup.RecordIndex;
+  }
+  file.Close();
+  return lookup;
+}
+
+int32_t RecordCount(const std::filesystem::path& path) {
+  File file(path, File::Mode::Read);
+  const int32_t count = CountRecords(file);
+  file.Close();
+  return count;
+}
+
+CharacterRecord ReadRecord(const std::filesystem::path& path, int32_t index) {
+  File file(path, File::Mode::Read);
+  const int32_t count = CountRecords(file);
+  if (index < 0 || index >= count) throw IoError{"read", path.string(), 0};
+  RecordBytes bytes{};
+  file.Seek(Position(index));
+  file.ReadExact(bytes.data(), bytes.size());
+  file.Close();
+  return DecodeCharacter(bytes);
+}
+
+void WriteRecord(const std::filesystem::path& path, int32_t index, const CharacterRecord& rec) {
+  File file(path, File::Mode::ReadWrite);
+  {
+    LockGuard lock(file);
+    WriteAt(file, index, rec);
+  }
+  file.Close();
+}
+
+int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& lookup,
+                         const CharacterRecord& rec) {
+  File file(path, File::Mode::ReadWrite);
+  int32_t position = lookup.RecordIndex;
+  {
+    LockGuard lock(file);
+    if (!lookup.RecordFound) {
+      // The free-slot search and the write under one lock: two savers never take one slot.
+      const int32_t count = CountRecords(file);
+      position = count;
+      uint8_t number[2];
+      for (int32_t i = 0; i < count; ++i) {
+        file.Seek(Position(i));
+        file.ReadExact(number, sizeof number);
+        if (number[0] == 0 && number[1] == 0) {
+          position = i;
+          break;
+        }
+      }
+    }
+    WriteAt(file, position, rec);
+  }
+  file.Close();
+  return position;
+}
+
+}  // namespace dwx

@@ -1,0 +1,70 @@
+#include "common/config.h"
+
+#include "common/console.h"
+#include "common/pstring.h"
+#include "common/wwiv.h"
+#include "platform/context.h"
+#include "platform/dosname.h"
+#include "platform/exit.h"
+#include "platform/file.h"
+
+namespace dwx {
+
+namespace {
+
+struct StringField {
+  std::string ConfigRecord::*member;
+  size_t offset;
+  size_t cap;
+};
+
+constexpr StringField kStringFields[] = {
+    {&ConfigRecord::BbsName, 0, 30},      {&ConfigRecord::ChainPath, 31, 30},
+    {&ConfigRecord::GamePath, 62, 30},    {&ConfigRecord::NetworkName, 93, 10},
+    {&ConfigRecord::NetworkNode, 104, 5}, {&ConfigRecord::ArLetter, 110, 1},
+    {&ConfigRecord::DataPath, 112, 30},   {&ConfigRecord::GmPassword, 145, 30},
+};
+constexpr size_t kUseArOffset = 143;
+
+}  // namespace
+
+ConfigRecord DecodeConfig(std::span<const uint8_t, kConfigSize> bytes) {
+  ConfigRecord cfg;
+  std::copy(bytes.begin(), bytes.end(), cfg.raw.begin());
+  for (const auto& f : kStringFields) cfg.*f.member = GetPString(bytes, f.offset, f.cap);
+  cfg.UseAr = GetInt16(bytes, kUseArOffset);
+  return cfg;
+}
+
+std::array<uint8_t, kConfigSize> EncodeConfig(const ConfigRecord& cfg) {
+  std::array<uint8_t, kConfigSize> bytes = cfg.raw;
+  for (const auto& f : kStringFields) PutPString(bytes, f.offset, f.cap, cfg.*f.member);
+  PutInt16(bytes, kUseArOffset, cfg.UseAr);
+  return bytes;
+}
+
+ConfigRecord LoadConfig(Console& con, ConfigMessages style) {
+  Context& ctx = con.ctx();
+  if (!FileExists(ctx.cwd, "DWX.CFG")) {
+    if (style == ConfigMessages::Caller) {
+      con.WriteLine("^C6No config file. Please inform sysop."_w);
+      con.WriteLine("^C6Please wait...Returning to BBS...."_w);
+    } else {
+      con.TextColor(132);
+      con.WriteLine("No config file.");
+      con.TextColor(7);
+      con.TextBackground(0);
+      con.WriteLine();
+    }
+    con.Flush();
+    throw ProgramExit{kExitNormal};
+  }
+  const auto files = FindFiles(ctx.cwd, "DWX.CFG");
+  File file(files.front(), File::Mode::Read);
+  std::array<uint8_t, kConfigSize> bytes{};
+  file.ReadExact(bytes.data(), bytes.size());
+  file.Close();
+  return DecodeConfig(bytes);
+}
+
+}  // namespace dwx
