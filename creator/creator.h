@@ -1,0 +1,46 @@
+#pragma once
+// The character creator: the caller's own character, loaded or defaulted, changed under the
+// game's rules, and saved or abandoned.
+
+#include <cstdint>
+
+#include "common/chain.h"
+#include "common/character.h"
+#include "common/character_file.h"
+#include "common/config.h"
+#include "common/derived.h"
+
+namespace dwx {
+
+class Console;
+struct Context;
+
+// One run of the creator.
+struct ChargenState {
+  ConfigRecord Config;
+  ChainInfo Chain;           // ChainUserNumber, ChainUserName
+  CharacterRecord Record;    // the working copy; only SaveCharacter writes it
+  CallerLookup Lookup;       // RecordFound, RecordIndex as the start-up lookup set them
+  RollModifiers RollModifier{};
+  bool ShowSkillsPage = false;
+  bool MenuDone = false;
+};
+
+int RunChargen(Context& ctx);
+
+// Start-up: config, CHAIN.TXT, the caller's record or the default character.
+void StartChargen(Console& con, ChargenState& st);
+// The menu under the sheet, until S or Q.
+void ChargenMenu(Console& con, ChargenState& st);
+
+// The commands. Each changes the working record in place.
+void GenerateStats(Console& con, CharacterRecord& rec);
+void BuySellSkills(Console& con, CharacterRecord& rec);
+void ChooseRace(Console& con, CharacterRecord& rec);
+void EnterCharacterName(Console& con, CharacterRecord& rec);
+void EnterAge(Console& con, CharacterRecord& rec);
+void EnterWeight(Console& con, CharacterRecord& rec);
+void EnterHeight(Console& con, CharacterRecord& rec);
+void SaveCharacter(Console& con, ChargenState& st);
+
+}  // namespace dwx

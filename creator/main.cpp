@@ -1,0 +1,4 @@
+#include "creator/creator.h"
+#include "platform/context.h"
+
+int main() { return dwx::RunWithRealContext(dwx::RunChargen); }
