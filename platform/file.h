@@ -42,6 +42,7 @@ class File {
  private:
   int fd_ = -1;
   std::filesystem::path path_;
+  bool read_only_ = false;  // opened with Mode::Read: Lock takes a shared lock
 };
 
 void RemoveFile(const std::filesystem::path& path);                                 // IoError{"remove"}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dwx {
 
@@ -53,17 +54,31 @@ class FdSink : public ByteSink {
 };
 
 // Test ends: a scripted input that ends when used up, and an output that collects bytes.
+// A script may hold silences: a caller who types nothing for a while. A Read with a timeout
+// shorter than the silence left returns kTimeout and lets that much of the silence pass on the
+// clock given to SetClock (its SleepMs; a ManualClock just moves on); a longer wait, or one
+// without limit, lets the rest pass and goes on with the script.
 class ScriptSource : public ByteSource {
  public:
   explicit ScriptSource(std::string script = {}) : script_(std::move(script)) {}
   void Append(std::string_view more) { script_.append(more); }
+  void AppendSilence(int64_t ms);  // a silence after everything appended so far
+  void SetClock(Clock* clock) { clock_ = clock; }
   int Read(int timeout_ms) override;
-  bool Ready() override { return true; }
+  bool Ready() override;  // false while a silence lasts
   size_t Remaining() const { return script_.size() - pos_; }
 
  private:
+  struct Silence {
+    size_t pos;
+    int64_t left_ms;
+  };
+  int64_t* SilenceNow();  // the silence still running at the current position, if any
+  void Pass(int64_t ms);
   std::string script_;
   size_t pos_ = 0;
+  std::vector<Silence> silences_;
+  Clock* clock_ = nullptr;
 };
 
 class StringSink : public ByteSink {
@@ -103,12 +118,17 @@ class Line {
 
  private:
   int NextByte();  // raw byte with the held-back byte and the CR follow-up handled; throws at end
+  int WaitForByte();        // the source's next byte, waiting (and watching idleness); throws at end
+  int ReadSoon(int ms);     // the source's next byte within ms, or ByteSource::kTimeout
+  int DecodeEscape();       // after ESC: a scan code, kLoneEsc or kUnknownSequence
+  static constexpr int kLoneEsc = -1, kUnknownSequence = -2;
   ByteSource& in_;
   ByteSink& out_;
   std::string buffer_;
   std::optional<uint8_t> held_;
   std::optional<uint8_t> pending_scan_;
   bool after_cr_ = false;
+  bool ended_ = false;  // the source reported the end of input; the next read ends the program
   Clock* idle_clock_ = nullptr;
   int64_t idle_warn_ms_ = 0, idle_end_ms_ = 0;
   std::string idle_warning_, idle_goodbye_;

@@ -1,6 +1,8 @@
 #pragma once
 // Raw mode for the caller's terminal and the signals that end a program as a hang-up does.
 
+#include <signal.h>
+
 namespace dwx {
 
 // Puts descriptor fd in raw mode (no echo, no line buffering, Ctrl-C as a byte) when it is a
@@ -26,7 +28,7 @@ class SignalHold {
   SignalHold& operator=(const SignalHold&) = delete;
 
  private:
-  unsigned long long saved_[16];
+  sigset_t saved_;
 };
 
 }  // namespace dwx

@@ -1,0 +1,110 @@
+#include "platform/exec.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/dosname.h"
+#include "platform/exit.h"
+#include "platform/terminal.h"
+
+namespace dwx {
+
+namespace {
+
+void PauseMs(long ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
+  nanosleep(&t, nullptr);
+}
+
+// The last component of a DOS or Linux path as given.
+std::string LastComponent(std::string_view program) {
+  size_t cut = program.find_last_of("\\/:");
+  return std::string(cut == std::string_view::npos ? program : program.substr(cut + 1));
+}
+
+std::vector<std::string> SplitAtBlanks(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+    if (j > i) words.emplace_back(text.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+// Reaps the child; true when it ended by itself, false when it was still running.
+bool Reaped(pid_t pid) {
+  int status = 0;
+  pid_t r = waitpid(pid, &status, WNOHANG);
+  return r == pid || (r < 0 && errno == ECHILD);
+}
+
+// The caller hung up while a child ran: the child is asked to end, then made to.
+[[noreturn]] void EndChildAfterHangup(pid_t pid) {
+  kill(pid, SIGHUP);
+  for (int waited = 0; waited < 2000; waited += 20) {
+    if (Reaped(pid)) throw ProgramExit{kExitHangup};
+    PauseMs(20);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  throw ProgramExit{kExitHangup};
+}
+
+}  // namespace
+
+void ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
+                          std::string_view command_line) {
+  std::filesystem::path path = ResolveDosPath(cwd, program);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+
+  // Everything the child needs is prepared before the fork.
+  std::vector<std::string> words = SplitAtBlanks(command_line);
+  words.insert(words.begin(), LastComponent(program));
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::string dir = cwd.string();
+  std::string file = path.string();
+
+  RestoreTerminal();
+  pid_t pid = fork();
+  if (pid < 0) {
+    ResumeRawMode();
+    return;
+  }
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execv(file.c_str(), argv.data());
+    _exit(127);
+  }
+  // Polled, so that a hang-up arriving at any moment is seen within one short pause.
+  while (!Reaped(pid)) {
+    if (HangupRequested()) EndChildAfterHangup(pid);
+    PauseMs(10);
+  }
+  ResumeRawMode();
+}
+
+void FakeLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
+                       std::string_view command_line) {
+  starts.push_back(Start{std::string(program), std::string(command_line)});
+  if (handler_) handler_(cwd, program, command_line);
+}
+
+}  // namespace dwx

@@ -1,0 +1,382 @@
+#include "platform/line.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+
+#include "platform/clock.h"
+#include "platform/exit.h"
+#include "platform/terminal.h"
+
+namespace dwx {
+
+namespace {
+
+constexpr int kEscFollowMs = 50;      // how long ESC waits for the rest of a key's sequence
+constexpr size_t kMaxSequence = 16;   // longer sequences are not keys; they are dropped
+constexpr size_t kAutoFlush = 16384;  // the output buffer never grows past this
+constexpr int64_t kIdleSliceMs = 1000;
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// The DOS scan code of a CSI sequence ESC [ params final, or 0 when it is no key we know.
+int CsiScanCode(const std::string& params, int final_byte) {
+  switch (final_byte) {
+    case 'A': return 0x48;
+    case 'B': return 0x50;
+    case 'C': return 0x4D;
+    case 'D': return 0x4B;
+    case 'H': return 0x47;
+    case 'F': return 0x4F;
+    case 'P': return 0x3B;
+    case 'Q': return 0x3C;
+    case 'R': return 0x3D;
+    case 'S': return 0x3E;
+    case '~': break;
+    default: return 0;
+  }
+  int n = 0;
+  size_t i = 0;
+  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) n = n * 10 + (params[i] - '0');
+  if (i == 0) return 0;
+  switch (n) {
+    case 1: case 7: return 0x47;  // Home (VT and rxvt)
+    case 4: case 8: return 0x4F;  // End
+    case 2: return 0x52;
+    case 3: return 0x53;
+    case 5: return 0x49;
+    case 6: return 0x51;
+    default: break;
+  }
+  if (n >= 11 && n <= 15) return 0x3B + (n - 11);  // F1..F5
+  if (n >= 17 && n <= 21) return 0x40 + (n - 17);  // F6..F10
+  return 0;
+}
+
+// ESC O final (the application-mode cursor keys and VT F1..F4).
+int Ss3ScanCode(int final_byte) {
+  switch (final_byte) {
+    case 'A': return 0x48;
+    case 'B': return 0x50;
+    case 'C': return 0x4D;
+    case 'D': return 0x4B;
+    case 'H': return 0x47;
+    case 'F': return 0x4F;
+    case 'P': return 0x3B;
+    case 'Q': return 0x3C;
+    case 'R': return 0x3D;
+    case 'S': return 0x3E;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// ---- descriptor ends ----
+
+int FdSource::Read(int timeout_ms) {
+  const int64_t deadline = timeout_ms >= 0 ? NowMs() + timeout_ms : -1;
+  for (;;) {
+    if (HangupRequested()) return kEnd;
+    int wait = -1;
+    if (deadline >= 0) wait = static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
+    pollfd p{fd_, POLLIN, 0};
+    int r = poll(&p, 1, wait);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return kEnd;
+    }
+    if (r == 0) return kTimeout;
+    unsigned char byte = 0;
+    ssize_t n = ::read(fd_, &byte, 1);
+    if (n == 1) return byte;
+    if (n == 0) return kEnd;
+    if (errno == EINTR || errno == EAGAIN) continue;
+    return kEnd;
+  }
+}
+
+bool FdSource::Ready() {
+  if (HangupRequested()) return true;
+  pollfd p{fd_, POLLIN, 0};
+  for (;;) {
+    int r = poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    return r != 0;  // readable, hung up, or broken: the next read returns at once
+  }
+}
+
+void FdSink::Write(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd_, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      if (HangupRequested()) throw ProgramExit{kExitHangup};
+      continue;
+    }
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, 1000);
+      if (HangupRequested()) throw ProgramExit{kExitHangup};
+      continue;
+    }
+    int err = n < 0 ? errno : EIO;
+    if (err == EPIPE || err == EIO || err == ECONNRESET || err == ENXIO) throw ProgramExit{kExitHangup};
+    throw IoError{"write", "standard output", err};
+  }
+}
+
+// ---- scripted input ----
+
+void ScriptSource::AppendSilence(int64_t ms) {
+  if (ms <= 0) return;
+  if (!silences_.empty() && silences_.back().pos == script_.size()) {
+    silences_.back().left_ms += ms;
+  } else {
+    silences_.push_back(Silence{script_.size(), ms});
+  }
+}
+
+int64_t* ScriptSource::SilenceNow() {
+  for (auto& s : silences_) {
+    if (s.pos == pos_ && s.left_ms > 0) return &s.left_ms;
+  }
+  return nullptr;
+}
+
+void ScriptSource::Pass(int64_t ms) {
+  if (!clock_) return;
+  while (ms > 0) {
+    int step = static_cast<int>(std::min<int64_t>(ms, INT_MAX));
+    clock_->SleepMs(step);
+    ms -= step;
+  }
+}
+
+int ScriptSource::Read(int timeout_ms) {
+  if (int64_t* left = SilenceNow()) {
+    if (timeout_ms >= 0 && *left > timeout_ms) {
+      Pass(timeout_ms);
+      *left -= timeout_ms;
+      return kTimeout;
+    }
+    Pass(*left);
+    *left = 0;
+  }
+  if (pos_ >= script_.size()) return kEnd;
+  return static_cast<unsigned char>(script_[pos_++]);
+}
+
+bool ScriptSource::Ready() { return SilenceNow() == nullptr; }
+
+// ---- the line ----
+
+void Line::Write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kAutoFlush) Flush();
+}
+
+void Line::Flush() {
+  if (buffer_.empty()) return;
+  std::string data;
+  data.swap(buffer_);  // taken out first, so a failing write is never tried again
+  out_.Write(data.data(), data.size());
+}
+
+void Line::SetIdleLimit(Clock* clock, int64_t warn_ms, int64_t end_ms, std::string warning_line,
+                        std::string goodbye_line) {
+  idle_clock_ = clock;
+  idle_warn_ms_ = warn_ms;
+  idle_end_ms_ = end_ms;
+  idle_warning_ = std::move(warning_line);
+  idle_goodbye_ = std::move(goodbye_line);
+}
+
+int Line::WaitForByte() {
+  if (ended_) throw ProgramExit{kExitHangup};
+  if (!idle_clock_) {
+    for (;;) {
+      int r = in_.Read(-1);
+      if (r >= 0) return r;
+      if (r == ByteSource::kEnd) {
+        ended_ = true;
+        throw ProgramExit{kExitHangup};
+      }
+    }
+  }
+  const bool warn = idle_warn_ms_ > 0 && idle_warn_ms_ < idle_end_ms_;
+  const int64_t start = idle_clock_->MonotonicMs();
+  bool warned = false;
+  for (;;) {
+    int64_t idle = idle_clock_->MonotonicMs() - start;
+    if (idle >= idle_end_ms_) {
+      Write(idle_goodbye_);
+      Write("\r\n");
+      Flush();
+      throw ProgramExit{kExitHangup};
+    }
+    if (warn && !warned && idle >= idle_warn_ms_) {
+      Write("\a");
+      Write(idle_warning_);
+      Write("\r\n");
+      Flush();
+      warned = true;
+    }
+    int64_t next = (warn && !warned) ? idle_warn_ms_ : idle_end_ms_;
+    int slice = static_cast<int>(std::clamp<int64_t>(next - idle, 1, kIdleSliceMs));
+    int r = in_.Read(slice);
+    if (r >= 0) return r;
+    if (r == ByteSource::kEnd) {
+      ended_ = true;
+      throw ProgramExit{kExitHangup};
+    }
+  }
+}
+
+int Line::ReadSoon(int ms) {
+  if (ended_) return ByteSource::kTimeout;
+  int r = in_.Read(ms);
+  if (r == ByteSource::kEnd) {
+    ended_ = true;
+    return ByteSource::kTimeout;
+  }
+  return r;
+}
+
+int Line::NextByte() {
+  Flush();
+  int b;
+  if (held_) {
+    b = *held_;
+    held_.reset();
+  } else {
+    for (;;) {
+      b = WaitForByte();
+      if (after_cr_ && (b == 10 || b == 0)) {  // the second half of CR LF or CR NUL
+        after_cr_ = false;
+        continue;
+      }
+      break;
+    }
+  }
+  after_cr_ = false;
+  if (b == 13) {
+    after_cr_ = true;
+    return 13;
+  }
+  if (b == 10) return 13;
+  return b;
+}
+
+int Line::DecodeEscape() {
+  int c = ReadSoon(kEscFollowMs);
+  if (c < 0) return kLoneEsc;
+  if (c != '[' && c != 'O') {
+    held_ = static_cast<uint8_t>(c);
+    return kLoneEsc;
+  }
+  int b = ReadSoon(kEscFollowMs);
+  if (c == '[' && b == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
+    int f = ReadSoon(kEscFollowMs);
+    if (f >= 'A' && f <= 'E') return 0x3B + (f - 'A');
+    if (f >= 0 && (f < 0x40 || f > 0x7E)) held_ = static_cast<uint8_t>(f);
+    return kUnknownSequence;
+  }
+  std::string params;
+  while (b >= 0x20 && b <= 0x3F) {
+    if (params.size() >= kMaxSequence) return kUnknownSequence;
+    params.push_back(static_cast<char>(b));
+    b = ReadSoon(kEscFollowMs);
+  }
+  if (b < 0) return kUnknownSequence;
+  if (b < 0x40 || b > 0x7E) {  // not a sequence after all: the byte is the next key
+    held_ = static_cast<uint8_t>(b);
+    return kUnknownSequence;
+  }
+  int code = c == '[' ? CsiScanCode(params, b) : Ss3ScanCode(b);
+  return code ? code : kUnknownSequence;
+}
+
+uint8_t Line::ReadKey() {
+  Flush();
+  if (pending_scan_) {
+    uint8_t code = *pending_scan_;
+    pending_scan_.reset();
+    return code;
+  }
+  for (;;) {
+    int b = NextByte();
+    if (b != 27) return static_cast<uint8_t>(b);
+    int d = DecodeEscape();
+    if (d == kLoneEsc) return 27;
+    if (d == kUnknownSequence) continue;
+    pending_scan_ = static_cast<uint8_t>(d);
+    return 0;
+  }
+}
+
+bool Line::KeyPressed() {
+  Flush();
+  if (pending_scan_ || held_ || ended_) return true;
+  for (;;) {
+    if (!in_.Ready()) return false;
+    if (!after_cr_) return true;
+    // A byte right after CR: when it is the LF or NUL of the same Enter, it is no key.
+    int b = in_.Read(0);
+    if (b == ByteSource::kTimeout) return false;
+    after_cr_ = false;
+    if (b == ByteSource::kEnd) {
+      ended_ = true;
+      return true;
+    }
+    if (b == 10 || b == 0) continue;
+    held_ = static_cast<uint8_t>(b);
+    return true;
+  }
+}
+
+std::string Line::ReadLine(size_t max_length, bool echo, bool break_on_ctrl_c) {
+  pending_scan_.reset();
+  std::string text;
+  for (;;) {
+    int b = NextByte();
+    if (b == 13) {
+      if (echo) Write("\r\n");
+      return text;
+    }
+    if (b == 3) {
+      if (break_on_ctrl_c) throw ProgramExit{kExitBreak};
+      continue;
+    }
+    if (b == 8 || b == 127) {
+      if (!text.empty()) {
+        text.pop_back();
+        if (echo) Write("\b \b");
+      }
+      continue;
+    }
+    if (b == 27) {
+      DecodeEscape();  // a key's sequence is dropped whole; a lone ESC is dropped
+      continue;
+    }
+    if (b < 32) continue;
+    if (text.size() < max_length) {
+      text.push_back(static_cast<char>(b));
+      if (echo) Write(std::string_view(&text.back(), 1));
+    }
+  }
+}
+
+}  // namespace dwx
