@@ -1,0 +1,30 @@
+// Menu key 3: the character sheet, page by page.
+
+#include "common/console.h"
+#include "common/sheet.h"
+#include "common/wwiv.h"
+#include "door/door_state.h"
+
+namespace dwx {
+
+namespace {
+
+void PageEnd(Console& con) {
+  con.WriteLine();
+  con.WriteLine("^C3[Pause]"_w);
+  con.ReadKey();
+}
+
+}  // namespace
+
+void ViewCharacter(Console& con, DoorState& st) {
+  StatsPage(con, st.Config, st.Character);
+  PageEnd(con);
+  SkillsPage(con, st.Config, st.Character, st.RollModifier);
+  PageEnd(con);
+  EquipmentPage(con, st.Config, st.Character);
+  con.Write("^C3[PAUSE]"_w);
+  con.ReadKey();
+}
+
+}  // namespace dwx

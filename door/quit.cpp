@@ -1,0 +1,18 @@
+// Leaving the door: back to the BBS.
+
+#include "common/console.h"
+#include "common/wwiv.h"
+#include "door/door_state.h"
+
+namespace dwx {
+
+void LeaveDoor(Console& con, const DoorState& st) {
+  con.WriteLine();
+  con.Write("^C7Please Wait.....loading "_w);
+  con.Write(st.Config.BbsName);
+  con.WriteLine("^C0"_w);
+  con.WriteLine();
+  con.Flush();
+}
+
+}  // namespace dwx

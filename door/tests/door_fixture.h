@@ -1,0 +1,78 @@
+#pragma once
+// A game directory for the front end: DWX.CFG, CHAIN.TXT, and helpers to write records.
+
+#include <string>
+#include <string_view>
+
+#include "common/character.h"
+#include "common/config.h"
+#include "common/wwiv.h"
+#include "testing/session.h"
+
+namespace dwx::door_test {
+
+using namespace std::string_literals;
+using dwx::operator""_w;
+
+inline constexpr int16_t kCaller = 5;
+
+inline ConfigRecord TestConfig() {
+  ConfigRecord cfg;
+  cfg.BbsName = "Test BBS";
+  cfg.ChainPath = ".";
+  cfg.GamePath = ".";
+  cfg.NetworkName = "WildNet";
+  cfg.NetworkNode = "7";
+  cfg.ArLetter = "R";
+  cfg.DataPath = ".";
+  cfg.UseAr = 1;
+  return cfg;
+}
+
+inline void WriteConfig(const std::filesystem::path& dir, const ConfigRecord& cfg = TestConfig()) {
+  const auto bytes = EncodeConfig(cfg);
+  testing::WriteFile(dir / "DWX.CFG",
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+inline void WriteChain(const std::filesystem::path& dir, std::string_view name = "JOHN DOE") {
+  testing::WriteFile(dir / "CHAIN.TXT", "5\r\n"s + std::string(name) + "\r\nJohn Doe\r\n");
+}
+
+inline void WriteGameDir(const std::filesystem::path& dir) {
+  WriteConfig(dir);
+  WriteChain(dir);
+}
+
+inline std::string RecordBytes(const CharacterRecord& rec) {
+  const auto bytes = EncodeCharacter(rec);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+inline CharacterRecord CallerWithCash(int16_t cash) {
+  CharacterRecord rec;
+  MakeDefaultCharacter(rec, kCaller, "JOHN DOE");
+  rec.Cash = cash;
+  return rec;
+}
+
+// The main menu as the caller sees it with the test configuration.
+inline std::string MainMenu() {
+  return "\x1b[2J\r\n\r\n\r\n\r\n\r\n"s +
+         std::string("               ^C1Dustwhistler On Line Role Playing Adventure\r\n"_w) +
+         "\r\n\r\n\r\n" +
+         std::string("                  ^C21: ^C3Modify/Update/Create a Character\r\n"_w) +
+         std::string("                  ^C22: ^C3Enter The Dustwhistler Trading Post\r\n"_w) +
+         std::string("                  ^C23: ^C3View your Character\r\n"_w) +
+         std::string("                  ^C24: ^C3View the Docs\r\n"_w) +
+         std::string("                  ^C25: ^C3Quit Back to Test BBS\r\n"_w) +
+         "\r\n\r\n\r\n\r\n\r\n" + std::string("^C5Choice> "_w);
+}
+
+inline std::string QuitBytes() {
+  return std::string("^C3Quit Back to Test BBS\r\n^C7Please Wait.....loading Test BBS^C0\r\n\r\n"_w);
+}
+
+inline const std::string kPause = std::string("^C3[PAUSE]"_w);
+
+}  // namespace dwx::door_test

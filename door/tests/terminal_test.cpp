@@ -1,0 +1,115 @@
+// The built dwxdoor on a real terminal, under tmux: raw mode, arrow keys, the terminal restored.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "door_fixture.h"
+
+namespace dwx::door_test {
+namespace {
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+class Tmux {
+ public:
+  Tmux() : socket_("dwx-door-test-" + std::to_string(getpid())) {}
+  ~Tmux() { Run("kill-server 2>/dev/null"); }
+  int Run(const std::string& args) {
+    return std::system(("tmux -L " + socket_ + " " + args).c_str());
+  }
+  std::string Screen() { return Capture("tmux -L " + socket_ + " capture-pane -p -t dwx"); }
+  bool WaitFor(const std::string& text, int timeout_ms = 10000) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Keys(const std::string& keys) { Run("send-keys -t dwx " + keys); }
+
+ private:
+  std::string socket_;
+};
+
+bool WaitForFile(const std::filesystem::path& path, int timeout_ms = 10000) {
+  for (int waited = 0; waited < timeout_ms; waited += 50) {
+    if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool WaitForText(const std::filesystem::path& path, const std::string& text, int timeout_ms = 10000) {
+  for (int waited = 0; waited < timeout_ms; waited += 50) {
+    if (testing::ReadFile(path).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ADD_FAILURE() << "not seen: " << text << "\nin: " << testing::ReadFile(path);
+  return false;
+}
+
+TEST(DoorTerminal, RawKeysArrowKeysAndRestoredTerminal) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  testing::TempDir dir;
+  WriteGameDir(dir.path());
+  testing::WriteFile(dir / "run.sh",
+                     "stty -a > before.txt\n"
+                     "'" DWX_BIN_DIR "/dwxdoor'\n"
+                     "echo $? > rc.txt.new\n"
+                     "stty -a > after.txt\n"
+                     "mv rc.txt.new rc.txt\n"
+                     "sleep 30\n");
+  Tmux tmux;
+  ASSERT_EQ(tmux.Run("new-session -d -s dwx -x 80 -y 25 -c '" + dir.path().string() +
+                     "' 'sh run.sh'"),
+            0);
+  ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
+  const std::filesystem::path log = dir / "screen.log";
+  ASSERT_EQ(tmux.Run("pipe-pane -t dwx 'cat > \"" + log.string() + "\"'"), 0);
+
+  tmux.Keys("-l 3");  // no Enter: the key acts at once
+  ASSERT_TRUE(tmux.WaitFor("Damage Points:")) << tmux.Screen();
+  tmux.Keys("-l x");
+  ASSERT_TRUE(tmux.WaitFor("Roll Modifier:")) << tmux.Screen();
+  tmux.Keys("-l x");
+  ASSERT_TRUE(tmux.WaitFor("<None>")) << tmux.Screen();
+  tmux.Keys("-l x");
+  ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
+
+  // An arrow key is one wrong key: the scolding, then its scan code is taken by the pause and
+  // the menu comes again.
+  tmux.Keys("Up");
+  ASSERT_TRUE(WaitForText(log, "Come On! Press the right keys!\r\n\x03" "3[PAUSE]\x1b[2J"));
+  const std::string logged = testing::ReadFile(log);
+  EXPECT_EQ(logged.find("Come On!"), logged.rfind("Come On!"));
+
+  tmux.Keys("-l 4");
+  ASSERT_TRUE(tmux.WaitFor("Return to Main Menu")) << tmux.Screen();
+  tmux.Keys("-l 1a3");
+  ASSERT_TRUE(tmux.WaitFor("1a3")) << tmux.Screen();  // the choice line echoes
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("On Line Role Playing Adventure")) << tmux.Screen();
+
+  tmux.Keys("-l 5");
+  ASSERT_TRUE(WaitForFile(dir / "rc.txt")) << tmux.Screen();
+  EXPECT_EQ(testing::ReadFile(dir / "rc.txt"), "0\n");
+  const std::string before = testing::ReadFile(dir / "before.txt");
+  EXPECT_NE(before.find(" echo "), std::string::npos) << before;
+  EXPECT_EQ(testing::ReadFile(dir / "after.txt"), before);
+}
+
+}  // namespace
+}  // namespace dwx::door_test
