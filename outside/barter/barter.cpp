@@ -1,0 +1,35 @@
+// Start-up of the trading post, as the creator starts: console, DWX.CFG, CHAIN.TXT, the caller's
+// record. A caller without a saved character is sent back to create one.
+
+#include "outside/barter/barter.h"
+
+#include "common/chain.h"
+#include "common/character_file.h"
+#include "common/config.h"
+#include "common/console.h"
+#include "common/entry.h"
+#include "common/wwiv.h"
+#include "outside/barter/barter_state.h"
+#include "platform/exit.h"
+
+namespace dwx {
+
+int RunBarter(Context& ctx) {
+  Console con(ctx);
+  con.ConsoleInit();
+  BarterState st{con, LoadConfig(con), {}, {}, {}};
+  st.chain = ReadChainFile(con, st.cfg);
+  st.file = CharacterFilePath(ctx, st.cfg);
+  const CallerLookup lookup = FindCallerRecord(ctx, st.cfg, st.chain.ChainUserNumber, st.rec);
+  if (!lookup.RecordFound) {
+    con.WriteLine("^C6You need a character first! Create one from the main menu.^C1"_w);
+    Pause(con);
+    con.Flush();
+    return kExitNormal;
+  }
+  while (!st.done) BarterMenu(st);
+  con.Flush();
+  return kExitNormal;
+}
+
+}  // namespace dwx

@@ -1,0 +1,3 @@
+#include "outside/barter/barter.h"
+
+int main() { return dwx::RunWithRealContext(dwx::RunBarter); }

@@ -1,0 +1,16 @@
+#pragma once
+// Applies a trade to the caller's record in the character file at once.
+
+#include <functional>
+
+#include "outside/barter/barter_state.h"
+#include "outside/barter/trade_rules.h"
+
+namespace dwx {
+
+// Runs rule on the record as it stands in the file, under the file's lock, and writes Cash and
+// Inventory when it returns Done. st.rec becomes the record as stored. When the caller's record
+// is gone from the file, tells the caller and ends the program.
+TradeOutcome CommitTrade(BarterState& st, const std::function<TradeOutcome(CharacterRecord&)>& rule);
+
+}  // namespace dwx
