@@ -1,0 +1,9 @@
+#include <filesystem>
+#include <iostream>
+
+#include "outside/uudecode/uudecode.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return dwx::RunUudecode(std::filesystem::current_path(), args, std::cerr);
+}

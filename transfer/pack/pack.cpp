@@ -1,0 +1,44 @@
+#include "transfer/pack/pack.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dosname.h"
+#include "platform/file.h"
+#include "transfer/shared/line_copy.h"
+#include "transfer/shared/transfer_tool.h"
+
+namespace dwx {
+namespace {
+
+std::string CharacterFiles(const TransferRun& run) { return run.config.GamePath + "\\G*.DAT"; }
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
+// Encodes one character file and moves the encoder's output into the transfer directory.
+void PackFile(TransferRun& run, const std::string& name) {
+  run.con.Flush();
+  run.ctx.launcher.Run(run.ctx.cwd, "UUENCODE.COM", name);
+  run.con.WriteLine();
+  const std::string uue = BaseName(name) + "UUE";
+  const auto source = ResolveDosPath(run.ctx.cwd, uue);
+  const auto copy = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + uue);
+  // With the current directory as the transfer directory the file is already in place.
+  if (!SameFile(source, copy)) {
+    CopyTextLines(source, copy);
+    RemoveFile(source);
+  }
+  ClearLowerRows(run.con);
+}
+
+}  // namespace
+
+int RunDwxpack(Context& ctx, const std::vector<std::string>& args) {
+  static constexpr TransferTool kPack{"Dustwhistler UUE Prepration Program", CharacterFiles, PackFile};
+  return RunTransferTool(ctx, args, kPack);
+}
+
+}  // namespace dwx

@@ -1,0 +1,58 @@
+#pragma once
+// What the pack and unpack tools share: start-up checks, the listing, the prompt on row 12 and
+// the screen handling around each file. The tools differ in their title, what they search and
+// the work done for a confirmed file.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/config.h"
+#include "common/console.h"
+#include "platform/context.h"
+
+namespace dwx {
+
+// The state of one run of a transfer tool.
+struct TransferRun {
+  Context& ctx;
+  Console& con;
+  ConfigRecord config;
+  std::string TransferDir;  // first word of the command line, used unchanged
+  int16_t FileCount = 0;
+  std::string Answer;       // the last key read at the prompt, upper-cased
+};
+
+struct TransferTool {
+  std::string_view title;                           // the line under the cleared screen
+  std::string (*search)(const TransferRun& run);    // the DOS pattern of the files offered
+  void (*handle)(TransferRun& run, const std::string& name);  // the work for a "Y"
+};
+
+// The whole run: start-up checks, listing, one prompt per file, end. Ends the program by throwing
+// ProgramExit or IoError where it stops early.
+int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const TransferTool& tool);
+
+// "Path to <NetworkName> files not found." in blinking red; the run then ends with exit code 0.
+void TransferDirError(TransferRun& run);
+
+// Names of the ordinary files matching a DOS pattern, in search order.
+std::vector<std::string> FindNames(const TransferRun& run, const std::string& dos_pattern);
+
+// Lists the matches and the count line; "No Data Files Found!" ends the run when there are none.
+void ListFiles(TransferRun& run, const std::string& dos_pattern);
+
+// "Prepare <name>? " on row 12 until the key is Y or N (either case); true for Y.
+bool AskPrepare(TransferRun& run, const std::string& name);
+
+// Rows 13 to 24 cleared.
+void ClearLowerRows(Console& con);
+
+// Colours back to light grey on black and an empty line.
+void ResetColours(Console& con);
+
+// The file name up to and including its first dot.
+std::string BaseName(std::string_view name);
+
+}  // namespace dwx
