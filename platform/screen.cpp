@@ -1,7 +1,7 @@
 #include "platform/screen.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,12 +94,12 @@ char32_t Cp437ToUnicode(uint8_t c) { return kCp437[c]; }
 void TerminalScreen::Show(const ScreenImage& image) {
   int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return;
-  if (!always_show_ && isatty(1)) {
-    struct stat out {}, local {};
-    if (fstat(1, &out) == 0 && fstat(tty, &local) == 0 && out.st_rdev == local.st_rdev) {
-      ::close(tty);  // the caller's line: the caller must never see the local screen
-      return;
-    }
+  // Standard output on the controlling terminal itself is the caller's line: the caller must never
+  // see the local screen. (/dev/tty has a device number of its own, so the test is the session:
+  // tcgetsid succeeds only on the controlling terminal.)
+  if (!always_show_ && isatty(1) && tcgetsid(1) != -1) {
+    ::close(tty);
+    return;
   }
   std::string text;
   text.reserve(16000);

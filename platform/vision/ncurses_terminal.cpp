@@ -1,0 +1,173 @@
+#include "platform/vision/ncurses_terminal.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <ncursesw/curses.h>
+
+#include <cctype>
+#include <clocale>
+#include <cwchar>
+
+#include "platform/exit.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/vision/keys.h"
+
+namespace dwx::vision {
+
+namespace {
+
+constexpr int kPollMs = 100;    // how often a wait looks at the signal flag
+constexpr int kAltWaitMs = 50;  // how long ESC waits for the letter of an Alt key
+
+// PC colour numbers (blue and red swapped against the terminal's order).
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+uint8_t UnicodeToCp437(wint_t wc) {
+  if (wc < 0x80) return static_cast<uint8_t>(wc);
+  for (int c = 0x80; c < 0x100; ++c)
+    if (Cp437ToUnicode(static_cast<uint8_t>(c)) == static_cast<char32_t>(wc))
+      return static_cast<uint8_t>(c);
+  return 0;
+}
+
+uint16_t FunctionKey(int k) {
+  if (k >= KEY_F(1) && k <= KEY_F(10)) return static_cast<uint16_t>((0x3B + (k - KEY_F(1))) << 8);
+  switch (k) {
+    case KEY_UP: return key::Up;
+    case KEY_DOWN: return key::Down;
+    case KEY_LEFT: return key::Left;
+    case KEY_RIGHT: return key::Right;
+    case KEY_HOME: return key::Home;
+    case KEY_END: return key::End;
+    case KEY_PPAGE: return key::PgUp;
+    case KEY_NPAGE: return key::PgDn;
+    case KEY_IC: return key::Ins;
+    case KEY_DC: return key::Del;
+    case KEY_BACKSPACE: return key::Backspace;
+    case KEY_ENTER: return key::Enter;
+    case KEY_BTAB: return key::ShiftTab;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+NcursesTerminal::NcursesTerminal() {
+  std::setlocale(LC_ALL, "");
+  // Raw mode of the line layer off first, so that ncurses takes the sysop's own settings as
+  // the ones to put back.
+  RestoreTerminal();
+  initscr();
+  open_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  timeout(kPollMs);
+  mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+  mouseinterval(0);
+  if (has_colors()) {
+    start_color();
+    sixteen_colours_ = COLORS >= 16 && COLOR_PAIRS > 128;
+    for (short bg = 0; bg < 8; ++bg)
+      for (short fg = 0; fg < 16; ++fg) {
+        if (!sixteen_colours_ && fg >= 8) continue;
+        const short f = static_cast<short>(kPcToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
+        init_pair(static_cast<short>(bg * 16 + fg + 1), f, kPcToCurses[bg]);
+      }
+  }
+}
+
+NcursesTerminal::~NcursesTerminal() { Close(); }
+
+void NcursesTerminal::Close() {
+  if (!open_) return;
+  open_ = false;
+  curs_set(1);
+  endwin();
+}
+
+Point NcursesTerminal::Size() {
+  int h = 0, w = 0;
+  getmaxyx(stdscr, h, w);
+  return {w, h};
+}
+
+void NcursesTerminal::Present(const CellBuffer& screen) {
+  const int h = std::min(screen.height(), LINES), w = std::min(screen.width(), COLS);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Cell& c = screen.at(x, y);
+      const int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
+      attr_t a = A_NORMAL;
+      short pair = 0;
+      if (has_colors()) {
+        const int f = sixteen_colours_ ? fg : (fg & 7);
+        pair = static_cast<short>(bg * 16 + f + 1);
+        if (!sixteen_colours_ && fg >= 8) a |= A_BOLD;
+      } else if (bg != 0) {
+        a |= A_REVERSE;
+      }
+      wchar_t text[2] = {static_cast<wchar_t>(c.ch == 0 ? U' ' : Cp437ToUnicode(c.ch)), 0};
+      cchar_t cell;
+      setcchar(&cell, text, a, pair, nullptr);
+      mvadd_wch(y, x, &cell);
+    }
+  }
+  if (screen.cursor_visible) {
+    curs_set(1);
+    move(screen.cursor.y, screen.cursor.x);
+  } else {
+    curs_set(0);
+    move(h > 0 ? h - 1 : 0, w > 0 ? w - 1 : 0);
+  }
+  refresh();
+}
+
+void NcursesTerminal::Pause(int ms) { napms(ms); }
+
+Event NcursesTerminal::NextEvent() {
+  for (;;) {
+    if (HangupRequested()) throw ProgramExit{kExitHangup};
+    wint_t ch = 0;
+    const int r = get_wch(&ch);
+    if (r == ERR) continue;
+    if (r == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        const Point s = Size();
+        return Event::Resize(s.x, s.y);
+      }
+      if (ch == KEY_MOUSE) {
+        MEVENT m;
+        if (getmouse(&m) == OK && (m.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)))
+          return Event::Click(m.x, m.y);
+        continue;
+      }
+      if (const uint16_t k = FunctionKey(static_cast<int>(ch))) return Event::Key(k);
+      continue;
+    }
+    if (ch == 27) {
+      // ESC and a letter is Alt and the letter; ESC alone is Esc.
+      timeout(kAltWaitMs);
+      wint_t next = 0;
+      const int r2 = get_wch(&next);
+      timeout(kPollMs);
+      if (r2 == OK && next < 0x80 && std::isalpha(static_cast<int>(next)))
+        return Event::Key(AltCode(static_cast<char>(next)));
+      if (r2 == OK && next == ' ') return Event::Key(key::AltSpace);
+      if (r2 == OK) unget_wch(static_cast<wchar_t>(next));
+      else if (r2 == KEY_CODE_YES) ungetch(static_cast<int>(next));
+      return Event::Key(key::Esc);
+    }
+    if (ch == '\r' || ch == '\n') return Event::Key(key::Enter);
+    const uint8_t c = UnicodeToCp437(ch);
+    if (c == 0 && ch != 0) continue;
+    return Event::Key(KeyForChar(c));
+  }
+}
+
+}  // namespace dwx::vision
