@@ -22,7 +22,7 @@ constexpr uint8_t kLightCyan = 0x0B;
 constexpr uint8_t kLightRed = 0x0C;
 constexpr uint8_t kYellow = 0x0E;
 constexpr uint8_t kWhite = 0x0F;
-constexpr int kFirstWhistlerColumn = 30;  // "DUST" is yellow, "WHISTLER" light red
+constexpr int kFirstWhistlerColumn = 29;  // "DUST" is yellow, "WHISTLER" light red
 
 constexpr ArtRow kArt[25] = {
     {RowKind::Blank, ""},
@@ -30,12 +30,12 @@ constexpr ArtRow kArt[25] = {
     {RowKind::Blank, ""},
     {RowKind::Text, "                        ~ The Frontier Is Calling ~", kYellow},
     {RowKind::Blank, ""},
-    {RowKind::Title, "    ####  #   #  #### #####   #   # #   # #####  #### ##### #     ##### ####    "},
-    {RowKind::Title, "    #:::# #:  #:# :::: :#:::  #:  #:#:  #: :#:::# :::: :#:::#:    #:::::#:::#   "},
-    {RowKind::Title, "    #:  #:#:  #: ###    #:    #:# #:#####:  #:   ###    #:  #:    ####  #### :  "},
-    {RowKind::Title, "    #:  #:#:  #:  ::#   #:    ## ##:#:::#:  #:    ::#   #:  #:    #:::: #::#:   "},
-    {RowKind::Title, "    #### : ### :#### :  #:    #:: #:#:  #:##### #### :  #:  ##### ##### #:  #   "},
-    {RowKind::Title, "     ::::   :::  ::::    :     :   : :   : ::::: ::::    :   ::::: ::::: :   :  "},
+    {RowKind::Title, "    ####_ #   # _#### #####   #   # #   # ##### _#### ##### #     ##### ####_   "},
+    {RowKind::Title, "    #   # #   # #       #     #   # #   #   #   #       #   #     #     #   #   "},
+    {RowKind::Title, "    #   # #   # ^###_   #     # # # #####   #   ^###_   #   #     ####  ####^   "},
+    {RowKind::Title, "    #   # #   #     #   #     #_#_# #   #   #       #   #   #     #     #  #    "},
+    {RowKind::Title, "    ####^ ^###^ ####^   #     ^^ ^^ #   # ##### ####^   #   ##### ##### #   #   "},
+    {RowKind::Title, "    ..... ..... ..... .....   ..... ..... ..... ..... ..... ..... ..... ....."},
     {RowKind::Blank, ""},
     {RowKind::Border, "              ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"},
     {RowKind::Blank, ""},
@@ -64,7 +64,7 @@ constexpr uint8_t BlockGlyph(char mark) {
   }
 }
 
-// The colour rules: title letters yellow then light red with a light cyan shadow, borders
+// The colour rules: title letters yellow then light red over light cyan dust, borders
 // light cyan, the ground light red, text rows their own colour; all on black.
 constexpr uint8_t CellColour(const ArtRow& row, int column, char mark) {
   switch (row.kind) {
@@ -73,7 +73,7 @@ constexpr uint8_t CellColour(const ArtRow& row, int column, char mark) {
     case RowKind::Ground: return kLightRed;
     case RowKind::Text: return row.colour;
     case RowKind::Title:
-      if (mark != '#') return kLightCyan;
+      if (mark == '.' || mark == ':' || mark == '%') return kLightCyan;
       return column < kFirstWhistlerColumn ? kYellow : kLightRed;
   }
   return kBlack;

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/config.h"
+#include "common/console.h"
+#include "platform/exit.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+using testing::Session;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string ConfigBytes(size_t size) {
+  std::string bytes(std::max<size_t>(size, 187), '\0');
+  const std::string bbs = "Boot Hill BBS";
+  bytes[0] = static_cast<char>(bbs.size());
+  bytes.replace(1, bbs.size(), bbs);
+  bytes[104] = 3;
+  bytes.replace(105, 3, "123");
+  bytes[143] = 1;
+  for (size_t i = 176; i < 187; ++i) bytes[i] = static_cast<char>(0xA0 + i - 176);
+  bytes.resize(size, 'x');
+  return bytes;
+}
+
+int ExitCode(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+TEST(LoadConfig, MissingFileTellsTheCallerAndEnds) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  WriteFile(dir / "sub" / "DWX.CFG", ConfigBytes(187));  // another directory does not count
+  Session s(dir.path());
+  Console con(s.ctx);
+  con.ConsoleInit();
+  EXPECT_EQ(ExitCode([&] { LoadConfig(con); }), kExitNormal);
+  EXPECT_EQ(s.Output(),
+            "\x03" "6No config file. Please inform sysop.\r\n"
+            "\x03" "6Please wait...Returning to BBS....\r\n");
+}
+
+TEST(LoadConfig, MissingFileForTheSysopsTools) {
+  TempDir dir;
+  Session s(dir.path());
+  Console con(s.ctx);
+  con.ConsoleInit();
+  EXPECT_EQ(ExitCode([&] { LoadConfig(con, ConfigMessages::Tool); }), kExitNormal);
+  EXPECT_EQ(s.Output(),
+            "\x1b[0m\x1b[40m\x1b[5m\x1b[31m" "No config file.\r\n"
+            "\x1b[0m\x1b[40m\x1b[37m" "\x1b[40m" "\r\n");
+}
+
+TEST(LoadConfig, LoadsTheFirst187Bytes) {
+  for (size_t size : {187u, 400u}) {
+    TempDir dir;
+    std::string bytes = ConfigBytes(size);
+    WriteFile(dir / "DWX.CFG", bytes);
+    Session s(dir.path());
+    Console con(s.ctx);
+    const ConfigRecord cfg = LoadConfig(con);
+    EXPECT_EQ(cfg.BbsName, "Boot Hill BBS");
+    EXPECT_EQ(cfg.NetworkNode, "123");
+    EXPECT_EQ(cfg.UseAr, 1);
+    EXPECT_EQ(std::string(cfg.raw.begin(), cfg.raw.end()), bytes.substr(0, 187)) << size;
+    EXPECT_EQ(s.Output(), "");
+  }
+}
+
+TEST(LoadConfig, NameIsFoundInAnyCase) {
+  TempDir dir;
+  WriteFile(dir / "dwx.cfg", ConfigBytes(187));
+  Session s(dir.path());
+  Console con(s.ctx);
+  EXPECT_EQ(LoadConfig(con).BbsName, "Boot Hill BBS");
+}
+
+TEST(LoadConfig, ShortFileIsAReadError) {
+  for (size_t size : {0u, 186u}) {
+    TempDir dir;
+    WriteFile(dir / "DWX.CFG", ConfigBytes(size));
+    Session s(dir.path());
+    Console con(s.ctx);
+    try {
+      LoadConfig(con);
+      ADD_FAILURE() << "a file of " << size << " bytes loaded";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.op, "read");
+      EXPECT_EQ(e.err, 0);
+    }
+    EXPECT_EQ(s.Output(), "");
+  }
+}
+
+}  // namespace
+}  // namespace dwx
