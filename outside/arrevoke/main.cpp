@@ -1,0 +1,12 @@
+// Takes the game's access-restriction letter from the user named in NUMBER.DAT.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "outside/userlist/user_list.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return dwx::userlist::RunAccessStandIn(std::filesystem::current_path(), args,
+                                         dwx::userlist::AccessChange::Revoke, std::cerr);
+}
