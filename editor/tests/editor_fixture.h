@@ -95,6 +95,17 @@ inline std::vector<int> ShownUsers(const std::string& out) {
   return users;
 }
 
+// Offsets at which the two records' encodings differ.
+inline std::vector<size_t> DifferingOffsets(const CharacterRecord& a, const CharacterRecord& b) {
+  const auto ea = EncodeCharacter(a);
+  const auto eb = EncodeCharacter(b);
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < kRecordSize; ++i) {
+    if (ea[i] != eb[i]) offsets.push_back(i);
+  }
+  return offsets;
+}
+
 inline size_t Count(const std::string& out, std::string_view what) {
   size_t n = 0;
   for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
