@@ -91,7 +91,7 @@ struct ToolFixture {
 
   using Entry = int (*)(Context&, const std::vector<std::string>&);
 
-  Result Run(Entry entry, const std::vector<std::string>& args, const std::string& keys,
+  Result RunTool(Entry entry, const std::vector<std::string>& args, const std::string& keys,
              Handler handler = {}) {
     dwx::testing::Session s(game, keys);
     FakeLauncher launcher(std::move(handler));

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "transfer/pack/pack.h"
+#include "transfer/shared/tests/tool_fixture.h"
+
+namespace dwx {
+namespace {
+
+using namespace transfer_testing;
+
+const std::string kTitle = Title("Dustwhistler UUE Prepration Program");
+
+struct PackTest : ToolFixture, ::testing::Test {
+  // A stand-in encoder writing text as <base>UUE into its current directory.
+  static Handler Encoder(std::string text) {
+    return [text](const std::filesystem::path& cwd, std::string_view, std::string_view cmd) {
+      std::string name(cmd);
+      WriteFile(cwd / (name.substr(0, name.find('.') + 1) + "UUE"), text);
+    };
+  }
+  Result Pack(const std::vector<std::string>& args, const std::string& keys = {},
+              Handler handler = {}) {
+    return RunTool(RunDwxpack, args, keys, std::move(handler));
+  }
+};
+
+TEST_F(PackTest, WrongTransferDirectoryGivesOnlyTheNetworkError) {
+  std::filesystem::create_directory(root / "empty");
+  std::filesystem::create_directory(root / "only_dirs");
+  std::filesystem::create_directory(root / "only_dirs" / "sub");
+  WriteFile(game / "G5.DAT", "rec");
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {""}, {(root / "missing").string()}, {(root / "empty").string()},
+      {(root / "only_dirs").string()}};
+  for (const auto& args : cases) {
+    Result r = Pack(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.output, TransferDirError("DustNet"));
+    EXPECT_TRUE(r.starts.empty());
+  }
+}
+
+TEST_F(PackTest, MissingConfigEndsWithItsMessage) {
+  std::filesystem::remove(game / "DWX.CFG");
+  WriteFile(net / "x", "");
+  Result r = Pack({net.string()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, Color(132) + "No config file.\r\n" + kReset);
+}
+
+TEST_F(PackTest, NoCharacterFiles) {
+  WriteFile(net / "x", "");
+  WriteFile(game / "G5.UUE", "");
+  Result r = Pack({net.string()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, kTitle + Color(132) + "No Data Files Found!\r\n" + kReset);
+}
+
+TEST_F(PackTest, PacksAConfirmedFileIntoTheTransferDirectory) {
+  WriteFile(game / "G5.DAT", "record bytes");
+  WriteFile(net / "G5.UUE", "an older transfer file, longer than the new one");
+  const std::string encoded = "begin 644 G5.DAT\r\n" + std::string(300, 'M') + "\r\n`\r\nend\r\n";
+  Result r = Pack({net.string(), "ignored"}, "y", Encoder(encoded));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, kTitle + Listing({"G5.DAT"}) + Prompt("G5.DAT", "Y") + "\r\n" +
+                          ClearedRows() + kReset);
+  ASSERT_EQ(r.starts.size(), 1u);
+  EXPECT_EQ(r.starts[0].program, "UUENCODE.COM");
+  EXPECT_EQ(r.starts[0].command_line, "G5.DAT");
+  EXPECT_EQ(ReadFile(net / "G5.UUE"),
+            "begin 644 G5.DAT\r\n" + std::string(255, 'M') + "\r\n`\r\nend\r\n");
+  EXPECT_EQ(Names(net), std::set<std::string>{"G5.UUE"});
+  EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G5.DAT"}));
+  EXPECT_EQ(ReadFile(game / "G5.DAT"), "record bytes");
+}
+
+TEST_F(PackTest, PromptRepeatsUntilYOrNAndNChangesNothing) {
+  for (const char* name : {"G3.DAT", "G1.DAT", "G2.DAT"}) WriteFile(game / name, name);
+  WriteFile(net / "other.txt", "");
+  // q, Enter and the two halves of a cursor key are asked again; n and N decline.
+  Result r = Pack({net.string()}, "q\r\x1b[An" "N" "n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, kTitle + Listing({"G1.DAT", "G2.DAT", "G3.DAT"}) + Prompt("G1.DAT", "Q") +
+                          Prompt("G1.DAT", "\r") + Prompt("G1.DAT", std::string(1, '\0')) +
+                          Prompt("G1.DAT", "H") + Prompt("G1.DAT", "N") + Prompt("G2.DAT", "N") +
+                          Prompt("G3.DAT", "N") + kReset);
+  EXPECT_TRUE(r.starts.empty());
+  EXPECT_EQ(Names(net), std::set<std::string>{"other.txt"});
+}
+
+TEST_F(PackTest, HandlesEachFileInTurn) {
+  WriteFile(game / "G1.DAT", "1");
+  WriteFile(game / "G2.DAT", "2");
+  WriteFile(net / "x", "");
+  Result r = Pack({net.string()}, "nY", Encoder("data\r\n"));
+  EXPECT_EQ(r.code, 0);
+  ASSERT_EQ(r.starts.size(), 1u);
+  EXPECT_EQ(r.starts[0].command_line, "G2.DAT");
+  EXPECT_EQ(Names(net), (std::set<std::string>{"G2.UUE", "x"}));
+}
+
+TEST_F(PackTest, CtrlCAtThePromptBreaks) {
+  WriteFile(game / "G1.DAT", "1");
+  WriteFile(net / "x", "");
+  EXPECT_EQ(Pack({net.string()}, "\x03").code, 255);
+}
+
+TEST_F(PackTest, MissingEncoderOutputIsAnIoErrorAndTouchesNothing) {
+  WriteFile(game / "G1.DAT", "1");
+  WriteFile(game / "G2.DAT", "2");
+  WriteFile(net / "x", "");
+  // The encoder works for G1 and writes nothing for G2.
+  Handler once = [n = 0](const std::filesystem::path& cwd, std::string_view,
+                         std::string_view) mutable {
+    if (n++ == 0) WriteFile(cwd / "G1.UUE", "one\r\n");
+  };
+  Result r = Pack({net.string()}, "yy", once);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("I/O error: cannot open"), std::string::npos);
+  EXPECT_EQ(Names(net), (std::set<std::string>{"G1.UUE", "x"}));
+  EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G1.DAT", "G2.DAT"}));
+}
+
+TEST_F(PackTest, TransferDirectoryEqualToTheCurrentOneKeepsTheFile) {
+  WriteFile(game / "G5.DAT", "rec");
+  Result r = Pack({"."}, "y", Encoder("abc\r\n"));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(ReadFile(game / "G5.UUE"), "abc\r\n");
+}
+
+}  // namespace
+}  // namespace dwx

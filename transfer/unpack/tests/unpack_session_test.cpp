@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "transfer/shared/tests/tool_fixture.h"
+#include "transfer/unpack/unpack.h"
+
+namespace dwx {
+namespace {
+
+using namespace transfer_testing;
+
+const std::string kTitle = Title("Dustwhistler UUE Un-archiever Program");
+
+struct UnpackTest : ToolFixture, ::testing::Test {
+  // A stand-in decoder: writes data as name into its current directory (nothing when empty)
+  // and notes what the game directory held when it ran.
+  Handler Decoder(std::string name, std::string data) {
+    return [this, name, data](const std::filesystem::path& cwd, std::string_view,
+                              std::string_view) {
+      seen_by_decoder = Names(game);
+      if (!data.empty()) WriteFile(cwd / name, data);
+    };
+  }
+  Result Unpack(const std::vector<std::string>& args, const std::string& keys = {},
+                Handler handler = {}) {
+    return RunTool(RunDwxunpk, args, keys, std::move(handler));
+  }
+  std::set<std::string> seen_by_decoder;
+};
+
+TEST_F(UnpackTest, WrongTransferDirectoryGivesOnlyTheNetworkError) {
+  std::filesystem::create_directory(root / "empty");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {(root / "missing").string()}, {(root / "empty").string()}}) {
+    Result r = Unpack(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.output, TransferDirError("DustNet"));
+  }
+}
+
+TEST_F(UnpackTest, NoTransferFilesAmongOthers) {
+  WriteFile(net / "G5.DAT", "");
+  WriteFile(net / "X5.UUE", "");
+  Result r = Unpack({net.string()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, kTitle + Color(132) + "No Data Files Found!\r\n" + kReset);
+}
+
+TEST_F(UnpackTest, ReplacesTheCharacterFileWithTheDecodedOne) {
+  WriteFile(game / "G5.DAT", "old");
+  WriteFile(net / "G5.UUE", "transfer");
+  Result r = Unpack({net.string()}, "y", Decoder("G5.DAT", "new"));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, kTitle + Listing({"G5.UUE"}) + Prompt("G5.UUE", "Y") + ClearedRows() + kReset);
+  ASSERT_EQ(r.starts.size(), 1u);
+  EXPECT_EQ(r.starts[0].program, "UUDECODE.COM");
+  EXPECT_EQ(r.starts[0].command_line, net.string() + "\\G5.UUE");
+  EXPECT_EQ(seen_by_decoder.count("G5.DAT"), 0u);  // the old file is out of the way
+  EXPECT_EQ(ReadFile(game / "G5.DAT"), "new");
+  EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G5.DAT"}));
+  EXPECT_TRUE(std::filesystem::is_empty(net));
+}
+
+TEST_F(UnpackTest, FirstImportOfANode) {
+  WriteFile(net / "G7.UUE", "transfer");
+  Result r = Unpack({net.string()}, "Y", Decoder("G7.DAT", "new"));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(ReadFile(game / "G7.DAT"), "new");
+  EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G7.DAT"}));
+  EXPECT_TRUE(std::filesystem::is_empty(net));
+}
+
+TEST_F(UnpackTest, FailedDecoderLosesNothing) {
+  const std::string message = "\x1b[13;1H" + Color(132) +
+                              "No new G5.DAT from G5.UUE; G5.UUE kept for the next run.\r\n" +
+                              Color(7);
+  for (bool had_old : {true, false}) {
+    std::filesystem::remove(game / "G5.DAT");
+    if (had_old) WriteFile(game / "G5.DAT", "old");
+    WriteFile(net / "G5.UUE", "transfer");
+    Result r = Unpack({net.string()}, "y", Decoder("G5.DAT", ""));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.output, kTitle + Listing({"G5.UUE"}) + Prompt("G5.UUE", "Y") + ClearedRows() +
+                            message + kReset);
+    EXPECT_EQ(ReadFile(net / "G5.UUE"), "transfer");
+    if (had_old) {
+      EXPECT_EQ(ReadFile(game / "G5.DAT"), "old");
+      EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G5.DAT"}));
+    } else {
+      EXPECT_EQ(Names(game), std::set<std::string>{"DWX.CFG"});
+    }
+  }
+}
+
+TEST_F(UnpackTest, EveryFileDeclinedChangesNothing) {
+  for (const char* name : {"G1.UUE", "G2.UUE", "G3.UUE"}) WriteFile(net / name, name);
+  WriteFile(game / "G1.DAT", "old");
+  Result r = Unpack({net.string()}, "xnNn");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, kTitle + Listing({"G1.UUE", "G2.UUE", "G3.UUE"}) + Prompt("G1.UUE", "X") +
+                          Prompt("G1.UUE", "N") + Prompt("G2.UUE", "N") + Prompt("G3.UUE", "N") +
+                          kReset);
+  EXPECT_TRUE(r.starts.empty());
+  EXPECT_EQ(Names(net), (std::set<std::string>{"G1.UUE", "G2.UUE", "G3.UUE"}));
+  EXPECT_EQ(ReadFile(game / "G1.DAT"), "old");
+}
+
+}  // namespace
+}  // namespace dwx
