@@ -1,0 +1,53 @@
+#include <cctype>
+
+#include "common/config.h"
+#include "platform/dosname.h"
+#include "platform/file.h"
+#include "platform/vision/application.h"
+#include "platform/vision/button.h"
+#include "platform/vision/dialog.h"
+#include "platform/vision/label.h"
+#include "setup/setup_application.h"
+
+namespace dwx {
+
+using namespace vision;
+
+namespace {
+
+// Length-prefixed fields whose characters Save turns into capitals: offset and capacity.
+struct Field {
+  size_t offset, cap;
+};
+constexpr Field kCapitalised[] = {{112, 30}, {31, 30}, {62, 30}, {145, 30}};
+constexpr size_t kArLetterChar = 111;
+
+void Capitalise(uint8_t& c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+}
+
+void ShowSavedNotice(Application& app) {
+  Dialog notice({20, 6, 60, 15}, "");
+  notice.Add<Label>(Rect{14, 2, 25, 3}, "File Saved", &notice);
+  notice.Add<Button>(Rect{28, 6, 38, 8}, "~O~K", cm::Ok, true);
+  app.ExecView(notice);
+}
+
+}  // namespace
+
+void SaveConfig(SetupState& state, Application& app) {
+  File file(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), File::Mode::ReadWrite);
+  auto bytes = EncodeConfig(state.config);
+  Capitalise(bytes[kArLetterChar]);
+  for (const Field& f : kCapitalised) {
+    const size_t len = std::min<size_t>(bytes[f.offset], f.cap);
+    for (size_t i = 1; i <= len; ++i) Capitalise(bytes[f.offset + i]);
+  }
+  state.config = DecodeConfig(bytes);
+  file.Seek(0);
+  file.Write(bytes.data(), bytes.size());
+  file.Close();
+  ShowSavedNotice(app);
+}
+
+}  // namespace dwx
