@@ -1,0 +1,145 @@
+#include "outside/localbbs/prepare.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/dosname.h"
+
+namespace dwx::localbbs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kPathField = 30;
+
+struct ProgramLink {
+  const char* dos_name;
+  const char* program;
+};
+
+constexpr ProgramLink kLinks[] = {
+    {"CHARGEN.EXE", "chargen"},       {"BARTER.EXE", "barter"},
+    {"ARGRANT.EXE", "argrant"},       {"ARREVOKE.EXE", "arrevoke"},
+    {"UUENCODE.COM", "dwx-uuencode"}, {"UUDECODE.COM", "dwx-uudecode"},
+};
+
+void WriteBytes(const fs::path& path, const void* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) throw fs::filesystem_error("cannot write", path, std::make_error_code(std::errc::io_error));
+}
+
+void LinkProgram(const fs::path& game_dir, const ProgramLink& link, const fs::path& bin_dir) {
+  const fs::path target = bin_dir / link.program;
+  std::error_code ec;
+  if (!fs::is_regular_file(target, ec) || FileExists(game_dir, link.dos_name)) return;
+  const fs::path name = game_dir / link.dos_name;
+  if (fs::is_symlink(fs::symlink_status(name, ec))) fs::remove(name, ec);  // a broken link
+  fs::create_symlink(target, name, ec);
+}
+
+}  // namespace
+
+ConfigRecord DemoConfig(const fs::path& game_dir) {
+  const std::string dir = game_dir.string();
+  const std::string path = dir.size() <= kPathField ? dir : ".";
+  ConfigRecord cfg;
+  cfg.BbsName = "Dusty Trails BBS";
+  cfg.ChainPath = path;
+  cfg.GamePath = path;
+  cfg.NetworkName = "WildNet";
+  cfg.NetworkNode = "1";
+  cfg.ArLetter = "R";
+  cfg.DataPath = ".";
+  cfg.UseAr = 1;     // No: there is no BBS user list to change in local play
+  cfg.GmPassword = "";  // no built-in password: the sysop sets one with dwxsetup
+  return cfg;
+}
+
+std::string LocalChainText(const fs::path& game_dir, const std::tm& now) {
+  char date[16];
+  std::strftime(date, sizeof date, "%m/%d/%y", &now);
+  const long seconds = now.tm_hour * 3600L + now.tm_min * 60L + now.tm_sec;
+  const std::string dir = game_dir.string() + "/";
+  const std::string lines[] = {
+      "1",                    // 1 user number
+      "SYSOP",                // 2 handle, in capitals
+      "Local Sysop",          // 3 real name
+      "",                     // 4 callsign
+      "30",                   // 5 age
+      "M",                    // 6 sex
+      "0",                    // 7 gold
+      date,                   // 8 last on
+      "80",                   // 9 screen width
+      "25",                   // 10 screen lines
+      "255",                  // 11 security level
+      "1",                    // 12 co-sysop
+      "1",                    // 13 sysop
+      "1",                    // 14 ANSI
+      "0",                    // 15 local
+      "    2225.00",          // 16 seconds left
+      dir,                    // 17 GFILES directory
+      dir,                    // 18 DATA directory
+      "LOCAL.LOG",            // 19 sysop log
+      "KB",                   // 20 local keyboard
+      "0",                    // 21 COM port
+      "Dusty Trails BBS",     // 22 system name
+      "The Sysop",            // 23 sysop name
+      std::to_string(seconds),  // 24 time logged on
+      "0",                    // 25 seconds on so far
+      "0",                    // 26 uploaded K
+      "0",                    // 27 uploads
+      "0",                    // 28 downloaded K
+      "0",                    // 29 downloads
+      "8N1",                  // 30 data bits, parity, stop bits
+      "0",                    // 31 port speed
+      "1",                    // 32 network node
+      "0",                    // 33 fossil
+      "0",                    // 34 messages posted
+      "0",                    // 35 e-mail sent
+      "0",                    // 36 feedback sent
+      "0",                    // 37 logons
+  };
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+std::vector<std::string> HelpFileNames() {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 11; ++i) names.push_back("dwx" + std::to_string(i) + ".txt");
+  names.push_back("appendix.txt");
+  return names;
+}
+
+bool PrepareGameDir(const fs::path& game_dir, const Installation& inst) {
+  fs::create_directories(game_dir);
+  bool made_config = false;
+  if (!FileExists(game_dir, "DWX.CFG")) {
+    const auto bytes = EncodeConfig(DemoConfig(game_dir));
+    WriteBytes(game_dir / "DWX.CFG", bytes.data(), bytes.size());
+    made_config = true;
+  }
+  if (!FileExists(game_dir, "CHAIN.TXT")) {
+    const std::time_t t = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&t, &now);
+    const std::string text = LocalChainText(game_dir, now);
+    WriteBytes(game_dir / "CHAIN.TXT", text.data(), text.size());
+  }
+  for (const std::string& name : HelpFileNames()) {
+    if (FileExists(game_dir, name)) continue;
+    for (const fs::path& dir : inst.help_dirs) {
+      std::error_code ec;
+      if (fs::is_regular_file(dir / name, ec)) {
+        fs::copy_file(dir / name, game_dir / name, ec);
+        break;
+      }
+    }
+  }
+  for (const ProgramLink& link : kLinks) LinkProgram(game_dir, link, inst.bin_dir);
+  return made_config;
+}
+
+}  // namespace dwx::localbbs

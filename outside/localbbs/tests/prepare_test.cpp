@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "common/chain.h"
+#include "outside/localbbs/prepare.h"
+#include "platform/file.h"
+#include "testing/session.h"
+
+namespace dwx::localbbs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+ConfigRecord ReadConfig(const fs::path& file) {
+  const std::string bytes = testing::ReadFile(file);
+  EXPECT_EQ(bytes.size(), kConfigSize);
+  std::array<uint8_t, kConfigSize> raw{};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), raw.size()), raw.begin());
+  return DecodeConfig(raw);
+}
+
+class LocalBbsPrepare : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(root / "bin");
+    fs::create_directory(root / "help");
+    testing::WriteFile(root / "bin" / "chargen", "");
+    testing::WriteFile(root / "bin" / "dwx-uuencode", "");
+    for (const std::string& name : HelpFileNames())
+      testing::WriteFile(root / "help" / name, "text of " + name + "\r\n");
+    inst.bin_dir = root / "bin";
+    inst.help_dirs = {root / "nowhere", root / "help"};
+  }
+  testing::TempDir root;
+  Installation inst;
+};
+
+TEST_F(LocalBbsPrepare, NewGameDirectory) {
+  const fs::path game = root / "game";
+  EXPECT_TRUE(PrepareGameDir(game, inst));
+
+  const ConfigRecord cfg = ReadConfig(game / "DWX.CFG");
+  const std::string expect_path = game.string().size() <= 30 ? game.string() : ".";
+  EXPECT_EQ(cfg.BbsName, "Dusty Trails BBS");
+  EXPECT_EQ(cfg.ChainPath, expect_path);
+  EXPECT_EQ(cfg.GamePath, expect_path);
+  EXPECT_EQ(cfg.NetworkName, "WildNet");
+  EXPECT_EQ(cfg.NetworkNode, "1");
+  EXPECT_EQ(cfg.ArLetter, "R");
+  EXPECT_EQ(cfg.DataPath, ".");
+  EXPECT_EQ(cfg.UseAr, 1);
+  EXPECT_EQ(cfg.GmPassword, "");
+
+  const std::string chain = testing::ReadFile(game / "CHAIN.TXT");
+  const auto lines = Lines(chain);
+  ASSERT_EQ(lines.size(), 37u);
+  EXPECT_EQ(lines[14], "0");
+  EXPECT_EQ(lines[19], "KB");
+  const auto parsed = ParseChainText(chain);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->ChainUserNumber, 1);
+  EXPECT_EQ(parsed->ChainUserName, "SYSOP");
+
+  for (const std::string& name : HelpFileNames())
+    EXPECT_EQ(testing::ReadFile(game / name), "text of " + name + "\r\n");
+  EXPECT_EQ(fs::read_symlink(game / "CHARGEN.EXE"), root / "bin" / "chargen");
+  EXPECT_EQ(fs::read_symlink(game / "UUENCODE.COM"), root / "bin" / "dwx-uuencode");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(game / "BARTER.EXE")));  // not built yet
+}
+
+TEST_F(LocalBbsPrepare, LaterRunsKeepTheGameAndLinkWhatIsNew) {
+  const fs::path game = root / "game";
+  PrepareGameDir(game, inst);
+  ConfigRecord cfg = ReadConfig(game / "DWX.CFG");
+  cfg.BbsName = "Changed";
+  const auto bytes = EncodeConfig(cfg);
+  testing::WriteFile(game / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  testing::WriteFile(game / "dwx1.txt", "edited\r\n");
+  fs::remove(root / "bin" / "chargen");
+  fs::create_directory(root / "bin2");
+  testing::WriteFile(root / "bin2" / "chargen", "");
+  testing::WriteFile(root / "bin2" / "barter", "");
+  inst.bin_dir = root / "bin2";
+
+  EXPECT_FALSE(PrepareGameDir(game, inst));
+  EXPECT_EQ(ReadConfig(game / "DWX.CFG").BbsName, "Changed");
+  EXPECT_EQ(testing::ReadFile(game / "dwx1.txt"), "edited\r\n");
+  EXPECT_EQ(fs::read_symlink(game / "CHARGEN.EXE"), root / "bin2" / "chargen");  // was broken
+  EXPECT_EQ(fs::read_symlink(game / "BARTER.EXE"), root / "bin2" / "barter");
+  EXPECT_EQ(fs::read_symlink(game / "UUENCODE.COM"), root / "bin" / "dwx-uuencode");
+}
+
+TEST(LocalBbsConfig, LongPathsBecomeTheCurrentDirectory) {
+  EXPECT_EQ(DemoConfig("/games/dw").GamePath, "/games/dw");
+  const ConfigRecord cfg = DemoConfig("/home/somebody/projects/dustwhistler/game");
+  EXPECT_EQ(cfg.GamePath, ".");
+  EXPECT_EQ(cfg.ChainPath, ".");
+}
+
+}  // namespace
+}  // namespace dwx::localbbs

@@ -1,0 +1,71 @@
+// The built localbbs relaying the built dwxdoor, through pipes.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "testing/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code;
+  std::string out;
+};
+
+// Runs localbbs --relay on game with input typed ahead; no controlling terminal.
+Result RunRelay(const fs::path& game, const std::string& input) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return {-1, {}};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    const std::string prog = std::string(DWX_BIN_DIR) + "/localbbs";
+    execl(prog.c_str(), prog.c_str(), "--relay", game.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  }
+  close(in[1]);
+  Result r{-1, {}};
+  char buf[4096];
+  for (;;) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 15000) <= 0) break;
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    r.out.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(LocalBbsRelay, PreparesAGameAndRelaysTheDoor) {
+  dwx::testing::TempDir root;
+  const fs::path game = root / "game";
+  const Result r = RunRelay(game, "41\r\n 13\r5");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(fs::exists(game / "DWX.CFG"));
+  EXPECT_TRUE(fs::exists(game / "dwx1.txt"));  // the help texts of the source tree
+  // Colour codes come out as ANSI; nothing else is changed.
+  EXPECT_EQ(r.out.find('\x03'), std::string::npos);
+  EXPECT_EQ(r.out.rfind("\x1b[2J\r\n\r\n\r\n\r\n\r\n               \x1b[0;36;40;1mDustwhistler On Line", 0),
+            0u) << r.out;
+  EXPECT_NE(r.out.find("\x1b[35mQuit Back to Dusty Trails BBS"), std::string::npos);
+  EXPECT_NE(r.out.find("Please Wait.....loading Dusty Trails BBS"), std::string::npos);
+  EXPECT_EQ(r.out.find("File not found"), std::string::npos);  // dwx1.txt was listed
+  EXPECT_EQ(r.out.find("\x1b[H"), std::string::npos);
+}
+
+}  // namespace
