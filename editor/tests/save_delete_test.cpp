@@ -1,0 +1,198 @@
+// Saving and deleting records, the revoke hand-off, and the refusals without a record.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/pstring.h"
+#include "editor/tests/editor_fixture.h"
+
+namespace dwx::testing {
+namespace {
+
+const std::string kRefusal =
+    std::string("\r\n^C6There is no character record to work on!^C1\r\n^C3[PAUSE]"_w);
+const std::string kNotFound = std::string("Node Number Not Found!\r\n^C3[PAUSE]\r\n"_w);
+
+TEST_F(EditorTest, SaveRewritesOnlyWhatChanged) {
+  WriteRecords({Character(11), Character(12)});
+  // Bytes past the name's length and a stale DamagePoints in the second record.
+  std::string bytes = ReadFile(dir / "G1.DAT");
+  bytes[kRecordSize + 33 + 1 + 10] = 'z';
+  bytes[kRecordSize + 64] = 0;
+  WriteFile(dir / "G1.DAT", bytes);
+  const EditorRun run = Run("+S+-Q");
+  EXPECT_NE(run.out.find(std::string("\r\n^C2Saving Record.....\r\n\x1b[2J"_w)), std::string::npos);
+  std::string expected = bytes;
+  expected[kRecordSize + 64] = 3;  // the damage points computed before the sheet
+  EXPECT_EQ(ReadFile(dir / "G1.DAT"), expected);
+  EXPECT_EQ(ShownUsers(run.out), (std::vector<int>{11, 12, 12, 11, 12}));
+}
+
+TEST_F(EditorTest, SavedValuesShowAfterMovingAway) {
+  WriteRecords({Character(11), Character(12)});
+  const EditorRun run = Run("EKid\rS+-Q");
+  EXPECT_EQ(ReadRecords()[0].CharacterName, "Kid");
+  EXPECT_EQ(ReadRecords()[1].CharacterName, "Slim");
+  EXPECT_TRUE(run.out.rfind("Character Name:\x03" "2 Kid") > run.out.rfind("User Number:\x03" "2 12"));
+}
+
+struct DeleteCase {
+  const char* name;
+  std::vector<int16_t> users;
+  std::string keys;
+  std::vector<int> shown;
+  std::vector<int16_t> users_after;
+};
+
+class DeleteTest : public EditorTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteTest, FreesTheSlotAndMovesOn) {
+  std::vector<CharacterRecord> records;
+  for (int16_t u : GetParam().users) records.push_back(u ? Character(u) : FreeSlot());
+  WriteRecords(records);
+  const EditorRun run = Run(GetParam().keys + "Q");
+  EXPECT_EQ(ShownUsers(run.out), GetParam().shown);
+  std::vector<int16_t> after;
+  for (const auto& rec : ReadRecords()) after.push_back(rec.UserNumber);
+  EXPECT_EQ(after, GetParam().users_after);
+  EXPECT_TRUE(run.starts.empty());  // UseAr is No
+  EXPECT_EQ(run.out.find("Saving"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteTest,
+    ::testing::Values(
+        DeleteCase{"ShowsTheNextRecord", {11, 12, 13}, "D", {11, 12}, {0, 12, 13}},
+        DeleteCase{"SearchesBackwardPastTheFreedSlot", {11, 12, 0}, "+D", {11, 12, 11}, {11, 0, 0}},
+        DeleteCase{"LastPositionWrapsToZero", {11, 12, 13}, "-D", {11, 13, 11}, {11, 12, 0}},
+        DeleteCase{"TwoInARow", {11, 12, 13}, "+DD", {11, 12, 13, 11}, {11, 0, 0}}),
+    [](const ::testing::TestParamInfo<DeleteCase>& c) { return std::string(c.param.name); });
+
+TEST_F(EditorTest, DeleteWritesUnsavedEditsIntoTheFreedSlot) {
+  WriteRecords({Character(11), Character(12)});
+  Run("EEdited\rDQ");
+  const auto records = ReadRecords();
+  EXPECT_EQ(records[0].UserNumber, 0);
+  EXPECT_EQ(records[0].CharacterName, "Edited");
+  EXPECT_EQ(records[0].UserName, "User 11");
+}
+
+struct RevokeCase {
+  const char* name;
+  int16_t use_ar;
+  bool program_present;
+  bool runs;
+};
+
+class RevokeTest : public EditorTest, public ::testing::WithParamInterface<RevokeCase> {};
+
+TEST_P(RevokeTest, HandOffBeforeTheUserNumberIsCleared) {
+  cfg.UseAr = GetParam().use_ar;
+  cfg.NetworkNode = "123";
+  if (GetParam().program_present) WriteFile(dir / "ARREVOKE.EXE", "");
+  WriteRecords({Character(17), Character(18)}, "123");
+  std::string number_dat;
+  int16_t user_in_file = -1;
+  const EditorRun run = Run("DQ", "SECRET\r", [&](const std::filesystem::path& cwd, std::string_view,
+                                                   std::string_view) {
+    number_dat = ReadFile(cwd / "NUMBER.DAT");
+    const std::string file = ReadFile(cwd / "G123.DAT");
+    user_in_file = GetInt16(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 0);
+  });
+  EXPECT_EQ(ReadRecords("123")[0].UserNumber, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "NUMBER.DAT"));
+  if (!GetParam().runs) {
+    EXPECT_TRUE(run.starts.empty());
+    return;
+  }
+  ASSERT_EQ(run.starts.size(), 1u);
+  EXPECT_NE(run.starts[0].program.find("ARREVOKE.EXE"), std::string::npos);
+  EXPECT_EQ(run.starts[0].command_line, "C:\\BBS\\DATA\\USER.LST");
+  EXPECT_EQ(number_dat, std::string("\x11\x00\x02\x00\x7b\x00", 6));  // 17, "C", 123
+  EXPECT_EQ(user_in_file, 17);
+  EXPECT_EQ(ShownUsers(run.out), (std::vector<int>{17, 18}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RevokeTest,
+                         ::testing::Values(RevokeCase{"Yes", 0, true, true},
+                                           RevokeCase{"No", 1, true, false},
+                                           RevokeCase{"OtherValuesMeanNo", 2, true, false},
+                                           RevokeCase{"ProgramMissing", 0, false, false}),
+                         [](const ::testing::TestParamInfo<RevokeCase>& c) {
+                           return std::string(c.param.name);
+                         });
+
+// A file without an occupied record shows an empty record, and the commands that need one refuse.
+TEST_F(EditorTest, NoOccupiedRecordRefuses) {
+  for (const auto& records :
+       {std::vector<CharacterRecord>{}, std::vector<CharacterRecord>{FreeSlot(), FreeSlot()}}) {
+    WriteRecords(records);
+    const std::string before = ReadFile(dir / "G1.DAT");
+    const EditorRun run = Run("+ - D S EXyz\rQ");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(Count(run.out, kRefusal), 4u);
+    EXPECT_EQ(ShownUsers(run.out), (std::vector<int>(6, 0)));
+    EXPECT_EQ(ReadFile(dir / "G1.DAT"), before);
+  }
+}
+
+TEST_F(EditorTest, DeletingTheLastOccupiedRecordLeavesAnEmptyOne) {
+  WriteRecords({FreeSlot(), Character(11), FreeSlot()});
+  const EditorRun run = Run("D+ S Q");
+  EXPECT_EQ(ShownUsers(run.out), (std::vector<int>{11, 0, 0, 0}));
+  EXPECT_EQ(Count(run.out, kRefusal), 2u);
+  EXPECT_EQ(ReadRecords()[1].UserNumber, 0);
+}
+
+TEST_F(EditorTest, StartWithoutFileRefusesUntilANodeIsBound) {
+  WriteRecords({Character(21)}, "2");
+  const EditorRun run = Run("x+ - D S N2\rEBound\rSQ");
+  EXPECT_TRUE(run.out.find(kNotFound) < run.out.find("User Number:"));
+  EXPECT_EQ(Count(run.out, kRefusal), 4u);
+  EXPECT_EQ(ReadRecords("2")[0].CharacterName, "Bound");
+  EXPECT_FALSE(std::filesystem::exists(dir / "G1.DAT"));
+}
+
+TEST_F(EditorTest, FailedNodeChangeKeepsPositionAndFile) {
+  WriteRecords({Character(11), Character(12)});
+  const EditorRun run = Run("+N9\r EChanged\rSQ");
+  EXPECT_NE(run.out.find(kNotFound), std::string::npos);
+  const auto records = ReadRecords();
+  EXPECT_EQ(records[0].CharacterName, "Slim");
+  EXPECT_EQ(records[1].CharacterName, "Changed");
+  EXPECT_EQ(ShownUsers(run.out), (std::vector<int>{11, 12, 12, 12, 12}));
+}
+
+TEST_F(EditorTest, FailedNodeChangeAfterAnotherNodeStaysOnIt) {
+  WriteRecords({Character(11)});
+  WriteRecords({Character(21), Character(22)}, "2");
+  const EditorRun run = Run("N2\r+N9\r +EOther\rSQ");
+  EXPECT_EQ(ShownUsers(run.out), (std::vector<int>{11, 21, 22, 22, 21, 21, 21}));
+  EXPECT_EQ(Count(run.out, "WildNet @2"), 6u);
+  EXPECT_EQ(ReadRecords("2")[0].CharacterName, "Other");
+  EXPECT_EQ(ReadRecords("1")[0].CharacterName, "Slim");
+}
+
+TEST_F(EditorTest, NodeAnswerMustBeDigits) {
+  WriteRecords({Character(11)});
+  WriteRecords({Character(99)}, "1a");
+  WriteRecords({Character(98)}, "1");
+  for (const std::string answer : {"1a", " 1", "../G1", "1.DAT"}) {
+    const EditorRun run = Run("N" + answer + "\r Q");
+    EXPECT_NE(run.out.find(std::string("\r\n") + answer.substr(0, 5) + "\r\n" + kNotFound),
+              std::string::npos)
+        << answer;
+    EXPECT_EQ(ShownUsers(run.out), (std::vector<int>{98, 98})) << answer;
+  }
+}
+
+TEST_F(EditorTest, LongNodeAnswerIsCutToFive) {
+  WriteRecords({Character(11)});
+  WriteRecords({Character(55)}, "12345");
+  const EditorRun run = Run("N1234567\rQ");
+  EXPECT_EQ(ShownUsers(run.out), (std::vector<int>{11, 55}));
+}
+
+}  // namespace
+}  // namespace dwx::testing
