@@ -9,7 +9,7 @@ namespace key {
 constexpr uint16_t F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
                    F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400;
 constexpr uint16_t AltX = 0x2D00, AltO = 0x1800, AltC = 0x2E00, AltY = 0x1500, AltN = 0x3100,
-                   AltI = 0x1700;
+                   AltI = 0x1700, AltF = 0x2100;
 constexpr uint16_t Tab = 0x0F09, ShiftTab = 0x0F00, Enter = 0x1C0D, Esc = 0x011B,
                    Backspace = 0x0E08, Space = 0x3920, AltSpace = 0x0200, Ins = 0x5200,
                    Del = 0x5300, CtrlY = 0x0019;
