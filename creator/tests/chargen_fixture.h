@@ -54,7 +54,7 @@ struct GameDir {
     testing::WriteFile(dir / "CHAIN.TXT", std::to_string(user) + "\n" + std::string(name) +
                                               "\nreal name\n");
   }
-  std::filesystem::path CharFile() const { return dir / "G1.DAT"; }
+  std::filesystem::path CharFile() const { return dir / ("G" + cfg.NetworkNode + ".DAT"); }
   void WriteRecords(const std::vector<CharacterRecord>& records) {
     std::string bytes;
     for (const auto& r : records) bytes += Bytes(r);
