@@ -21,7 +21,8 @@ int RunBarter(Context& ctx) {
   st.chain = ReadChainFile(con, st.cfg);
   st.file = CharacterFilePath(ctx, st.cfg);
   const CallerLookup lookup = FindCallerRecord(ctx, st.cfg, st.chain.ChainUserNumber, st.rec);
-  if (!lookup.RecordFound) {
+  // User number 0 marks a free slot in the file, never a caller's character.
+  if (!lookup.RecordFound || st.chain.ChainUserNumber == 0) {
     con.WriteLine("^C6You need a character first! Create one from the main menu.^C1"_w);
     Pause(con);
     con.Flush();

@@ -57,6 +57,10 @@ TEST(BarterStart, MissingFilesAndMissingCharacterSendTheCallerBack) {
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(testing::ReadFile(game.dir / "G7.DAT"), before) << c.what;
   }
+  GameDir free_slot({Character(0, 300)});
+  testing::WriteFile(free_slot.dir / "CHAIN.TXT", "0\r\nNOBODY\r\n");
+  EXPECT_EQ(RunBarterWith(free_slot.dir.path(), "W1\r").out, no_character) << "user number 0";
+
   GameDir fresh({});
   std::filesystem::remove(fresh.dir / "G7.DAT");
   RunBarterWith(fresh.dir.path(), " ");
