@@ -6,6 +6,7 @@
 
 #include "outside/barter/tests/barter_fixture.h"
 #include "platform/exit.h"
+#include "platform/file.h"
 
 namespace dwx::barter_test {
 namespace {
@@ -272,6 +273,33 @@ TEST(LookAtGoods, ShowsTheEquipmentPageAndTheCash) {
   EXPECT_NE(run.out.find(std::string("^C2Lucky silver dollar\r\n"_w)), std::string::npos);
   EXPECT_NE(run.out.find(std::string("^C3You have ^C2$120^C3 to spend.\r\n"_w) + kPause + Menu(120)),
             std::string::npos);
+}
+
+// Whichever file operation fails, the run ends with the error report and the character file
+// holds either the old record or the whole trade.
+TEST(BarterRecord, AFailedFileOperationEndsTheRunCleanly) {
+  const std::vector<CharacterRecord> records = {Character(3, 1), Character(kCaller, 300)};
+  long operations = 0;
+  {
+    GameDir game(records);
+    const long start = file_faults::OperationCount();
+    ASSERT_EQ(RunBarterWith(game.dir.path(), "W1\r Q\rL").code, kExitNormal);
+    operations = file_faults::OperationCount() - start;
+  }
+  ASSERT_GT(operations, 3);
+  CharacterRecord bought = Character(kCaller, 260, {1});
+  const std::string traded = FileOf({records[0], bought});
+  for (long k = 1; k <= operations; ++k) {
+    GameDir game(records);
+    const std::string old_bytes = game.File();
+    file_faults::FailOperation(k);
+    const RunResult run = RunBarterWith(game.dir.path(), "W1\r Q\rL");
+    file_faults::FailOperation(0);
+    EXPECT_EQ(run.code, kExitIoError) << "operation " << k;
+    EXPECT_TRUE(run.out.ends_with("\r\n")) << "operation " << k;
+    EXPECT_NE(run.out.find("I/O error: cannot "), std::string::npos) << "operation " << k;
+    EXPECT_TRUE(game.File() == old_bytes || game.File() == traded) << "operation " << k;
+  }
 }
 
 // Input that lets the test act before a given byte is read, as another program would
