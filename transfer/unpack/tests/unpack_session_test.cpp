@@ -37,6 +37,15 @@ TEST_F(UnpackTest, WrongTransferDirectoryGivesOnlyTheNetworkError) {
   }
 }
 
+TEST_F(UnpackTest, MissingConfigEndsWithItsMessage) {
+  std::filesystem::remove(game / "DWX.CFG");
+  WriteFile(net / "G5.UUE", "");
+  Result r = Unpack({net.string()}, "y");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, Color(132) + "No config file.\r\n" + kReset);
+  EXPECT_TRUE(r.starts.empty());
+}
+
 TEST_F(UnpackTest, NoTransferFilesAmongOthers) {
   WriteFile(net / "G5.DAT", "");
   WriteFile(net / "X5.UUE", "");
