@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "common/pstring.h"
+#include "platform/exit.h"
+#include "platform/file.h"
 #include "editor/tests/editor_fixture.h"
 
 namespace dwx::testing {
@@ -192,6 +194,33 @@ TEST_F(EditorTest, LongNodeAnswerIsCutToFive) {
   WriteRecords({Character(55)}, "12345");
   const EditorRun run = Run("N1234567\rQ");
   EXPECT_EQ(ShownUsers(run.out), (std::vector<int>{11, 55}));
+}
+
+}  // namespace
+}  // namespace dwx::testing
+
+namespace dwx::testing {
+namespace {
+
+TEST_F(EditorTest, PartialRecordIsTheReadErrorReport) {
+  WriteRecords({Character(11)});
+  WriteFile(dir / "G1.DAT", ReadFile(dir / "G1.DAT") + "tail");
+  const EditorRun run = Run("Q");
+  EXPECT_EQ(run.code, kExitIoError);
+  EXPECT_NE(run.out.find("I/O error: cannot read"), std::string::npos);
+}
+
+// Another program holding the file's lock keeps the save from writing (it gives up after a wait).
+TEST_F(EditorTest, SaveTakesTheFileLock) {
+  WriteRecords({Character(11)});
+  const std::string before = ReadFile(dir / "G1.DAT");
+  File holder(dir / "G1.DAT", File::Mode::ReadWrite);
+  holder.Lock();
+  const EditorRun run = Run("ELocked out\rSQ");
+  holder.Unlock();
+  EXPECT_EQ(run.code, kExitIoError);
+  EXPECT_NE(run.out.find("I/O error: cannot lock"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "G1.DAT"), before);
 }
 
 }  // namespace
