@@ -92,7 +92,8 @@ class Line {
  public:
   Line(ByteSource& in, ByteSink& out) : in_(in), out_(out) {}
 
-  // Output. Write buffers; Flush sends the buffer. Reads, polls and program starts flush first.
+  // Output. Write buffers (and sends a full buffer); Flush sends the buffer. Reads, polls and
+  // program starts flush first.
   void Write(std::string_view bytes);
   void Flush();
 
