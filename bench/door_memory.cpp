@@ -1,0 +1,88 @@
+// Peak memory of dwxdoor for a caller who quits at once, against a trivial C++ program run the
+// same way. Bound: 4 MiB.
+// bench-needs: dwxdoor
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/config.h"
+#include "testing/session.h"
+
+namespace {
+
+constexpr long kBoundKiB = 4096;
+
+// Runs program in dir with input on its standard input and output thrown away; its max RSS in KiB.
+long PeakKiB(const std::string& program, const std::filesystem::path& dir, const std::string& input) {
+  dwx::testing::WriteFile(dir / "keys.txt", input);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // no terminal for the title splash
+    const int in = open((dir / "keys.txt").c_str(), O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return usage.ru_maxrss;
+}
+
+struct GameDir {
+  dwx::testing::TempDir dir;
+  GameDir() {
+    dwx::ConfigRecord cfg;
+    cfg.BbsName = "Bench BBS";
+    cfg.ChainPath = ".";
+    cfg.GamePath = ".";
+    cfg.NetworkName = "WildNet";
+    cfg.NetworkNode = "1";
+    const auto bytes = dwx::EncodeConfig(cfg);
+    dwx::testing::WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+    dwx::testing::WriteFile(dir / "CHAIN.TXT", "1\r\nSYSOP\r\n");
+  }
+};
+
+long g_door = -1, g_trivial = -1;
+
+void BM_DoorQuitsAtOnce(benchmark::State& state) {
+  GameDir game;
+  for (auto _ : state) {
+    g_door = PeakKiB(DWX_BIN_DIR "/dwxdoor", game.dir.path(), "5");
+    g_trivial = PeakKiB(DWX_TRIVIAL_PROGRAM, game.dir.path(), "5");
+    if (g_door < 0 || g_trivial < 0) state.SkipWithError("a program failed");
+  }
+  state.counters["door_KiB"] = static_cast<double>(g_door);
+  state.counters["trivial_KiB"] = static_cast<double>(g_trivial);
+}
+
+BENCHMARK(BM_DoorQuitsAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::fflush(stdout);
+  if (g_door > 0 && g_trivial > 0) {
+    std::printf("door memory: dwxdoor peaks at %ld KiB (bound %ld KiB) %s; %.2fx the %ld KiB of "
+                "a trivial C++ program\n",
+                g_door, kBoundKiB, g_door <= kBoundKiB ? "OK" : "OVER",
+                static_cast<double>(g_door) / static_cast<double>(g_trivial), g_trivial);
+  } else {
+    std::printf("door memory: no figures\n");
+  }
+  benchmark::Shutdown();
+  return 0;
+}
