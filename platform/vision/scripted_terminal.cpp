@@ -13,6 +13,11 @@ ScriptedTerminal& ScriptedTerminal::Keys(std::initializer_list<uint16_t> codes) 
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::Keys(const std::vector<uint16_t>& codes) {
+  for (uint16_t c : codes) Key(c);
+  return *this;
+}
+
 ScriptedTerminal& ScriptedTerminal::Type(std::string_view text) {
   for (char c : text) Key(KeyForChar(static_cast<uint8_t>(c)));
   return *this;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "platform/vision/cell_buffer.h"
 #include "platform/vision/event.h"
@@ -35,6 +36,7 @@ class ScriptedTerminal : public Terminal {
                                                                  shown_(width, height) {}
   ScriptedTerminal& Key(uint16_t code);
   ScriptedTerminal& Keys(std::initializer_list<uint16_t> codes);
+  ScriptedTerminal& Keys(const std::vector<uint16_t>& codes);
   ScriptedTerminal& Type(std::string_view text);  // each character as its key
   ScriptedTerminal& Click(int x, int y);
   ScriptedTerminal& Resize(int width, int height);
