@@ -32,13 +32,11 @@ ProcessResult RunProgram(const std::filesystem::path& program, const std::filesy
   for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
-  const std::string cwd = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   pid_t pid = 0;
   std::string path = program.string();
   char* argv[] = {path.data(), nullptr};
   const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-  std::filesystem::current_path(cwd);
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);
