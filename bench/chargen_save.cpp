@@ -1,0 +1,95 @@
+// The creator saving a new character into a file of 32767 occupied records (free-slot search and
+// append), against reading the character file once from start to end. The ratio is to stay at or
+// below 2.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "common/character.h"
+#include "common/config.h"
+#include "common/console.h"
+#include "creator/creator.h"
+#include "platform/file.h"
+#include "testing/session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kOccupiedRecords = 32767;
+constexpr double kBound = 2.0;
+
+struct GameDir {
+  dwx::testing::TempDir dir;
+  dwx::ConfigRecord cfg;
+
+  GameDir() {
+    cfg.BbsName = "Bench";
+    cfg.ChainPath = ".";
+    cfg.GamePath = ".";
+    cfg.NetworkNode = "1";
+    cfg.UseAr = 1;
+    dwx::CharacterRecord rec;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(kOccupiedRecords) * dwx::kRecordSize);
+    for (int i = 1; i <= kOccupiedRecords; ++i) {
+      dwx::MakeDefaultCharacter(rec, static_cast<int16_t>(i), "Caller");
+      const auto b = dwx::EncodeCharacter(rec);
+      bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    dwx::File file(dir / "G1.DAT", dwx::File::Mode::Create);
+    file.Write(bytes.data(), bytes.size());
+    file.Close();
+  }
+  std::filesystem::path CharFile() const { return dir / "G1.DAT"; }
+};
+
+double ReadOnceSeconds(const std::filesystem::path& path) {
+  const auto start = Clock::now();
+  dwx::File file(path, dwx::File::Mode::Read);
+  std::vector<uint8_t> buffer(64 * 1024);
+  size_t total = 0;
+  for (size_t n; (n = file.Read(buffer.data(), buffer.size())) > 0;) total += n;
+  file.Close();
+  benchmark::DoNotOptimize(total);
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_SaveNewCharacter(benchmark::State& state) {
+  GameDir game;
+  const auto full_size = static_cast<off_t>(kOccupiedRecords) * static_cast<off_t>(dwx::kRecordSize);
+  double save_total = 0;
+  double read_total = 0;
+  for (auto _ : state) {
+    read_total += ReadOnceSeconds(game.CharFile());
+    dwx::testing::Session session(game.dir.path());
+    dwx::Console con(session.ctx);
+    dwx::ChargenState st;
+    st.Config = game.cfg;
+    st.Chain.ChainUserNumber = -1;
+    st.Lookup.RecordFound = false;
+    dwx::MakeDefaultCharacter(st.Record, -1, "Newcomer");
+    const auto start = Clock::now();
+    dwx::SaveCharacter(con, st);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    save_total += seconds;
+    state.SetIterationTime(seconds);
+    if (st.Lookup.RecordIndex != kOccupiedRecords) state.SkipWithError("not appended at the end");
+    if (truncate(game.CharFile().c_str(), full_size) != 0) state.SkipWithError("truncate failed");
+  }
+  const double ratio = read_total > 0 ? save_total / read_total : 0;
+  state.counters["ratio"] = ratio;
+  state.counters["bound"] = kBound;
+  std::printf("chargen save: %.2f times the time of reading the file once (bound %.0f)%s\n", ratio,
+              kBound, ratio <= kBound ? "" : " EXCEEDED");
+}
+
+BENCHMARK(BM_SaveNewCharacter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
