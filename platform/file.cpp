@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/clock.h"
 #include "platform/exit.h"
 
 namespace dwx {
@@ -35,11 +36,7 @@ void Count(const char* op, const std::filesystem::path& path) {
   if (CountOperation()) Fail(op, path, EIO);
 }
 
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
+int64_t NowMs() { return SystemClock().MonotonicMs(); }
 
 // A lock on the whole file through the open file description, so that two opens in one
 // process exclude each other as two processes do.

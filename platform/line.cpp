@@ -21,11 +21,7 @@ constexpr size_t kMaxSequence = 16;   // longer sequences are not keys; they are
 constexpr size_t kAutoFlush = 16384;  // the output buffer never grows past this
 constexpr int64_t kIdleSliceMs = 1000;
 
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
+int64_t NowMs() { return SystemClock().MonotonicMs(); }
 
 // The DOS scan code of a CSI sequence ESC [ params final, or 0 when it is no key we know.
 int CsiScanCode(const std::string& params, int final_byte) {
