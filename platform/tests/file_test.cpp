@@ -196,15 +196,18 @@ TEST(Files, LockExcludesASecondOpenOfTheSameFile) {
 TEST(Files, LockWaitsForAnotherProcess) {
   TempDir dir;
   WriteFile(dir / "G1.DAT", "");
-  int ready[2];
+  int ready[2], go[2];
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     File f(dir / "G1.DAT", File::Mode::ReadWrite);
     f.Lock();
+    char c;
     (void)!write(ready[1], "L", 1);
-    usleep(400'000);
+    (void)!read(go[0], &c, 1);
+    usleep(200'000);
     _exit(0);  // the lock goes with the process
   }
   char c;
@@ -212,12 +215,12 @@ TEST(Files, LockWaitsForAnotherProcess) {
   File f(dir / "G1.DAT", File::Mode::ReadWrite);
   EXPECT_EQ(Caught([&] { f.Lock(100); }).op, "lock");
   auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(write(go[1], "G", 1), 1);
   f.Lock(5000);
-  EXPECT_GE(ElapsedMs(start), 100);
+  EXPECT_GE(ElapsedMs(start), 200);
   int status;
   waitpid(child, &status, 0);
-  close(ready[0]);
-  close(ready[1]);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
 }  // namespace
