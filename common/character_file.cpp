@@ -1,7 +1,11 @@
 #include "common/character_file.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
+#include "common/pstring.h"
 #include "platform/context.h"
 #include "platform/dosname.h"
 #include "platform/exit.h"
@@ -33,6 +37,24 @@ void WriteAt(File& file, int32_t index, const CharacterRecord& rec) {
   SignalHold hold;
   file.Seek(Position(index));
   file.Write(bytes.data(), bytes.size());
+}
+
+// Reads records in order from the file's current position, a few at a time, and calls
+// visit(index, bytes) for each until it returns true. Returns the index it stopped at, or count.
+template <typename Visit>
+int32_t ScanRecords(File& file, int32_t count, Visit visit) {
+  constexpr int32_t kBlock = 16;
+  std::array<uint8_t, kBlock * kRecordSize> block;
+  for (int32_t first = 0; first < count; first += kBlock) {
+    const int32_t n = std::min(kBlock, count - first);
+    file.ReadExact(block.data(), static_cast<size_t>(n) * kRecordSize);
+    for (int32_t i = 0; i < n; ++i) {
+      std::span<const uint8_t, kRecordSize> bytes(block.data() + static_cast<size_t>(i) * kRecordSize,
+                                                  kRecordSize);
+      if (visit(first + i, bytes)) return first + i;
+    }
+  }
+  return count;
 }
 
 // Releases the lock however the block is left.
@@ -76,16 +98,13 @@ CallerLookup FindCallerRecord(const Context& ctx, const ConfigRecord& cfg, int16
   }
   File file(path, File::Mode::Read);
   const int32_t count = CountRecords(file);
-  RecordBytes bytes{};
-  for (int32_t i = 0; i < count; ++i) {
-    file.ReadExact(bytes.data(), bytes.size());
-    rec = DecodeCharacter(bytes);
-    if (rec.UserNumber == user_number) {
-      lookup.RecordFound = true;
-      break;
-    }
-    ++lookup.RecordIndex;
-  }
+  // Only the record that matched, or the last one read, ends up in rec.
+  lookup.RecordIndex = ScanRecords(file, count, [&](int32_t index, std::span<const uint8_t, kRecordSize> bytes) {
+    const bool match = GetInt16(bytes, 0) == user_number;
+    if (match || index == count - 1) rec = DecodeCharacter(bytes);
+    return match;
+  });
+  lookup.RecordFound = lookup.RecordIndex < count;
   file.Close();
   return lookup;
 }
@@ -126,16 +145,9 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
     if (!lookup.RecordFound) {
       // The free-slot search and the write under one lock: two savers never take one slot.
       const int32_t count = CountRecords(file);
-      position = count;
-      uint8_t number[2];
-      for (int32_t i = 0; i < count; ++i) {
-        file.Seek(Position(i));
-        file.ReadExact(number, sizeof number);
-        if (number[0] == 0 && number[1] == 0) {
-          position = i;
-          break;
-        }
-      }
+      position = ScanRecords(file, count, [](int32_t, std::span<const uint8_t, kRecordSize> bytes) {
+        return GetInt16(bytes, 0) == 0;
+      });
     }
     WriteAt(file, position, rec);
   }
