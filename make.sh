@@ -3,9 +3,39 @@
 #   ./make.sh play   build everything and start a local game
 #   ./make.sh test   install what is missing, build, and run every test (plain and sanitized)
 #   ./make.sh bench  build and run the benchmarks
+#   ./make.sh fuzz-long [seconds]  run every fuzz target longer (default 300 seconds each)
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# Builds the libFuzzer targets with clang and runs each for the given seconds on a copy of its
+# seed corpus (the tree stays clean). A crash or a failed property fails the command; the input
+# that did it is kept in build-fuzz/artifacts/.
+run_fuzzers() {  # seconds
+  local seconds=$1 dir=build-fuzz
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DDWX_FUZZ=ON -DDWX_TESTS=OFF >/dev/null
+  cmake --build "$dir" -j "$jobs" --target fuzz-all
+  mkdir -p "$dir/artifacts"
+  local work target name status=0
+  work=$(mktemp -d)
+  for target in "$dir"/fuzz/fuzz_*; do
+    name=${target##*/fuzz_}
+    mkdir -p "$work/$name"
+    cp fuzz/corpus/"$name"/* "$work/$name/" 2>/dev/null || true
+    if TMPDIR="$work" ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$dir/artifacts/$name-" \
+        "$work/$name" >"$work/$name.log" 2>&1; then
+      echo "fuzz $name: ${seconds}s, $(grep -ao 'cov: [0-9]*' "$work/$name.log" | tail -1)"
+    else
+      echo "fuzz $name FAILED:" >&2
+      tail -40 "$work/$name.log" >&2
+      status=1
+    fi
+  done
+  rm -rf "$work"
+  return $status
+}
 
 configure_and_build() {  # dir, extra cmake args...
   local dir=$1; shift
@@ -26,14 +56,19 @@ case "${1:-}" in
     configure_and_build build-san -DDWX_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-san -j "$jobs" --output-on-failure
+    run_fuzzers "${FUZZ_SECONDS:-5}"
     ;;
   bench)
     scripts/install-deps.sh
     configure_and_build build
     cmake --build build --target bench-all
     ;;
+  fuzz-long)
+    scripts/install-deps.sh
+    run_fuzzers "${2:-300}"
+    ;;
   *)
-    echo "usage: $0 play|test|bench" >&2
+    echo "usage: $0 play|test|bench|fuzz-long [seconds]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,58 @@
+// Character record codec: decode, encode, decode again gives the same fields; encoding is stable;
+// a record whose length bytes are all within their capacities comes back byte for byte.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/character.h"
+#include "fuzz/check.h"
+
+namespace {
+
+struct StringAt {
+  size_t offset, cap;
+};
+
+// Every length byte of the record and its capacity.
+constexpr StringAt kStrings[] = {
+    {2, 30},    {33, 30},   {80, 255},  {336, 255}, {592, 255}, {966, 255},
+    {1222, 255}, {1614, 30}, {1645, 30}, {1676, 30}, {1707, 30}, {1738, 30},
+};
+
+bool SameFields(const dwx::CharacterRecord& a, const dwx::CharacterRecord& b) {
+  return a.UserNumber == b.UserNumber && a.UserName == b.UserName &&
+         a.CharacterName == b.CharacterName && a.DamagePoints == b.DamagePoints &&
+         a.Wounds == b.Wounds && a.Strength == b.Strength && a.Agility == b.Agility &&
+         a.Intelligence == b.Intelligence && a.Concentration == b.Concentration &&
+         a.Charisma == b.Charisma && a.Age == b.Age && a.Race == b.Race && a.Height == b.Height &&
+         a.Weight == b.Weight && a.SkillPoints == b.SkillPoints &&
+         a.GenerationPoints == b.GenerationPoints && a.Cash == b.Cash &&
+         std::equal(a.SkillStatus.begin() + 1, a.SkillStatus.end(), b.SkillStatus.begin() + 1) &&
+         std::equal(a.SkillBonus.begin() + 1, a.SkillBonus.end(), b.SkillBonus.begin() + 1) &&
+         a.Languages[1] == b.Languages[1] && a.Languages[2] == b.Languages[2] &&
+         std::equal(a.PenaltyBonus.begin() + 1, a.PenaltyBonus.end(), b.PenaltyBonus.begin() + 1) &&
+         std::equal(a.Inventory.begin() + 1, a.Inventory.end(), b.Inventory.begin() + 1) &&
+         std::equal(a.SpecialItems.begin() + 1, a.SpecialItems.end(), b.SpecialItems.begin() + 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  dwx::RecordBytes input{};  // short inputs are padded with zeros, the rest is cut
+  std::copy_n(data, std::min(size, input.size()), input.begin());
+
+  const dwx::CharacterRecord first = dwx::DecodeCharacter(input);
+  const dwx::RecordBytes encoded = dwx::EncodeCharacter(first);
+  const dwx::CharacterRecord second = dwx::DecodeCharacter(encoded);
+  FUZZ_REQUIRE(SameFields(first, second));
+  FUZZ_REQUIRE(dwx::EncodeCharacter(second) == encoded);
+
+  bool within = true;
+  for (const auto& s : kStrings) {
+    FUZZ_REQUIRE(encoded[s.offset] <= s.cap);
+    within = within && input[s.offset] <= s.cap;
+  }
+  if (within) FUZZ_REQUIRE(encoded == input);
+  return 0;
+}
