@@ -1,0 +1,237 @@
+// Many nodes saving into one character file at the same moment. Each node is a child process
+// running the program in-process in its own directory, whose DWX.CFG points at the shared game
+// directory. Every child types its session up to the save, says it is ready and waits at a gate;
+// when all are ready the gate opens and they all save at once.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/character.h"
+#include "common/config.h"
+#include "common/derived.h"
+#include "creator/creator.h"
+#include "editor/editor.h"
+#include "platform/clock.h"
+#include "platform/context.h"
+#include "platform/exec.h"
+#include "platform/exit.h"
+#include "platform/line.h"
+#include "platform/screen.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr int kNodes = 24;
+constexpr int kRounds = 3;
+constexpr const char* kPassword = "SECRET";
+
+// Keys before the gate, then (once the gate opens) the rest. Reaching the gate writes one byte
+// to the ready pipe.
+class GatedSource : public ByteSource {
+ public:
+  GatedSource(std::string before, std::string after, int ready_fd, int gate_fd)
+      : before_(std::move(before)), after_(std::move(after)), ready_fd_(ready_fd), gate_fd_(gate_fd) {}
+
+  int Read(int) override {
+    if (pos_ < before_.size()) return static_cast<uint8_t>(before_[pos_++]);
+    if (!through_) {
+      const char ready = 'r';
+      if (write(ready_fd_, &ready, 1) != 1) return kEnd;
+      char c;
+      while (read(gate_fd_, &c, 1) > 0) {
+      }
+      through_ = true;
+    }
+    if (after_pos_ < after_.size()) return static_cast<uint8_t>(after_[after_pos_++]);
+    return kEnd;
+  }
+  bool Ready() override { return true; }
+
+ private:
+  std::string before_, after_;
+  size_t pos_ = 0, after_pos_ = 0;
+  int ready_fd_, gate_fd_;
+  bool through_ = false;
+};
+
+struct Node {
+  std::filesystem::path dir;
+  std::string before_gate, after_gate;
+  int (*program)(Context&);
+};
+
+// A node directory: its DWX.CFG names the shared game directory in DOS spelling.
+std::filesystem::path MakeNodeDir(const TempDir& root, const std::string& name) {
+  const auto dir = root / name;
+  std::filesystem::create_directory(dir);
+  ConfigRecord cfg;
+  cfg.BbsName = "Many Nodes BBS";
+  cfg.ChainPath = ".";
+  cfg.GamePath = "..\\GAME";
+  cfg.NetworkName = "WildNet";
+  cfg.NetworkNode = "1";
+  cfg.ArLetter = "C";
+  cfg.UseAr = 1;
+  cfg.GmPassword = kPassword;
+  const auto bytes = EncodeConfig(cfg);
+  WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  return dir;
+}
+
+// A creator node for caller 100 + i, who names the character, sets an age and a statistic.
+Node CreatorNode(const TempDir& root, int i) {
+  const auto dir = MakeNodeDir(root, "node" + std::to_string(i));
+  WriteFile(dir / "CHAIN.TXT", std::to_string(100 + i) + "\r\nNODE " + std::to_string(i) + "\r\n");
+  return {dir,
+          "nRider " + std::to_string(i) + "\ra" + std::to_string(20 + i) + "\rcs" +
+              std::to_string(1 + i % 15) + "\rq",
+          "s", RunChargen};
+}
+
+// Runs every node in a child process, opens the gate when all are at it, and waits for them.
+// Returns the exit codes.
+std::vector<int> RunAtOnce(const std::vector<Node>& nodes) {
+  int ready[2], gate[2];
+  if (pipe(ready) != 0 || pipe(gate) != 0) return {};
+  std::vector<pid_t> children;
+  for (const Node& node : nodes) {
+    const pid_t pid = fork();
+    if (pid < 0) break;
+    if (pid == 0) {
+      close(ready[0]);
+      close(gate[1]);
+      int code = 99;
+      {
+        GatedSource in(node.before_gate, node.after_gate, ready[1], gate[0]);
+        StringSink out;
+        Line line(in, out);
+        ManualClock clock(12 * 3600 * 1000);
+        FakeLauncher launcher;
+        MemoryScreen screen;
+        Context ctx{line, clock, launcher, screen, node.dir};
+        code = RunGuarded(ctx, node.program);
+      }
+      _exit(code);
+    }
+    children.push_back(pid);
+  }
+  close(ready[1]);
+  close(gate[0]);
+  // Everyone is at the gate when the ready bytes are in; a child that died on the way would
+  // keep the others waiting, so the gate opens after a while anyway.
+  size_t at_gate = 0;
+  char c;
+  pollfd wait_ready{ready[0], POLLIN, 0};
+  while (at_gate < children.size() && poll(&wait_ready, 1, 20000) == 1 && read(ready[0], &c, 1) == 1) {
+    ++at_gate;
+  }
+  EXPECT_EQ(at_gate, nodes.size()) << "not every node reached its save";
+  close(gate[1]);
+  close(ready[0]);
+  std::vector<int> codes;
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  return codes;
+}
+
+std::vector<CharacterRecord> Records(const std::filesystem::path& file) {
+  const std::string bytes = ReadFile(file);
+  std::vector<CharacterRecord> records;
+  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    RecordBytes rb{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, rb.begin());
+    records.push_back(DecodeCharacter(rb));
+  }
+  return records;
+}
+
+std::string Bytes(const CharacterRecord& rec) {
+  const RecordBytes b = EncodeCharacter(rec);
+  return std::string(b.begin(), b.end());
+}
+
+// Each creator's record is in the file exactly once, as that caller saved it.
+void ExpectEveryCreatorOnce(const std::vector<CharacterRecord>& records, int round) {
+  std::map<int, int> seen;
+  for (const CharacterRecord& rec : records) {
+    ++seen[rec.UserNumber];
+    if (rec.UserNumber < 100) continue;
+    const int i = rec.UserNumber - 100;
+    EXPECT_EQ(rec.UserName, "NODE " + std::to_string(i)) << "round " << round;
+    EXPECT_EQ(rec.CharacterName, "Rider " + std::to_string(i)) << "round " << round;
+    EXPECT_EQ(rec.Age, 20 + i) << "round " << round;
+    EXPECT_EQ(rec.Strength, 1 + i % 15) << "round " << round;
+  }
+  for (int i = 0; i < kNodes; ++i) EXPECT_EQ(seen[100 + i], 1) << "node " << i << ", round " << round;
+}
+
+TEST(ConcurrentSaves, TwentyFourCreatorsSavingAtOnceLoseAndDoubleNothing) {
+  for (int round = 0; round < kRounds; ++round) {
+    TempDir root;
+    std::filesystem::create_directory(root / "game");  // no character file yet
+    std::vector<Node> nodes;
+    for (int i = 0; i < kNodes; ++i) nodes.push_back(CreatorNode(root, i));
+
+    for (int code : RunAtOnce(nodes)) EXPECT_EQ(code, kExitNormal) << "round " << round;
+
+    const std::string bytes = ReadFile(root / "game" / "G1.DAT");
+    ASSERT_EQ(bytes.size(), kNodes * kRecordSize) << "round " << round;
+    ExpectEveryCreatorOnce(Records(root / "game" / "G1.DAT"), round);
+  }
+}
+
+TEST(ConcurrentSaves, EditorSavingAmongCreatorsChangesOnlyItsOwnRecord) {
+  for (int round = 0; round < kRounds; ++round) {
+    TempDir root;
+    std::filesystem::create_directory(root / "game");
+    CharacterRecord edited, other, gone;
+    MakeDefaultCharacter(edited, 77, "EDITED");
+    MakeDefaultCharacter(other, 88, "OTHER");
+    MakeDefaultCharacter(gone, 0, "GONE");
+    other.Cash = 1234;
+    // The editor starts at the first record; creators fill the free slots around it and append.
+    const std::vector<CharacterRecord> before = {edited, gone, other, gone, gone};
+    std::string file;
+    for (const auto& r : before) file += Bytes(r);
+    WriteFile(root / "game" / "G1.DAT", file);
+
+    std::vector<Node> nodes;
+    for (int i = 0; i < kNodes; ++i) nodes.push_back(CreatorNode(root, i));
+    const std::string password = std::string(kPassword) + "\r";
+    nodes.push_back({MakeNodeDir(root, "sysop"), password + "a33\rm999\r", "sq", RunDwxedit});
+
+    for (int code : RunAtOnce(nodes)) EXPECT_EQ(code, kExitNormal) << "round " << round;
+
+    // What the editor saved: its record with the new age and cash (and the damage points its
+    // sheet computes).
+    CharacterRecord saved = edited;
+    saved.Age = 33;
+    saved.Cash = 999;
+    RollModifiers modifiers{};
+    ComputeDerived(saved, modifiers);
+    const std::string after = ReadFile(root / "game" / "G1.DAT");
+    ASSERT_EQ(after.size() % kRecordSize, 0u);
+    ASSERT_EQ(after.size() / kRecordSize, 2u + kNodes) << "round " << round;
+    EXPECT_EQ(after.substr(0, kRecordSize), Bytes(saved)) << "round " << round;
+    EXPECT_EQ(after.substr(2 * kRecordSize, kRecordSize), Bytes(other)) << "round " << round;
+    ExpectEveryCreatorOnce(Records(root / "game" / "G1.DAT"), round);
+  }
+}
+
+}  // namespace
+}  // namespace dwx

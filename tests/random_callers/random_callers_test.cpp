@@ -1,0 +1,417 @@
+// Random callers: thousands of random sessions of the creator, the door (with the creator and the
+// trading post started from it) and the editor, each against a character file full of other
+// callers' records. After every session: the program ended by itself or at the end of the input,
+// the file is whole records, other callers' records are byte for byte as they were, and a record
+// the creator saved keeps the creator's rules.
+//
+// DWX_FUZZ_SEED=<n> replays a run; DWX_FUZZ_SESSIONS=<n> sets the sessions per program.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "creator/creator.h"
+#include "door/door.h"
+#include "editor/editor.h"
+#include "outside/barter/barter.h"
+#include "platform/clock.h"
+#include "platform/context.h"
+#include "platform/exec.h"
+#include "platform/exit.h"
+#include "platform/line.h"
+#include "platform/screen.h"
+#include "tests/random_callers/game_files.h"
+#include "tests/random_callers/random_input.h"
+
+namespace dwx::random_callers {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 4;  // the sanitizers make every session several times slower
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+// A session that takes longer than this has hung.
+constexpr unsigned kHangSeconds = 30;
+// A program that writes this much in one session is spinning.
+constexpr size_t kOutputLimit = 64u << 20;
+
+struct RunawayOutput {};
+
+class BoundedSink : public ByteSink {
+ public:
+  void Write(const char* data, size_t size) override {
+    if (out.size() + size > kOutputLimit) throw RunawayOutput{};
+    out.append(data, size);
+  }
+  std::string out;
+};
+
+// One program run in-process on scripted keys, as testing::Session, with output that stops a
+// spinning program.
+struct CallerSession {
+  CallerSession(const std::filesystem::path& dir, std::string input)
+      : in(std::move(input)), line(in, out), ctx{line, clock, launcher, screen, dir} {
+    in.SetClock(&clock);
+  }
+  ScriptSource in;
+  BoundedSink out;
+  Line line;
+  ManualClock clock{12 * 3600 * 1000};
+  FakeLauncher launcher;
+  MemoryScreen screen;
+  Context ctx;
+
+  const std::string& Output() {
+    line.Flush();
+    return out.out;
+  }
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// ---- The run: seed, size, hang guard, report ----
+
+uint64_t RunSeed() {
+  if (const char* env = std::getenv("DWX_FUZZ_SEED")) return std::strtoull(env, nullptr, 10);
+  return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+int SessionCount(int normal) {
+  if (const char* env = std::getenv("DWX_FUZZ_SESSIONS")) return std::atoi(env);
+  return normal / kSlowdown;
+}
+
+// Written by the alarm when a session hangs; filled in before each session.
+char g_hang_report[8192];
+
+void ReportHang(int) {
+  const ssize_t ignored = write(2, g_hang_report, std::strlen(g_hang_report));
+  (void)ignored;
+  _exit(3);
+}
+
+class FuzzRun {
+ public:
+  FuzzRun(const char* program, int program_number, int normal_sessions)
+      : program_(program), number_(program_number), seed_(RunSeed()),
+        sessions_(SessionCount(normal_sessions)) {
+    std::printf("[random callers] %s: seed %llu, %d sessions (DWX_FUZZ_SEED=%llu replays)\n",
+                program_, static_cast<unsigned long long>(seed_), sessions_,
+                static_cast<unsigned long long>(seed_));
+    std::fflush(stdout);
+    struct sigaction on_alarm {};
+    on_alarm.sa_handler = ReportHang;
+    sigaction(SIGALRM, &on_alarm, nullptr);
+  }
+  ~FuzzRun() {
+    alarm(0);
+    std::printf("[random callers] %s: %d sessions, %d ended by the program, %d at the end of the "
+                "input, %d with a record written, %zu keys typed\n",
+                program_, sessions_, ended_by_program, ended_by_input, wrote_record, keys_typed);
+  }
+
+  int sessions() const { return sessions_; }
+  Rng SessionRng(int index) const { return Rng(SessionSeed(seed_, number_, index)); }
+
+  // Before a session: arm the hang guard with what the report must say.
+  void Begin(int index, const std::string& input) {
+    index_ = index;
+    input_ = &input;
+    std::snprintf(g_hang_report, sizeof g_hang_report,
+                  "\n[random callers] %s session %d hung (seed %llu)\n  input: %s\n", program_,
+                  index, static_cast<unsigned long long>(seed_), Printable(input, 6000).c_str());
+    alarm(kHangSeconds);
+  }
+  void End(size_t unread) {
+    alarm(0);
+    keys_typed += input_->size() - unread;
+  }
+
+  // The failure report: the seed to replay and the session's keys.
+  std::string Failure(const std::string& what) const {
+    return std::string(program_) + " session " + std::to_string(index_) + ": " + what +
+           "\n  replay: DWX_FUZZ_SEED=" + std::to_string(seed_) +
+           " random_callers_tests --gtest_filter='" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "'" +
+           "\n  input: " + Printable(*input_);
+  }
+
+  int ended_by_program = 0, ended_by_input = 0, wrote_record = 0;
+  size_t keys_typed = 0;
+
+ private:
+  const char* program_;
+  int number_;
+  uint64_t seed_;
+  int sessions_;
+  int index_ = 0;
+  const std::string* input_ = nullptr;
+};
+
+// How a run may end: normally, at the end of the input, or by Ctrl-C.
+bool AllowedExit(int code) { return code == kExitNormal || code == kExitHangup || code == kExitBreak; }
+
+// ---- The caller's character file, for the creator and the door ----
+
+struct CallerFile {
+  Records records;
+  bool missing = false;
+  int16_t caller = 0;
+  int caller_index = -1;  // -1: the caller has no record yet
+  int generation_total = 40;
+};
+
+CallerFile MakeCallerFile(Rng& rng) {
+  CallerFile f;
+  f.caller = static_cast<int16_t>(rng.Between(1, 999));
+  f.missing = rng.Chance(8);
+  if (f.missing) return f;
+  const int others = rng.Between(0, 6);
+  for (int i = 0; i < others; ++i) {
+    f.records.push_back(rng.Chance(25) ? FreeSlotBytes(rng)
+                                       : OtherCallerBytes(rng, static_cast<int16_t>(1000 + 10 * i + rng.Below(10))));
+  }
+  if (rng.Chance(50)) {
+    const CharacterRecord own = RuleAbidingCharacter(rng, f.caller);
+    f.caller_index = rng.Between(0, static_cast<int>(f.records.size()));
+    f.records.insert(f.records.begin() + f.caller_index, RecordBytesOf(own));
+    f.generation_total = GenerationTotal(own);
+  }
+  return f;
+}
+
+// The file after a session of a caller: only the caller's own record (or, for a new caller,
+// the first free slot or one record added at the end) may differ, and only when written; it
+// must then be the caller's and keep the creator's rules. Empty when all holds.
+std::string CheckCallerFile(const CallerFile& before, const std::string& after_bytes, bool written) {
+  if (after_bytes.size() % kRecordSize != 0) {
+    return "the file has " + std::to_string(after_bytes.size()) + " bytes, not whole records";
+  }
+  const Records after = SplitRecords(after_bytes);
+  const size_t n = before.records.size();
+  size_t slot = n;
+  if (before.caller_index >= 0) {
+    slot = static_cast<size_t>(before.caller_index);
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      if (UserNumberOf(before.records[i]) == 0) {
+        slot = i;
+        break;
+      }
+    }
+  }
+  const bool may_add = before.caller_index < 0 && slot == n;
+  if (after.size() != n && !(may_add && after.size() == n + 1)) {
+    return "the file has " + std::to_string(after.size()) + " records, had " + std::to_string(n);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i != slot && after[i] != before.records[i]) {
+      return "record " + std::to_string(i) + " (user " + std::to_string(UserNumberOf(before.records[i])) +
+             ") changed";
+    }
+  }
+  const bool changed = after.size() > n || (slot < n && after[slot] != before.records[slot]);
+  if (changed && !written) return "record " + std::to_string(slot) + " changed without a save";
+  if (changed) {
+    const CharacterRecord rec = DecodeBytes(after[slot]);
+    if (rec.UserNumber != before.caller) {
+      return "record " + std::to_string(slot) + " holds user " + std::to_string(rec.UserNumber) +
+             ", not the caller " + std::to_string(before.caller);
+    }
+    const std::string broken = BrokenCreatorRule(rec, before.generation_total);
+    if (!broken.empty()) return "the caller's record breaks a rule: " + broken;
+  }
+  return {};
+}
+
+bool Contains(const std::string& out, std::string_view text) { return out.find(text) != std::string::npos; }
+
+// ---- The tests ----
+
+TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
+  GameDir game;
+  FuzzRun run("chargen", 1, 3000);
+  for (int i = 0; i < run.sessions(); ++i) {
+    Rng rng = run.SessionRng(i);
+    const CallerFile before = MakeCallerFile(rng);
+    game.WriteConfig(rng.Chance(30) ? 0 : 1);
+    game.WriteChain(before.caller, "CALLER " + std::to_string(before.caller));
+    game.WriteCharacterFile(before.records, before.missing);
+    const std::string input = CreatorSession(rng);
+
+    run.Begin(i, input);
+    int code = -1;
+    std::string out;
+    size_t unread = 0;
+    try {
+      CallerSession s(game.path(), input);
+      code = RunGuarded(s.ctx, RunChargen);
+      out = s.Output();
+      unread = s.in.Remaining();
+    } catch (const RunawayOutput&) {
+      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) + " bytes");
+    } catch (...) {
+      FAIL() << run.Failure("an exception escaped the program");
+    }
+    run.End(unread);
+
+    if (!AllowedExit(code)) FAIL() << run.Failure("exit code " + std::to_string(code));
+    if (!game.Exists("G1.DAT")) FAIL() << run.Failure("no character file after start-up");
+    if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
+    const bool written = Contains(out, "Saving Record.....");
+    const std::string broken = CheckCallerFile(before, game.ReadCharacterFile(), written);
+    if (!broken.empty()) FAIL() << run.Failure(broken);
+    (code == kExitHangup && unread == 0 ? run.ended_by_input : run.ended_by_program)++;
+    if (written) run.wrote_record++;
+  }
+}
+
+TEST(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersRecord) {
+  GameDir game;
+  FuzzRun run("dwxdoor", 2, 1200);
+  for (int i = 0; i < run.sessions(); ++i) {
+    Rng rng = run.SessionRng(i);
+    const CallerFile before = MakeCallerFile(rng);
+    game.WriteConfig(rng.Chance(30) ? 0 : 1);
+    game.WriteChain(before.caller, "CALLER " + std::to_string(before.caller));
+    game.WriteCharacterFile(before.records, before.missing);
+    const std::string input = DoorSession(rng);
+
+    run.Begin(i, input);
+    int code = -1;
+    std::vector<int> child_codes;
+    std::string out;
+    size_t unread = 0;
+    try {
+      CallerSession s(game.path(), input);
+      // The programs the door starts run on the same line, as a started program shares the
+      // caller's line with the door.
+      s.launcher = FakeLauncher([&](const std::filesystem::path& cwd, std::string_view program,
+                                    std::string_view) {
+        Context child{s.line, s.clock, s.launcher, s.screen, cwd};
+        if (SameName(program, "chargen.exe")) child_codes.push_back(RunGuarded(child, RunChargen));
+        if (SameName(program, "barter.exe")) child_codes.push_back(RunGuarded(child, RunBarter));
+      });
+      code = RunGuarded(s.ctx, RunDoor);
+      out = s.Output();
+      unread = s.in.Remaining();
+    } catch (const RunawayOutput&) {
+      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) + " bytes");
+    } catch (...) {
+      FAIL() << run.Failure("an exception escaped the program");
+    }
+    run.End(unread);
+
+    if (!AllowedExit(code)) FAIL() << run.Failure("exit code " + std::to_string(code));
+    for (int child : child_codes) {
+      if (!AllowedExit(child)) FAIL() << run.Failure("a started program's exit code " + std::to_string(child));
+    }
+    if (!game.Exists("G1.DAT")) FAIL() << run.Failure("no character file after start-up");
+    if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
+    const bool written = Contains(out, "Saving Record.....") || Contains(out, "Weapon bought.") ||
+                         Contains(out, "Equipment bought.") || Contains(out, "Sold for $");
+    const std::string broken = CheckCallerFile(before, game.ReadCharacterFile(), written);
+    if (!broken.empty()) FAIL() << run.Failure(broken);
+    (code == kExitHangup && unread == 0 ? run.ended_by_input : run.ended_by_program)++;
+    if (written) run.wrote_record++;
+  }
+}
+
+// The editor works on any record, but only ever on the one it shows: a free slot is never
+// written, a record keeps its user number unless deleted (0), and no record is added.
+std::string CheckEditedFile(const Records& before, const std::string& after_bytes, const std::string& node) {
+  const std::string file = "G" + node + ".DAT: ";
+  if (after_bytes.size() % kRecordSize != 0) return file + "not whole records";
+  const Records after = SplitRecords(after_bytes);
+  if (after.size() != before.size()) {
+    return file + std::to_string(after.size()) + " records, had " + std::to_string(before.size());
+  }
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    const int16_t was = UserNumberOf(before[i]);
+    const int16_t now = UserNumberOf(after[i]);
+    if (was == 0) return file + "free slot " + std::to_string(i) + " was written";
+    if (now != was && now != 0) {
+      return file + "record " + std::to_string(i) + " of user " + std::to_string(was) +
+             " now holds user " + std::to_string(now);
+    }
+  }
+  return {};
+}
+
+Records EditorRecords(Rng& rng, int max_records, int first_user) {
+  Records records;
+  const int n = rng.Between(0, max_records);
+  for (int i = 0; i < n; ++i) {
+    records.push_back(rng.Chance(30) ? FreeSlotBytes(rng)
+                                     : OtherCallerBytes(rng, static_cast<int16_t>(first_user + i)));
+  }
+  return records;
+}
+
+TEST(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
+  GameDir game;
+  FuzzRun run("dwxedit", 3, 2500);
+  for (int i = 0; i < run.sessions(); ++i) {
+    Rng rng = run.SessionRng(i);
+    const Records node1 = EditorRecords(rng, 8, 100);
+    const Records node2 = EditorRecords(rng, 4, 200);
+    const bool node1_missing = rng.Chance(5);
+    const bool node2_missing = rng.Chance(40);
+    game.WriteConfig(rng.Chance(30) ? 0 : 1);
+    game.WriteCharacterFile(node1, node1_missing, "1");
+    game.WriteCharacterFile(node2, node2_missing, "2");
+    const std::string input = EditorSession(rng, GameDir::kPassword);
+
+    run.Begin(i, input);
+    int code = -1;
+    std::string out;
+    size_t unread = 0;
+    try {
+      CallerSession s(game.path(), input);
+      code = RunGuarded(s.ctx, RunDwxedit);
+      out = s.Output();
+      unread = s.in.Remaining();
+    } catch (const RunawayOutput&) {
+      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) + " bytes");
+    } catch (...) {
+      FAIL() << run.Failure("an exception escaped the program");
+    }
+    run.End(unread);
+
+    if (!AllowedExit(code)) FAIL() << run.Failure("exit code " + std::to_string(code));
+    if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
+    if (node1_missing && game.Exists("G1.DAT")) FAIL() << run.Failure("G1.DAT was created");
+    if (node2_missing && game.Exists("G2.DAT")) FAIL() << run.Failure("G2.DAT was created");
+    std::string broken;
+    if (!node1_missing) broken = CheckEditedFile(node1, game.ReadCharacterFile("1"), "1");
+    if (broken.empty() && !node2_missing) broken = CheckEditedFile(node2, game.ReadCharacterFile("2"), "2");
+    if (!broken.empty()) FAIL() << run.Failure(broken);
+    (code == kExitHangup && unread == 0 ? run.ended_by_input : run.ended_by_program)++;
+    if (game.ReadCharacterFile("1") != Joined(node1) ||
+        (!node2_missing && game.ReadCharacterFile("2") != Joined(node2))) {
+      run.wrote_record++;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dwx::random_callers
