@@ -1,0 +1,167 @@
+// dwxsetup built and run on a real terminal under tmux: keys as a terminal sends them, the screen
+// as the terminal shows it, DWX.CFG afterwards.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/session.h"
+
+extern char** environ;
+
+namespace dwx::testing {
+namespace {
+
+// Runs a program with arguments (no shell) and returns what it wrote on standard output. A
+// program that leaves a daemon behind (tmux starting its server) must not keep the pipe:
+// detached sends its output nowhere.
+std::string Capture(const std::vector<std::string>& args, int* exit_code = nullptr,
+                    bool detached = false) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (detached) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  else posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (rc == 0) waitpid(pid, &status, 0);
+  if (exit_code) *exit_code = rc == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+bool HaveTmux() {
+  int code = -1;
+  Capture({"tmux", "-V"}, &code);
+  return code == 0;
+}
+
+// One private tmux server with one 80 x 25 window running a command in dir.
+class Tmux {
+ public:
+  Tmux(const std::filesystem::path& dir, const std::string& command)
+      : socket_("dwxsetup-e2e-" + std::to_string(getpid())) {
+    const auto conf = dir / "tmux.conf";
+    WriteFile(conf, "set -g default-terminal tmux-256color\n"
+                    "set -g escape-time 0\n");
+    Capture({"tmux", "-L", socket_, "-f", conf.string(), "new-session", "-d", "-x", "80", "-y",
+             "25", "-c", dir.string(), command},
+            nullptr, true);
+  }
+  ~Tmux() { Capture({"tmux", "-L", socket_, "kill-server"}); }
+
+  std::string Screen() { return Capture({"tmux", "-L", socket_, "capture-pane", "-p"}); }
+  void Keys(std::initializer_list<std::string> keys) {
+    std::vector<std::string> args = {"tmux", "-L", socket_, "send-keys"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Capture(args);
+  }
+  void Type(const std::string& text) { Capture({"tmux", "-L", socket_, "send-keys", "-l", text}); }
+  // Waits until the screen contains (or, with present false, no longer contains) text.
+  bool WaitFor(const std::string& text, bool present = true) {
+    for (int i = 0; i < 100; ++i) {
+      if ((Screen().find(text) != std::string::npos) == present) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "waited for \"" << text << "\"" << (present ? "" : " to go") << "; screen:\n"
+                  << Screen();
+    return false;
+  }
+
+ private:
+  std::string socket_;
+};
+
+const std::string kProgram = DWX_BIN_DIR "/dwxsetup";
+
+#define NEED_TERMINAL()                                                             \
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";                         \
+  if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << "dwxsetup is not built"
+
+TEST(SetupOnTerminalTest, FormSaveAndExit) {
+  NEED_TERMINAL();
+  TempDir dir;
+  Tmux tmux(dir.path(), "'" + kProgram + "'; echo \"ended $?\"; sleep 30");
+  ASSERT_TRUE(tmux.WaitFor(" F10 Menu  Alt-X Exit  F1 Setup  F2 Save"));
+  EXPECT_EQ(tmux.Screen().substr(0, 49), std::string(30, ' ') + "Dustwhistler Setup\n");
+  EXPECT_EQ(ReadFile(dir / "DWX.CFG"), std::string(187, '\0'));
+
+  tmux.Keys({"F1"});
+  ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path (No slash on end)"));
+  for (const char* text : {"Rattlesnake BBS", "c:\\wwiv", "c:\\doors\\dwx", "wildnet", "42", "g",
+                           "c:\\wwiv\\data"}) {
+    tmux.Type(text);
+    tmux.Keys({"Enter"});
+  }
+  tmux.Keys({"Down"});  // past the radio buttons, Yes stays marked
+  tmux.Type("sheriff");
+  ASSERT_TRUE(tmux.WaitFor("*******"));
+  EXPECT_EQ(tmux.Screen().find("sheriff"), std::string::npos);
+  tmux.Keys({"Enter"});  // on to OK
+  tmux.Keys({"Enter"});  // accept
+  ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path", false));
+  EXPECT_EQ(ReadFile(dir / "DWX.CFG"), std::string(187, '\0'));  // not saved yet
+
+  tmux.Keys({"F2"});
+  ASSERT_TRUE(tmux.WaitFor("File Saved"));
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("File Saved", false));
+  tmux.Keys({"M-x"});
+  ASSERT_TRUE(tmux.WaitFor("ended 0"));
+
+  std::string want(187, '\0');
+  auto put = [&](size_t offset, const std::string& text) {
+    want[offset] = static_cast<char>(text.size());
+    want.replace(offset + 1, text.size(), text);
+  };
+  put(0, "Rattlesnake BBS");
+  put(31, "C:\\WWIV");
+  put(62, "C:\\DOORS\\DWX");
+  put(93, "wildnet");
+  put(104, "42");
+  put(110, "G");
+  put(112, "C:\\WWIV\\DATA");
+  put(145, "SHERIFF");
+  EXPECT_EQ(ReadFile(dir / "DWX.CFG"), want);
+}
+
+TEST(SetupOnTerminalTest, SaveErrorLeavesAUsableTerminalAndThenReports) {
+  NEED_TERMINAL();
+  TempDir dir;
+  WriteFile(dir / "DWX.CFG", std::string(187, '\0'));
+  // The shell tells how the program ended and how it left the terminal.
+  Tmux tmux(dir.path(), "'" + kProgram + "'; echo \"ended $?\"; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; echo; sleep 30");
+  ASSERT_TRUE(tmux.WaitFor(" F10 Menu "));
+  std::filesystem::remove(dir / "DWX.CFG");
+  tmux.Keys({"F2"});
+  ASSERT_TRUE(tmux.WaitFor("ended 2"));
+  const std::string screen = tmux.Screen();
+  EXPECT_NE(screen.find("DWX.CFG"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("File Saved"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "DWX.CFG"));
+}
+
+}  // namespace
+}  // namespace dwx::testing
