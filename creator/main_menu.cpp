@@ -1,6 +1,7 @@
 // Start-up of the creator and its menu under the character sheet.
 #include "common/console.h"
 #include "common/entry.h"
+#include "common/idle_limit.h"
 #include "common/sheet.h"
 #include "common/wwiv.h"
 #include "creator/creator.h"
@@ -72,6 +73,7 @@ void ChargenMenu(Console& con, ChargenState& st) {
 }
 
 int RunChargen(Context& ctx) {
+  SetCallerIdleLimit(ctx);
   Console con(ctx);
   ChargenState st;
   StartChargen(con, st);

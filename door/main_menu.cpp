@@ -5,6 +5,7 @@
 #include "common/chain.h"
 #include "common/character_file.h"
 #include "common/console.h"
+#include "common/idle_limit.h"
 #include "common/wwiv.h"
 #include "door/door.h"
 #include "door/door_state.h"
@@ -76,6 +77,7 @@ void ActOnChoice(Console& con, DoorState& st) {
 }  // namespace
 
 int RunDoor(Context& ctx) {
+  SetCallerIdleLimit(ctx);
   Console con(ctx);
   con.ConsoleInit();
   ShowTitle(ctx);

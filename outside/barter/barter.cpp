@@ -8,6 +8,7 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "common/entry.h"
+#include "common/idle_limit.h"
 #include "common/wwiv.h"
 #include "outside/barter/barter_state.h"
 #include "platform/exit.h"
@@ -15,6 +16,7 @@
 namespace dwx {
 
 int RunBarter(Context& ctx) {
+  SetCallerIdleLimit(ctx);
   Console con(ctx);
   con.ConsoleInit();
   BarterState st{con, LoadConfig(con), {}, {}, {}};
