@@ -1,5 +1,9 @@
 #include "outside/uudecode/uudecode.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <memory>
 
@@ -9,6 +13,28 @@
 
 namespace dwx {
 namespace {
+
+std::string Upper(std::string_view text) {
+  std::string up(text);
+  std::transform(up.begin(), up.end(), up.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return up;
+}
+
+// Why a received file may not take this name, or empty when it may: programs, the
+// configuration, and anything already there that is a link or executable are never replaced.
+std::string RefusalReason(const std::filesystem::path& target, std::string_view name) {
+  const std::string up = Upper(name);
+  const size_t dot = up.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : up.substr(dot);
+  if (ext == ".EXE" || ext == ".COM" || ext == ".BAT") return "a program's name";
+  if (up == "DWX.CFG") return "the game's configuration";
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode)) return "an existing file that is not a plain file";
+  if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return "an existing executable file";
+  return {};
+}
 
 void Decode(const std::filesystem::path& cwd, const std::string& dos_path) {
   std::filesystem::path source = ResolveDosPath(cwd, dos_path);
@@ -27,7 +53,12 @@ void Decode(const std::filesystem::path& cwd, const std::string& dos_path) {
         throw uucode::CoderError{source_name + ": refusing to write \"" + state.begin.name +
                                  "\": not a plain file name in the current directory"};
       }
-      out = std::make_unique<uucode::OutputFile>(ResolveDosPath(cwd, state.begin.name));
+      const std::filesystem::path target = ResolveDosPath(cwd, state.begin.name);
+      if (const std::string why = RefusalReason(target, state.begin.name); !why.empty()) {
+        throw uucode::CoderError{source_name + ": refusing to write \"" + state.begin.name +
+                                 "\": " + why};
+      }
+      out = std::make_unique<uucode::OutputFile>(target);
     }
     if (out && bytes.size() >= 4000) {
       out->Write(bytes);
