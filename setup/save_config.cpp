@@ -1,7 +1,11 @@
+#include <array>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "common/config.h"
 #include "platform/dosname.h"
+#include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/vision/application.h"
 #include "platform/vision/button.h"
@@ -33,10 +37,35 @@ void ShowSavedNotice(Application& app) {
   app.ExecView(notice);
 }
 
+// Writes bytes and then whatever the old file holds past the record into a new file beside it,
+// and renames that over the old one: a failure leaves the old file whole, never a torn record.
+void ReplaceConfigFile(const std::filesystem::path& path, const std::array<uint8_t, kConfigSize>& bytes) {
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  File old(path, File::Mode::Read);
+  try {
+    File out(temp, File::Mode::Create);
+    out.Write(bytes.data(), bytes.size());
+    const int64_t size = old.Size();
+    if (size > static_cast<int64_t>(kConfigSize)) {
+      old.Seek(static_cast<int64_t>(kConfigSize));
+      std::array<char, 4096> chunk;
+      while (size_t n = old.Read(chunk.data(), chunk.size())) out.Write(chunk.data(), n);
+    }
+    out.Sync();
+    out.Close();
+    RenameFile(temp, path);
+  } catch (const IoError&) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    throw;
+  }
+}
+
 }  // namespace
 
 void SaveConfig(SetupState& state, Application& app) {
-  File file(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), File::Mode::ReadWrite);
+  const auto path = ResolveDosPath(state.ctx.cwd, "DWX.CFG");
   auto bytes = EncodeConfig(state.config);
   Capitalise(bytes[kArLetterChar]);
   for (const Field& f : kCapitalised) {
@@ -44,9 +73,7 @@ void SaveConfig(SetupState& state, Application& app) {
     for (size_t i = 1; i <= len; ++i) Capitalise(bytes[f.offset + i]);
   }
   state.config = DecodeConfig(bytes);
-  file.Seek(0);
-  file.Write(bytes.data(), bytes.size());
-  file.Close();
+  ReplaceConfigFile(path, bytes);
   ShowSavedNotice(app);
 }
 
