@@ -1,0 +1,112 @@
+// Every file operation of a saving session made to fail in turn: the run ends with the I/O error
+// report and the files hold what they held before or what a whole save makes of them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "editor/tests/editor_fixture.h"
+#include "platform/exit.h"
+#include "platform/file.h"
+#include "setup/tests/setup_fixture.h"
+
+namespace dwx::testing {
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out;
+};
+
+// Runs the session once without faults, then once with each of its file operations failing.
+// prepare sets the files up afresh; run returns the outcome; check looks at the files after run k
+// (0: the clean run).
+void SweepFaults(const std::function<void()>& prepare, const std::function<Outcome()>& run,
+                 const std::function<void(long k)>& check) {
+  prepare();
+  const long start = file_faults::OperationCount();
+  const Outcome clean = run();
+  const long operations = file_faults::OperationCount() - start;
+  ASSERT_EQ(clean.code, kExitNormal) << clean.out;
+  check(0);
+  ASSERT_GT(operations, 2);
+  for (long k = 1; k <= operations; ++k) {
+    SCOPED_TRACE("failing operation " + std::to_string(k) + " of " + std::to_string(operations));
+    prepare();
+    file_faults::FailOperation(k);
+    const Outcome o = run();
+    file_faults::FailOperation(0);
+    EXPECT_EQ(o.code, kExitIoError);
+    EXPECT_NE(o.out.find("I/O error: cannot "), std::string::npos);
+    EXPECT_TRUE(o.out.ends_with("\r\n"));
+    check(k);
+  }
+}
+
+class EditorFaults : public EditorTest {
+ protected:
+  // The sweep of one editing session; the file after a fault is the old one or the clean run's.
+  void Sweep(const std::string& keys) {
+    cfg.UseAr = 0;  // a delete also hands the user number to the revoke program
+    WriteFile(dir / "ARREVOKE.EXE", "");
+    const std::vector<CharacterRecord> records = {Character(11), Character(12, "Kid")};
+    std::string old_file, new_file;
+    SweepFaults(
+        [&] {
+          WriteRecords(records);
+          old_file = ReadFile(dir / "G1.DAT");
+        },
+        [&] {
+          const EditorRun r = Run(keys);
+          return Outcome{r.code, r.out};
+        },
+        [&](long k) {
+          const std::string now = ReadFile(dir / "G1.DAT");
+          if (k == 0) {
+            new_file = now;
+            ASSERT_NE(new_file, old_file);
+          }
+          EXPECT_TRUE(now == old_file || now == new_file);
+          EXPECT_GE(ReadFile(dir / "DWX.CFG").size(), kConfigSize);
+        });
+  }
+};
+
+TEST_F(EditorFaults, Save) { Sweep("EWyatt\rSQ"); }
+TEST_F(EditorFaults, Delete) { Sweep("+DQ"); }
+
+TEST(SetupFaults, SaveLeavesTheOldFileOrTheNewOneWhole) {
+  const std::string stored = SampleRecord() + "tail bytes";
+  std::string new_file;
+  std::unique_ptr<SetupRun> run;
+  SweepFaults(
+      [&] {
+        run = std::make_unique<SetupRun>();
+        run->WriteConfig(stored);
+        run->term.Keys({key::F2, key::Enter, key::AltX});
+      },
+      [&] {
+        const int code = run->Run();
+        return Outcome{code, run->output};
+      },
+      [&](long k) {
+        const std::string now = run->Config();
+        if (k == 0) {
+          new_file = now;
+          ASSERT_NE(new_file, stored);
+          ASSERT_TRUE(new_file.ends_with("tail bytes"));
+        }
+        EXPECT_TRUE(now == stored || now == new_file);
+        size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(run->dir.path())) {
+          (void)e;
+          ++entries;
+        }
+        EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+      });
+}
+
+}  // namespace
+}  // namespace dwx::testing
