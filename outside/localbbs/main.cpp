@@ -1,4 +1,5 @@
 // localbbs [--relay] <game-dir>: the BBS's part for local play.
+// localbbs --prepare <game-dir>: makes a game directory for a real BBS and starts nothing.
 
 #include <unistd.h>
 
@@ -13,19 +14,40 @@
 namespace fs = std::filesystem;
 using namespace dwx::localbbs;
 
+namespace {
+
+// Says what a preparation for a BBS did; 1 when something could not be found.
+int ReportPreparation(const fs::path& game_dir, const PrepareReport& report) {
+  if (report.made_config)
+    std::printf("made DWX.CFG, empty: fill it in with dwxsetup in %s\n", game_dir.c_str());
+  if (!report.copied.empty()) std::printf("copied %zu help texts\n", report.copied.size());
+  for (const std::string& name : report.linked) std::printf("linked %s\n", name.c_str());
+  for (const std::string& name : report.missing)
+    std::fprintf(stderr, "localbbs: not found: %s\n", name.c_str());
+  if (!report.made_config && report.copied.empty() && report.linked.empty() &&
+      report.missing.empty())
+    std::printf("%s is complete; nothing changed\n", game_dir.c_str());
+  return report.missing.empty() ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   RelayOptions opt;
+  bool prepare_only = false;
   fs::path game_dir;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--relay") == 0)
       opt.mode = RenderMode::Relay;
+    else if (std::strcmp(argv[i], "--prepare") == 0)
+      prepare_only = true;
     else if (game_dir.empty())
       game_dir = argv[i];
     else
       game_dir.clear(), i = argc;
   }
   if (game_dir.empty()) {
-    std::fprintf(stderr, "usage: localbbs [--relay] <game-dir>\n");
+    std::fprintf(stderr, "usage: localbbs [--relay] <game-dir>\n       localbbs --prepare <game-dir>\n");
     return 2;
   }
 
@@ -38,6 +60,7 @@ int main(int argc, char** argv) {
   try {
     opt.game_dir = fs::absolute(game_dir).lexically_normal();
     if (opt.game_dir.has_filename() == false) opt.game_dir = opt.game_dir.parent_path();
+    if (prepare_only) return ReportPreparation(opt.game_dir, PrepareSysopGameDir(opt.game_dir, inst));
     if (PrepareGameDir(opt.game_dir, inst) && opt.mode == RenderMode::Terminal)
       std::fprintf(stderr, "localbbs: prepared a new game in %s\r\n", opt.game_dir.c_str());
   } catch (const fs::filesystem_error& e) {

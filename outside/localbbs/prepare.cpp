@@ -1,5 +1,6 @@
 #include "outside/localbbs/prepare.h"
 
+#include <array>
 #include <fstream>
 #include <system_error>
 
@@ -30,13 +31,40 @@ void WriteBytes(const fs::path& path, const void* data, size_t size) {
   if (!out) throw fs::filesystem_error("cannot write", path, std::make_error_code(std::errc::io_error));
 }
 
-void LinkProgram(const fs::path& game_dir, const ProgramLink& link, const fs::path& bin_dir) {
+// Links one program under its DOS name unless a working file of that name is there; a broken
+// link is replaced. Reports what it linked, or the program as missing when it is not installed.
+void LinkProgram(const fs::path& game_dir, const ProgramLink& link, const fs::path& bin_dir,
+                 PrepareReport& report) {
+  if (FileExists(game_dir, link.dos_name)) return;
   const fs::path target = bin_dir / link.program;
   std::error_code ec;
-  if (!fs::is_regular_file(target, ec) || FileExists(game_dir, link.dos_name)) return;
+  if (!fs::is_regular_file(target, ec)) {
+    report.missing.push_back(target.string());
+    return;
+  }
   const fs::path name = game_dir / link.dos_name;
   if (fs::is_symlink(fs::symlink_status(name, ec))) fs::remove(name, ec);  // a broken link
   fs::create_symlink(target, name, ec);
+  if (ec) throw fs::filesystem_error("cannot link", target, name, ec);
+  report.linked.push_back(link.dos_name);
+}
+
+// The help texts and the program links that the game directory still lacks.
+void AddHelpAndLinks(const fs::path& game_dir, const Installation& inst, PrepareReport& report) {
+  for (const std::string& name : HelpFileNames()) {
+    if (FileExists(game_dir, name)) continue;
+    bool found = false;
+    for (const fs::path& dir : inst.help_dirs) {
+      std::error_code ec;
+      if (!fs::is_regular_file(dir / name, ec)) continue;
+      fs::copy_file(dir / name, game_dir / name);
+      report.copied.push_back(name);
+      found = true;
+      break;
+    }
+    if (!found) report.missing.push_back(name);
+  }
+  for (const ProgramLink& link : kLinks) LinkProgram(game_dir, link, inst.bin_dir, report);
 }
 
 }  // namespace
@@ -128,18 +156,21 @@ bool PrepareGameDir(const fs::path& game_dir, const Installation& inst) {
     const std::string text = LocalChainText(game_dir, now);
     WriteBytes(game_dir / "CHAIN.TXT", text.data(), text.size());
   }
-  for (const std::string& name : HelpFileNames()) {
-    if (FileExists(game_dir, name)) continue;
-    for (const fs::path& dir : inst.help_dirs) {
-      std::error_code ec;
-      if (fs::is_regular_file(dir / name, ec)) {
-        fs::copy_file(dir / name, game_dir / name, ec);
-        break;
-      }
-    }
-  }
-  for (const ProgramLink& link : kLinks) LinkProgram(game_dir, link, inst.bin_dir);
+  PrepareReport report;
+  AddHelpAndLinks(game_dir, inst, report);
   return made_config;
+}
+
+PrepareReport PrepareSysopGameDir(const fs::path& game_dir, const Installation& inst) {
+  fs::create_directories(game_dir);
+  PrepareReport report;
+  if (!FileExists(game_dir, "DWX.CFG")) {
+    const std::array<uint8_t, kConfigSize> empty{};  // what dwxsetup makes on its first start
+    WriteBytes(game_dir / "DWX.CFG", empty.data(), empty.size());
+    report.made_config = true;
+  }
+  AddHelpAndLinks(game_dir, inst, report);
+  return report;
 }
 
 }  // namespace dwx::localbbs

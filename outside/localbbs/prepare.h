@@ -26,9 +26,22 @@ struct Installation {
   std::vector<std::filesystem::path> help_dirs;  // searched in order
 };
 
+// What a preparation added, and what it found nowhere.
+struct PrepareReport {
+  bool made_config = false;
+  std::vector<std::string> copied;   // help texts copied in
+  std::vector<std::string> linked;   // DOS names linked to the programs
+  std::vector<std::string> missing;  // help texts or programs (full paths) not found
+};
+
 // Makes game_dir ready: DWX.CFG, CHAIN.TXT and the help texts when they are missing, and a
 // link under its DOS name for every built program whose link is missing or broken.
 // Returns true when DWX.CFG was made (a new game directory).
 bool PrepareGameDir(const std::filesystem::path& game_dir, const Installation& inst);
+
+// Makes game_dir ready for a BBS without asking anything: an empty DWX.CFG (187 zero bytes, to
+// be filled in with dwxsetup) when there is none, the missing help texts and the missing or
+// broken program links. No CHAIN.TXT: the BBS writes it. What exists is left alone.
+PrepareReport PrepareSysopGameDir(const std::filesystem::path& game_dir, const Installation& inst);
 
 }  // namespace dwx::localbbs

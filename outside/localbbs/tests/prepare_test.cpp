@@ -97,6 +97,53 @@ TEST_F(LocalBbsPrepare, LaterRunsKeepTheGameAndLinkWhatIsNew) {
   EXPECT_EQ(fs::read_symlink(game / "UUENCODE.COM"), root / "bin" / "dwx-uuencode");
 }
 
+TEST_F(LocalBbsPrepare, ForABbsMakesAnEmptyConfigAndNoDropFile) {
+  const fs::path game = root / "bbs" / "game";
+  const PrepareReport report = PrepareSysopGameDir(game, inst);
+
+  EXPECT_TRUE(report.made_config);
+  EXPECT_EQ(testing::ReadFile(game / "DWX.CFG"), std::string(kConfigSize, '\0'));
+  EXPECT_FALSE(fs::exists(game / "CHAIN.TXT"));
+  EXPECT_EQ(report.copied, HelpFileNames());
+  for (const std::string& name : HelpFileNames())
+    EXPECT_EQ(testing::ReadFile(game / name), "text of " + name + "\r\n");
+  EXPECT_EQ(report.linked, (std::vector<std::string>{"CHARGEN.EXE", "UUENCODE.COM"}));
+  EXPECT_EQ(fs::read_symlink(game / "CHARGEN.EXE"), root / "bin" / "chargen");
+  // The programs not installed are named, so the sysop learns what the directory lacks.
+  std::vector<std::string> missing;
+  for (const char* program : {"barter", "argrant", "arrevoke", "dwx-uudecode"})
+    missing.push_back((root / "bin" / program).string());
+  EXPECT_EQ(report.missing, missing);
+}
+
+TEST_F(LocalBbsPrepare, ForABbsAgainChangesNothingThatExists) {
+  const fs::path game = root / "game";
+  for (const char* program : {"barter", "argrant", "arrevoke", "dwx-uudecode"})
+    testing::WriteFile(root / "bin" / program, "");
+  PrepareSysopGameDir(game, inst);
+  testing::WriteFile(game / "DWX.CFG", std::string(kConfigSize, 'x'));  // as dwxsetup filled it
+  testing::WriteFile(game / "dwx2.txt", "the sysop's own\r\n");
+  fs::remove(game / "dwx7.txt");
+  fs::remove(game / "ARGRANT.EXE");
+  testing::WriteFile(game / "argrant.exe", "the BBS's own program");  // another spelling
+  fs::remove(game / "BARTER.EXE");
+  fs::create_symlink(root / "gone", game / "BARTER.EXE");
+
+  const PrepareReport again = PrepareSysopGameDir(game, inst);
+  EXPECT_FALSE(again.made_config);
+  EXPECT_EQ(again.copied, std::vector<std::string>{"dwx7.txt"});
+  EXPECT_EQ(again.linked, std::vector<std::string>{"BARTER.EXE"});  // was broken
+  EXPECT_TRUE(again.missing.empty());
+  EXPECT_EQ(testing::ReadFile(game / "DWX.CFG"), std::string(kConfigSize, 'x'));
+  EXPECT_EQ(testing::ReadFile(game / "dwx2.txt"), "the sysop's own\r\n");
+  EXPECT_EQ(testing::ReadFile(game / "argrant.exe"), "the BBS's own program");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(game / "ARGRANT.EXE")));
+  EXPECT_EQ(fs::read_symlink(game / "BARTER.EXE"), root / "bin" / "barter");
+
+  const PrepareReport third = PrepareSysopGameDir(game, inst);
+  EXPECT_TRUE(third.copied.empty() && third.linked.empty() && third.missing.empty());
+}
+
 TEST(LocalBbsConfig, LongPathsBecomeTheCurrentDirectory) {
   EXPECT_EQ(DemoConfig("/games/dw").GamePath, "/games/dw");
   const ConfigRecord cfg = DemoConfig("/home/somebody/projects/dustwhistler/game");
