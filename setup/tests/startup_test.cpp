@@ -4,6 +4,7 @@
 
 #include "common/title_image.h"
 #include "platform/exit.h"
+#include "setup/setup_application.h"
 #include "setup/tests/setup_fixture.h"
 
 namespace dwx::testing {
@@ -70,6 +71,27 @@ TEST(SetupStartupTest, ScreenRows) {
   });
   run.term.Key(key::AltX);
   EXPECT_EQ(run.Run(), 0);
+}
+
+TEST(SetupStartupTest, TitleLineLiesBehindEverything) {
+  TempDir dir;
+  Session s(dir.path());
+  SetupState state{s.ctx};
+  ScriptedTerminal term;
+  SetupApplication app(term, state);
+  const auto& views = app.subviews();
+  ASSERT_EQ(views.size(), 4u);
+  EXPECT_EQ(views[0], app.title_line());
+  EXPECT_EQ(views[1], app.desktop());
+  EXPECT_EQ(views[2], app.status_line());
+  EXPECT_EQ(views[3], app.menu_bar());
+  EXPECT_EQ(app.title_line()->bounds(), (vision::Rect{0, 0, 80, 25}));
+  EXPECT_EQ(app.menu_bar()->bounds(), (vision::Rect{0, 1, 80, 2}));
+  EXPECT_EQ(app.desktop()->bounds(), (vision::Rect{0, 1, 80, 24}));
+  EXPECT_EQ(app.status_line()->bounds(), (vision::Rect{0, 24, 80, 25}));
+  // It takes no part in events: clicks on the title row and keys pass by.
+  term.Click(40, 0).Key(key::AltX);
+  EXPECT_EQ(app.Run(), vision::cm::Quit);
 }
 
 TEST(SetupStartupTest, TitleLineFollowsAWiderScreen) {

@@ -160,6 +160,16 @@ TEST(DialogTest, LabelHighlightFollowsItsLink) {
   rig.term.Key(key::Tab).Click(3, 2).Then([&](const CellBuffer&) {
     EXPECT_EQ(d.current(), field);  // the click on the caption focused its field
   });
+  rig.term.Type("abcdef").Click(6, 5).Then([&](const CellBuffer&) {
+    EXPECT_EQ(d.current(), other);  // a click in a line focuses it, cursor where it fell
+    EXPECT_EQ(other->cursor(), 0u);
+    EXPECT_FALSE(other->HasSelection());
+  });
+  rig.term.Click(5, 3).Then([&](const CellBuffer& b) {
+    EXPECT_EQ(d.current(), field);
+    EXPECT_EQ(field->cursor(), 2u);
+    EXPECT_EQ(b.cursor, (Point{5, 3}));
+  });
   EXPECT_THROW(rig.app.ExecView(d), ScriptEnded);
 }
 
