@@ -1,0 +1,188 @@
+// Installs the programs (cmake --install, and the Debian package), makes a game directory with
+// the installed localbbs and runs the installed door there for a caller on a pipe.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "common/wwiv.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct Outcome {
+  int code = -1;
+  std::string out;  // standard output and standard error
+};
+
+// Runs argv[0] in dir with input on standard input, without a controlling terminal.
+Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir, const std::string& input = {}) {
+  const fs::path keys = dir / ".keys";
+  WriteFile(keys, input);
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int in = open(keys.c_str(), O_RDONLY);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Outcome run;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  fs::remove(keys);
+  return run;
+}
+
+Outcome Shell(const std::string& command) {
+  return RunProgram({"/bin/sh", "-c", command + " 2>&1"}, fs::current_path());
+}
+
+bool HaveCommand(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+const char* const kPrograms[] = {"dwxdoor", "chargen",  "dwxedit",      "dwxsetup",
+                                 "dwxpack", "dwxunpk",  "localbbs",     "argrant",
+                                 "arrevoke", "barter", "dwx-uuencode", "dwx-uudecode"};
+
+const std::pair<const char*, const char*> kLinks[] = {
+    {"CHARGEN.EXE", "chargen"},       {"BARTER.EXE", "barter"},
+    {"ARGRANT.EXE", "argrant"},       {"ARREVOKE.EXE", "arrevoke"},
+    {"UUENCODE.COM", "dwx-uuencode"}, {"UUDECODE.COM", "dwx-uudecode"},
+};
+
+const char* const kHelpTexts[] = {"dwx1.txt", "dwx2.txt", "dwx3.txt",  "dwx4.txt",
+                                  "dwx5.txt", "dwx6.txt", "dwx7.txt",  "dwx8.txt",
+                                  "dwx9.txt", "dwx10.txt", "dwx11.txt", "appendix.txt"};
+
+// The settings a sysop gives with dwxsetup: everything in the game directory, no access letters.
+void FillConfig(const fs::path& game) {
+  ConfigRecord cfg;
+  cfg.BbsName = "Install BBS";
+  cfg.ChainPath = ".";
+  cfg.GamePath = ".";
+  cfg.NetworkName = "WildNet";
+  cfg.NetworkNode = "1";
+  cfg.ArLetter = "R";
+  cfg.DataPath = ".";
+  cfg.UseAr = 1;
+  const auto bytes = EncodeConfig(cfg);
+  WriteFile(game / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+}
+
+// The files of an installed prefix, a game directory made by its localbbs, and its door played.
+void CheckInstalled(const fs::path& prefix, const fs::path& work) {
+  const fs::path bin = prefix / "bin";
+  for (const char* program : kPrograms) EXPECT_EQ(access((bin / program).c_str(), X_OK), 0) << program;
+  for (const char* text : kHelpTexts)
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/dustwhistler/help" / text)) << text;
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man6/dwxdoor.6"));
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man8/dwxsetup.8"));
+
+  const fs::path game = work / "game";
+  const Outcome made = RunProgram({(bin / "localbbs").string(), "--prepare", game.string()}, work);
+  ASSERT_EQ(made.code, 0) << made.out;
+  EXPECT_EQ(ReadFile(game / "DWX.CFG"), std::string(kConfigSize, '\0'));
+  EXPECT_FALSE(fs::exists(game / "CHAIN.TXT"));
+  for (const auto& [dos_name, program] : kLinks)
+    EXPECT_EQ(fs::read_symlink(game / dos_name), bin / program) << dos_name;
+  for (const char* text : kHelpTexts)
+    EXPECT_EQ(ReadFile(game / text), ReadFile(prefix / "share/dustwhistler/help" / text)) << text;
+
+  const Outcome again = RunProgram({(bin / "localbbs").string(), "--prepare", game.string()}, work);
+  EXPECT_EQ(again.code, 0);
+  EXPECT_NE(again.out.find("nothing changed"), std::string::npos) << again.out;
+  EXPECT_EQ(ReadFile(game / "DWX.CFG"), std::string(kConfigSize, '\0'));
+
+  // The sysop fills in the settings and the BBS writes its drop file; the caller has no character
+  // yet, views the default one (three pages) and quits.
+  FillConfig(game);
+  WriteFile(game / "CHAIN.TXT", "7\nSOMEBODY\nSomebody\n");
+  const std::string keys = "3   5";
+  const Outcome door = RunProgram({(bin / "dwxdoor").string()}, game, keys);
+  EXPECT_EQ(door.code, 0) << door.out;
+  EXPECT_NE(door.out.find("^C1Dustwhistler On Line Role Playing Adventure"_w), std::string::npos);
+  EXPECT_NE(door.out.find("^C23: ^C3View your Character"_w), std::string::npos);
+  EXPECT_NE(door.out.find("SOMEBODY"), std::string::npos);
+  EXPECT_NE(door.out.find("^C7Please Wait.....loading Install BBS^C0\r\n"_w), std::string::npos);
+
+  // Through the relay the caller gets ANSI colours and never a colour code.
+  const Outcome relayed = RunProgram({(bin / "localbbs").string(), "--relay", game.string()}, work, keys);
+  EXPECT_EQ(relayed.code, 0) << relayed.out;
+  EXPECT_NE(relayed.out.find("Dustwhistler On Line Role Playing Adventure"), std::string::npos);
+  EXPECT_NE(relayed.out.find("\x1b["), std::string::npos);
+  EXPECT_EQ(relayed.out.find('\x03'), std::string::npos);
+}
+
+TEST(Install, CmakeInstallGivesAWorkingPrefix) {
+  TempDir tmp;
+  const fs::path prefix = tmp / "prefix";
+  const Outcome install = Shell(std::string(DWX_CMAKE) + " --install " DWX_BUILD_DIR " --prefix " + prefix.string());
+  ASSERT_EQ(install.code, 0) << install.out;
+  // The maker takes the installed help texts, not those of the source tree.
+  WriteFile(prefix / "share/dustwhistler/help/dwx1.txt", "the installed copy\r\n");
+  CheckInstalled(prefix, tmp.path());
+  EXPECT_EQ(ReadFile(tmp / "game/dwx1.txt"), "the installed copy\r\n");
+}
+
+TEST(Install, DebianPackageInstallsRunsAndRemoves) {
+  if (!HaveCommand("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
+  TempDir tmp;
+  const Outcome pack = Shell(std::string("cd " DWX_BUILD_DIR " && ") + DWX_CPACK + " -G DEB -B " + tmp.path().string());
+  ASSERT_EQ(pack.code, 0) << pack.out;
+  fs::path deb;
+  for (const auto& entry : fs::directory_iterator(tmp.path()))
+    if (entry.path().extension() == ".deb") deb = entry.path();
+  ASSERT_FALSE(deb.empty()) << pack.out;
+  EXPECT_EQ(deb.filename().string().rfind("dustwhistler_", 0), 0u) << deb;
+  const Outcome info = Shell("dpkg-deb -f " + deb.string() + " Package Depends");
+  EXPECT_NE(info.out.find("Package: dustwhistler"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("libncursesw6"), std::string::npos) << info.out;
+
+  const char* ci = std::getenv("CI");
+  if (geteuid() == 0 && ci && std::string(ci) == "true") {
+    const Outcome installed = Shell("dpkg -i " + deb.string());
+    ASSERT_EQ(installed.code, 0) << installed.out;
+    CheckInstalled("/usr", tmp.path());
+    const Outcome removed = Shell("dpkg -r dustwhistler");
+    EXPECT_EQ(removed.code, 0) << removed.out;
+    for (const char* program : kPrograms) EXPECT_FALSE(fs::exists(fs::path("/usr/bin") / program)) << program;
+    EXPECT_FALSE(fs::exists("/usr/share/dustwhistler"));
+    EXPECT_FALSE(fs::exists("/usr/share/man/man6/dwxdoor.6"));
+  } else {
+    const fs::path root = tmp / "root";
+    const Outcome unpacked = Shell("dpkg-deb -x " + deb.string() + " " + root.string());
+    ASSERT_EQ(unpacked.code, 0) << unpacked.out;
+    CheckInstalled(root / "usr", tmp.path());
+  }
+}
+
+}  // namespace
+}  // namespace dwx
