@@ -1,0 +1,301 @@
+// Damaged game files through the real programs: each one either ends with the I/O error report
+// (exit code 2, no file touched) or shows what it can within the fields' capacities.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/character.h"
+#include "common/config.h"
+#include "common/wwiv.h"
+#include "creator/creator.h"
+#include "door/door.h"
+#include "editor/editor.h"
+#include "outside/barter/barter.h"
+#include "platform/context.h"
+#include "platform/exit.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
+
+constexpr int16_t kCaller = 5;
+
+// A program and keys that walk it through its displays of the caller's record and end it.
+struct Program {
+  const char* name;
+  std::function<int(Context&)> run;
+  std::string walk;
+  std::string last_words;  // written at its normal end
+};
+
+const std::vector<Program>& Programs() {
+  static const std::vector<Program> programs = {
+      {"dwxdoor", RunDoor, "3   5", std::string("^C7Please Wait.....loading "_w)},
+      {"chargen", RunChargen, "MBQ\rMQ", std::string("^C0\r\n"_w)},
+      {"dwxedit", RunDwxedit, "SECRET\rPPTDQ\rLQ", std::string("^C5Please Wait....Returning to "_w)},
+      {"barter", RunBarter, "SQ\rG L", std::string("^C1Come back soon, partner!^C0"_w)},
+  };
+  return programs;
+}
+
+ConfigRecord GoodConfig() {
+  ConfigRecord cfg;
+  cfg.BbsName = "Dusty Gulch";
+  cfg.ChainPath = ".";
+  cfg.GamePath = ".";
+  cfg.NetworkName = "WildNet";
+  cfg.NetworkNode = "7";
+  cfg.ArLetter = "R";
+  cfg.DataPath = ".";
+  cfg.UseAr = 1;
+  cfg.GmPassword = "SECRET";
+  return cfg;
+}
+
+std::string Bytes(std::span<const uint8_t> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string RecordOf(int16_t user) {
+  CharacterRecord rec;
+  MakeDefaultCharacter(rec, user, "USER " + std::to_string(user));
+  rec.CharacterName = "Doc";
+  return Bytes(EncodeCharacter(rec));
+}
+
+struct StringAt {
+  size_t offset, cap;
+  char filler;
+};
+
+// The string fields of the record. Every length byte is 255: a field read past its capacity
+// would show the 255 of the next field's length byte.
+constexpr StringAt kRecordStrings[] = {
+    {2, 30, 'u'},    {33, 30, 'c'},   {80, 255, 'r'},  {336, 255, 'h'}, {592, 255, 'w'},
+    {966, 255, 'l'}, {1222, 255, 'm'}, {1614, 30, 'v'}, {1645, 30, 'x'}, {1676, 30, 'y'},
+    {1707, 30, 'z'}, {1738, 30, 'q'},
+};
+
+void PutInt(std::string& bytes, size_t offset, int16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>((static_cast<uint16_t>(value) >> 8) & 0xFF);
+}
+
+// The caller's record with every length byte past its capacity and every number outside its table.
+std::string DamagedRecord() {
+  std::string bytes(kRecordSize, '\0');
+  for (const auto& s : kRecordStrings) {
+    bytes[s.offset] = '\xFF';
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(s.offset + 1), s.cap, s.filler);
+  }
+  PutInt(bytes, 0, kCaller);
+  // DamagePoints, Wounds, the five statistics, Age.
+  const int16_t numbers[] = {-1, 32767, -32768, 0, 16, 32767, -32768, -1};
+  for (size_t i = 0; i < std::size(numbers); ++i) PutInt(bytes, 64 + 2 * i, numbers[i]);
+  PutInt(bytes, 848, -32768);  // SkillPoints
+  PutInt(bytes, 850, 32767);   // GenerationPoints
+  PutInt(bytes, 852, -32768);  // Cash
+  const int16_t status[] = {3, -1, 32767, -32768, 1, 2, 100};
+  for (int i = 0; i < 28; ++i) {
+    PutInt(bytes, 854 + 2 * i, status[i % std::size(status)]);
+    PutInt(bytes, 910 + 2 * i, i % 2 ? 32767 : -32768);   // SkillBonus
+    PutInt(bytes, 1478 + 2 * i, i % 2 ? -32768 : 32767);  // PenaltyBonus
+  }
+  const int16_t items[] = {-1, 88, 32767, -32768, 0, 87, 1, 34, 33, 200};
+  for (int i = 0; i < 40; ++i) PutInt(bytes, 1534 + 2 * i, items[i % std::size(items)]);
+  return bytes;
+}
+
+// A game directory with a configuration, CHAIN.TXT for the caller and a character file.
+struct GameDir {
+  testing::TempDir dir;
+  GameDir() {
+    SetConfig(Bytes(EncodeConfig(GoodConfig())));
+    SetChain("5\r\nJOHN DOE\r\n");
+    SetCharacters(DamagedRecord() + RecordOf(9));
+  }
+  void SetConfig(const std::string& bytes) { WriteFile(dir / "DWX.CFG", bytes); }
+  void SetChain(const std::string& text) { WriteFile(dir / "CHAIN.TXT", text); }
+  void SetCharacters(const std::string& bytes) { WriteFile(dir / "G7.DAT", bytes); }
+  std::string Characters() const { return ReadFile(dir / "G7.DAT"); }
+};
+
+struct Outcome {
+  int code;
+  std::string out;
+};
+
+Outcome RunIn(const fs::path& dir, const Program& program, std::string input,
+              const std::function<void(testing::Session&)>& prepare = {}) {
+  testing::Session s(dir, std::move(input));
+  if (prepare) prepare(s);
+  const int code = RunGuarded(s.ctx, program.run);
+  return {code, s.Output()};
+}
+
+std::string S(std::string_view text) { return std::string(text); }
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The one line the run time's error report ends the output with.
+std::string LastLine(const std::string& out) {
+  const size_t start = out.rfind("\r\n", out.size() >= 3 ? out.size() - 3 : 0);
+  return start == std::string::npos ? out : out.substr(start + 2);
+}
+
+void ExpectReadError(const Outcome& run, std::string_view file) {
+  EXPECT_EQ(run.code, kExitIoError);
+  const std::string last = LastLine(run.out);
+  // The report ends the output; the editor's password prompt leaves its indent before it.
+  EXPECT_EQ(last.find_first_not_of(' '), last.find("I/O error: cannot read ")) << last;
+  EXPECT_NE(last.find(file), std::string::npos) << last;
+  EXPECT_TRUE(EndsWith(last, ": unexpected end of file\r\n")) << last;
+}
+
+TEST(DamagedFiles, ShortConfigIsAReadErrorInEveryProgram) {
+  const std::string full = Bytes(EncodeConfig(GoodConfig()));
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{110}, kConfigSize - 1}) {
+    for (const Program& program : Programs()) {
+      SCOPED_TRACE(std::string(program.name) + ", DWX.CFG of " + std::to_string(size) + " bytes");
+      GameDir game;
+      game.SetConfig(full.substr(0, size));
+      const std::string characters = game.Characters();
+      ExpectReadError(RunIn(game.dir.path(), program, program.walk), "DWX.CFG");
+      EXPECT_EQ(game.Characters(), characters);
+      EXPECT_EQ(ReadFile(game.dir / "DWX.CFG"), full.substr(0, size));
+    }
+  }
+}
+
+TEST(DamagedFiles, ChainWithoutANumberIsAReadError) {
+  const char* chains[] = {"", "\r\n5\r\n", "JOHN DOE\r\n5\r\n", "-\r\nJOHN DOE\r\n",
+                          "x5\r\n", "99999\r\nJOHN DOE\r\n", "\x01\xFF\x80\r\n"};
+  for (const char* chain : chains) {
+    for (const Program& program : Programs()) {
+      if (std::string_view(program.name) == "dwxedit") continue;  // the editor reads no CHAIN.TXT
+      SCOPED_TRACE(std::string(program.name) + ", CHAIN.TXT \"" + chain + "\"");
+      GameDir game;
+      fs::remove(game.dir / "G7.DAT");
+      game.SetChain(chain);
+      ExpectReadError(RunIn(game.dir.path(), program, program.walk), "CHAIN.TXT");
+      EXPECT_FALSE(fs::exists(game.dir / "G7.DAT"));
+    }
+  }
+}
+
+TEST(DamagedFiles, CharacterFileWithAPartialRecordIsAReadErrorAndStaysAsItWas) {
+  const std::string two = RecordOf(kCaller) + RecordOf(9);
+  for (const size_t size : {size_t{1}, kRecordSize - 1, kRecordSize + 1, 2 * kRecordSize - 5}) {
+    for (const Program& program : Programs()) {
+      SCOPED_TRACE(std::string(program.name) + ", G7.DAT of " + std::to_string(size) + " bytes");
+      GameDir game;
+      game.SetCharacters(two.substr(0, size));
+      // The creator is told to save at once, should it get that far.
+      const std::string input = std::string_view(program.name) == "chargen" ? "S" : program.walk;
+      ExpectReadError(RunIn(game.dir.path(), program, input), "G7.DAT");
+      EXPECT_EQ(game.Characters(), two.substr(0, size));
+    }
+  }
+}
+
+// No text field is shown past its capacity: the 255 of the next length byte never shows, and
+// each 30-character field shows whole.
+void ExpectFieldsWithinCapacity(const std::string& out) {
+  EXPECT_EQ(out.find('\xFF'), std::string::npos);
+  for (const auto& s : kRecordStrings) {
+    if (s.cap != 30) continue;
+    EXPECT_EQ(out.find(std::string(31, s.filler)), std::string::npos) << s.offset;
+  }
+}
+
+TEST(DamagedFiles, DamagedRecordIsShownSafelyByEveryProgram) {
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    GameDir game;
+    const std::string characters = game.Characters();
+    const Outcome run = RunIn(game.dir.path(), program, program.walk);
+    EXPECT_EQ(run.code, kExitNormal);
+    EXPECT_NE(run.out.find(program.last_words), std::string::npos);
+    ExpectFieldsWithinCapacity(run.out);
+    EXPECT_EQ(game.Characters(), characters);  // nothing was saved
+  }
+  // Where the sheets show the names, they show all 30 characters.
+  GameDir game;
+  const Outcome door = RunIn(game.dir.path(), Programs()[0], Programs()[0].walk);
+  EXPECT_NE(door.out.find(S("^C3User Name:^C2 "_w) + std::string(30, 'u') + "\r\n"), std::string::npos);
+  EXPECT_NE(door.out.find(S("^C3Character Name:^C2 "_w) + std::string(30, 'c') + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(door.out.find(S("^C2"_w) + std::string(30, 'v') + "   "), std::string::npos);
+}
+
+TEST(DamagedFiles, CreatorSavesADamagedRecordWithinItsCapacities) {
+  GameDir game;
+  const std::string other = game.Characters().substr(kRecordSize);
+  const Outcome run = RunIn(game.dir.path(), Programs()[1], "S");
+  ASSERT_EQ(run.code, kExitNormal);
+  const std::string file = game.Characters();
+  ASSERT_EQ(file.size(), 2 * kRecordSize);
+  EXPECT_EQ(file.substr(kRecordSize), other);
+  for (const auto& s : kRecordStrings) {
+    SCOPED_TRACE(s.offset);
+    EXPECT_EQ(static_cast<uint8_t>(file[s.offset]), s.cap);
+    EXPECT_EQ(file.substr(s.offset + 1, s.cap), std::string(s.cap, s.filler));
+  }
+}
+
+TEST(DamagedFiles, ConfigLengthBytesPastCapacityShowOnlyTheFields) {
+  std::string cfg = Bytes(EncodeConfig(GoodConfig()));
+  cfg[0] = '\xFF';  // BbsName, 30
+  std::fill_n(cfg.begin() + 1, 30, 'b');
+  cfg[93] = '\xFF';  // NetworkName, 10
+  std::fill_n(cfg.begin() + 94, 10, 'n');
+  GameDir game;
+  game.SetConfig(cfg);
+  game.SetCharacters(RecordOf(kCaller));
+  const Outcome run = RunIn(game.dir.path(), Programs()[0], Programs()[0].walk);
+  EXPECT_EQ(run.code, kExitNormal);
+  const std::string bbs(30, 'b');
+  EXPECT_NE(run.out.find(S("^C25: ^C3Quit Back to "_w) + bbs + "\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find(S("^C4"_w) + bbs + ", " + std::string(10, 'n') + " @7" + S("^C3\r\n"_w)),
+            std::string::npos);
+  EXPECT_EQ(run.out.find('\xFF'), std::string::npos);
+}
+
+TEST(DamagedFiles, BinaryHelpTextIsListedLineByLineWithinTheLineLength) {
+  std::string garbage;
+  for (int c = 0; c < 256; ++c) {
+    if (c != '\r' && c != '\n' && c != 0x1A) garbage.push_back(static_cast<char>(c));
+  }
+  const std::string text = std::string(300, 'L') + "TAIL\r\n" + garbage + "\n\0\0\0\r\n"s +
+                           std::string(5000, '\x80') + "\r\n\r\r\n";
+  GameDir game;
+  game.SetCharacters(RecordOf(kCaller));
+  WriteFile(game.dir / "dwx1.txt", text);
+  // A silence while the text is listed: the keys after it are not yet waiting.
+  const Outcome run = RunIn(game.dir.path(), Programs()[0], "41\r", [](testing::Session& s) {
+    s.in.AppendSilence(1000);
+    s.in.Append(" 13\r5");
+  });
+  EXPECT_EQ(run.code, kExitNormal);
+  const std::string c5 = std::string("^C5"_w);
+  const std::string listing = c5 + std::string(255, 'L') + "\r\n" + c5 + garbage + "\r\n" + c5 +
+                              "\0\0\0\r\n"s + c5 + std::string(255, '\x80') + "\r\n" + c5 + "\r\n" +
+                              c5 + "\r\n" + std::string("^C3[PAUSE]"_w);
+  EXPECT_NE(run.out.find(listing), std::string::npos);
+  EXPECT_EQ(run.out.find("TAIL"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dwx
