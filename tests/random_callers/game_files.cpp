@@ -85,7 +85,8 @@ CharacterRecord RuleAbidingCharacter(Rng& rng, int16_t user) {
     rec.SkillStatus[skill] = 1;
     rec.SkillBonus[skill] = Small(rng, 1, 6);
   }
-  rec.SkillPoints = Small(rng, 0, 1000);
+  // The sysop may have given far more points than a new character has, up to the field's end.
+  rec.SkillPoints = rng.Chance(10) ? Small(rng, 32000, 32767) : Small(rng, 0, 1000);
   if (rng.Chance(30)) rec.Cash = Small(rng, 0, 3000);
   rec.CharacterName = RandomText(rng, 30);
   rec.Age = Small(rng, 0, 90);
@@ -240,6 +241,14 @@ std::string GameDir::ReadCharacterFile(const std::string& node) const {
 
 bool GameDir::Exists(const std::string& name) const {
   return std::filesystem::exists(path() / name);
+}
+
+void GameDir::SetProgramPresent(const std::string& name, bool present) const {
+  if (present) {
+    testing::WriteFile(path() / name, "");
+  } else {
+    Remove(name);
+  }
 }
 
 void GameDir::Remove(const std::string& name) const {

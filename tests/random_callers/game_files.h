@@ -55,6 +55,7 @@ class GameDir {
   void WriteCharacterFile(const Records& records, bool missing = false, const std::string& node = "1");
   std::string ReadCharacterFile(const std::string& node = "1") const;
   bool Exists(const std::string& name) const;
+  void SetProgramPresent(const std::string& name, bool present) const;
   void Remove(const std::string& name) const;
 
   static constexpr const char* kPassword = "SECRET";

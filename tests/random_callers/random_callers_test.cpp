@@ -35,7 +35,7 @@ namespace dwx::random_callers {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlowdown = 4;  // the sanitizers make every session several times slower
+constexpr int kSlowdown = 2;  // the sanitizers make every session several times slower
 #else
 constexpr int kSlowdown = 1;
 #endif
@@ -179,6 +179,15 @@ struct CallerFile {
   int generation_total = 40;
 };
 
+// Other callers' numbers: some with a zero low byte, some at the end of the range.
+int16_t OtherUser(Rng& rng, int i) {
+  switch (rng.Below(4)) {
+    case 0: return static_cast<int16_t>(256 * (4 + 10 * i + rng.Below(10)));
+    case 1: return static_cast<int16_t>(32767 - i);
+    default: return static_cast<int16_t>(1000 + 10 * i + rng.Below(10));
+  }
+}
+
 CallerFile MakeCallerFile(Rng& rng) {
   CallerFile f;
   f.caller = static_cast<int16_t>(rng.Between(1, 999));
@@ -186,8 +195,7 @@ CallerFile MakeCallerFile(Rng& rng) {
   if (f.missing) return f;
   const int others = rng.Between(0, 6);
   for (int i = 0; i < others; ++i) {
-    f.records.push_back(rng.Chance(25) ? FreeSlotBytes(rng)
-                                       : OtherCallerBytes(rng, static_cast<int16_t>(1000 + 10 * i + rng.Below(10))));
+    f.records.push_back(rng.Chance(25) ? FreeSlotBytes(rng) : OtherCallerBytes(rng, OtherUser(rng, i)));
   }
   if (rng.Chance(50)) {
     const CharacterRecord own = RuleAbidingCharacter(rng, f.caller);
@@ -293,6 +301,8 @@ TEST(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersR
     game.WriteConfig(rng.Chance(30) ? 0 : 1);
     game.WriteChain(before.caller, "CALLER " + std::to_string(before.caller));
     game.WriteCharacterFile(before.records, before.missing);
+    game.SetProgramPresent("CHARGEN.EXE", !rng.Chance(3));
+    game.SetProgramPresent("BARTER.EXE", !rng.Chance(3));
     const std::string input = DoorSession(rng);
 
     run.Begin(i, input);
