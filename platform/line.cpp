@@ -41,7 +41,10 @@ int CsiScanCode(const std::string& params, int final_byte) {
   }
   int n = 0;
   size_t i = 0;
-  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) n = n * 10 + (params[i] - '0');
+  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) {
+    n = n * 10 + (params[i] - '0');
+    if (n > 99) return 0;  // no key has a number this long
+  }
   if (i == 0) return 0;
   switch (n) {
     case 1: case 7: return 0x47;  // Home (VT and rxvt)
