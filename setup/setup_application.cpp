@@ -9,7 +9,7 @@ namespace dwx {
 
 using namespace vision;
 
-static_assert(std::char_traits<char>::length(kTitleText) == 80);
+static_assert(std::char_traits<char>::length(TitleText) == 80);
 
 TitleLine::TitleLine(const Rect& bounds) : MenuBar(bounds, {}) {
   grow = kGrowHiX | kGrowHiY;
@@ -17,7 +17,7 @@ TitleLine::TitleLine(const Rect& bounds) : MenuBar(bounds, {}) {
 
 void TitleLine::Draw(Canvas& canvas) const {
   MenuBar::Draw(canvas);
-  canvas.Write(0, 0, kTitleText, color::kMenuSelected);
+  canvas.Write(0, 0, TitleText, color::kMenuSelected);
 }
 
 SetupApplication::SetupApplication(Terminal& terminal, SetupState& state)

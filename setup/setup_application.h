@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/vision/application.h"
+#include "platform/vision/dialog.h"
 #include "platform/vision/menu_bar.h"
 #include "setup/setup.h"
 
@@ -18,7 +19,7 @@ class TitleLine : public vision::MenuBar {
 };
 
 // 30 blanks, the name, 32 blanks: 80 characters.
-constexpr const char* kTitleText =
+constexpr const char* TitleText =
     "                              Dustwhistler Setup                                ";
 
 class SetupApplication : public vision::Application {
@@ -35,6 +36,12 @@ class SetupApplication : public vision::Application {
  private:
   SetupState& state_;
   TitleLine* title_line_ = nullptr;
+};
+
+// The notice that follows a save: "File Saved" and an OK button.
+class SavedNotice : public vision::Dialog {
+ public:
+  SavedNotice();
 };
 
 // The settings form (cmSetup) and Save (cmSave).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -102,6 +105,36 @@ TEST(SaveConfigTest, FileGoneSinceStartUpIsAnErrorWithoutNotice) {
   EXPECT_EQ(run.term.remaining(), 2u);  // ended at F2: no notice to close
   EXPECT_FALSE(std::filesystem::exists(run.dir / "DWX.CFG"));
   EXPECT_NE(run.output.find("DWX.CFG"), std::string::npos);
+}
+
+TEST(SaveConfigTest, WritesInPlaceKeepingTheFileAndItsPermissions) {
+  SetupRun run;
+  run.WriteConfig(SampleRecord());
+  const auto path = run.dir / "DWX.CFG";
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct stat before{};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  run.term.Keys({key::F2, key::Enter, key::AltX});
+  EXPECT_EQ(run.Run(), 0);
+  struct stat after{};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_NE(run.Config(), SampleRecord());  // it was written
+}
+
+TEST(SaveConfigTest, ReadOnlyFileIsAnError) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+  SetupRun run;
+  run.WriteConfig(SampleRecord());
+  run.term.Then([&](const CellBuffer&) {
+    std::filesystem::permissions(run.dir / "DWX.CFG", std::filesystem::perms::owner_read);
+  });
+  run.term.Keys({key::F2, key::Enter, key::AltX});
+  EXPECT_EQ(run.Run(), kExitIoError);
+  EXPECT_EQ(run.term.remaining(), 2u);
+  EXPECT_EQ(run.Config(), SampleRecord());
 }
 
 TEST(SaveConfigTest, SaveWithoutTheFormOnAFreshFileKeepsItZero) {
