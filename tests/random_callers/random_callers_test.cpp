@@ -59,9 +59,17 @@ class BoundedSink : public ByteSink {
 // One program run in-process on scripted keys, as testing::Session, with output that stops a
 // spinning program.
 struct CallerSession {
-  CallerSession(const std::filesystem::path& dir, std::string input)
-      : in(std::move(input)), line(in, out), ctx{line, clock, launcher, screen, dir} {
+  CallerSession(const std::filesystem::path& dir, const std::string& input,
+                const std::vector<Silence>& silences)
+      : line(in, out), ctx{line, clock, launcher, screen, dir} {
     in.SetClock(&clock);
+    size_t at = 0;
+    for (const Silence& s : silences) {
+      in.Append(std::string_view(input).substr(at, s.after - at));
+      in.AppendSilence(s.ms);
+      at = s.after;
+    }
+    in.Append(std::string_view(input).substr(at));
   }
   ScriptSource in;
   BoundedSink out;
@@ -85,6 +93,11 @@ bool SameName(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+bool Contains(const std::string& out, std::string_view text) { return out.find(text) != std::string::npos; }
+
+// What an idle caller is told last.
+constexpr std::string_view kIdleGoodbye = "Idle too long.";
 
 // ---- The run: seed, size, hang guard, report ----
 
@@ -123,20 +136,23 @@ class FuzzRun {
   ~FuzzRun() {
     alarm(0);
     std::printf("[random callers] %s: %d sessions, %d ended by the program, %d at the end of the "
-                "input, %d with a record written, %zu keys typed\n",
-                program_, sessions_, ended_by_program, ended_by_input, wrote_record, keys_typed);
+                "input, %d idle callers sent back, %d with a record written, %zu keys typed\n",
+                program_, sessions_, ended_by_program, ended_by_input, idle_ends, wrote_record,
+                keys_typed);
   }
 
   int sessions() const { return sessions_; }
   Rng SessionRng(int index) const { return Rng(SessionSeed(seed_, number_, index)); }
 
   // Before a session: arm the hang guard with what the report must say.
-  void Begin(int index, const std::string& input) {
+  void Begin(int index, const std::string& input, const std::vector<Silence>& silences) {
     index_ = index;
     input_ = &input;
+    silences_ = &silences;
     std::snprintf(g_hang_report, sizeof g_hang_report,
-                  "\n[random callers] %s session %d hung (seed %llu)\n  input: %s\n", program_,
-                  index, static_cast<unsigned long long>(seed_), Printable(input, 6000).c_str());
+                  "\n[random callers] %s session %d hung (seed %llu)\n  silences: %s\n  input: %s\n",
+                  program_, index, static_cast<unsigned long long>(seed_),
+                  Describe(silences).c_str(), Printable(input, 6000).c_str());
     alarm(kHangSeconds);
   }
   void End(size_t unread) {
@@ -151,10 +167,20 @@ class FuzzRun {
            " random_callers_tests --gtest_filter='" +
            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "'" +
-           "\n  input: " + Printable(*input_);
+           "\n  silences: " + Describe(*silences_) + "\n  input: " + Printable(*input_);
   }
 
-  int ended_by_program = 0, ended_by_input = 0, wrote_record = 0;
+  // How a session ended: an idle caller counts as ended by the program.
+  void Count(int code, size_t unread, const std::string& out) {
+    if (code == kExitHangup && unread == 0) {
+      ++ended_by_input;
+    } else {
+      ++ended_by_program;
+    }
+    if (Contains(out, kIdleGoodbye)) ++idle_ends;
+  }
+
+  int ended_by_program = 0, ended_by_input = 0, idle_ends = 0, wrote_record = 0;
   size_t keys_typed = 0;
 
  private:
@@ -164,6 +190,7 @@ class FuzzRun {
   int sessions_;
   int index_ = 0;
   const std::string* input_ = nullptr;
+  const std::vector<Silence>* silences_ = nullptr;
 };
 
 // How a run may end: normally, at the end of the input, or by Ctrl-C.
@@ -250,8 +277,6 @@ std::string CheckCallerFile(const CallerFile& before, const std::string& after_b
   return {};
 }
 
-bool Contains(const std::string& out, std::string_view text) { return out.find(text) != std::string::npos; }
-
 // ---- The tests ----
 
 TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
@@ -264,13 +289,14 @@ TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
     game.WriteChain(before.caller, "CALLER " + std::to_string(before.caller));
     game.WriteCharacterFile(before.records, before.missing);
     const std::string input = CreatorSession(rng);
+    const std::vector<Silence> silences = PlaceSilences(rng, input.size());
 
-    run.Begin(i, input);
+    run.Begin(i, input, silences);
     int code = -1;
     std::string out;
     size_t unread = 0;
     try {
-      CallerSession s(game.path(), input);
+      CallerSession s(game.path(), input, silences);
       code = RunGuarded(s.ctx, RunChargen);
       out = s.Output();
       unread = s.in.Remaining();
@@ -287,7 +313,7 @@ TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
     const bool written = Contains(out, "Saving Record.....");
     const std::string broken = CheckCallerFile(before, game.ReadCharacterFile(), written);
     if (!broken.empty()) FAIL() << run.Failure(broken);
-    (code == kExitHangup && unread == 0 ? run.ended_by_input : run.ended_by_program)++;
+    run.Count(code, unread, out);
     if (written) run.wrote_record++;
   }
 }
@@ -304,14 +330,15 @@ TEST(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersR
     game.SetProgramPresent("CHARGEN.EXE", !rng.Chance(3));
     game.SetProgramPresent("BARTER.EXE", !rng.Chance(3));
     const std::string input = DoorSession(rng);
+    const std::vector<Silence> silences = PlaceSilences(rng, input.size());
 
-    run.Begin(i, input);
+    run.Begin(i, input, silences);
     int code = -1;
     std::vector<int> child_codes;
     std::string out;
     size_t unread = 0;
     try {
-      CallerSession s(game.path(), input);
+      CallerSession s(game.path(), input, silences);
       // The programs the door starts run on the same line, as a started program shares the
       // caller's line with the door.
       s.launcher = FakeLauncher([&](const std::filesystem::path& cwd, std::string_view program,
@@ -340,7 +367,7 @@ TEST(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersR
                          Contains(out, "Equipment bought.") || Contains(out, "Sold for $");
     const std::string broken = CheckCallerFile(before, game.ReadCharacterFile(), written);
     if (!broken.empty()) FAIL() << run.Failure(broken);
-    (code == kExitHangup && unread == 0 ? run.ended_by_input : run.ended_by_program)++;
+    run.Count(code, unread, out);
     if (written) run.wrote_record++;
   }
 }
@@ -390,13 +417,14 @@ TEST(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
     game.WriteCharacterFile(node1, node1_missing, "1");
     game.WriteCharacterFile(node2, node2_missing, "2");
     const std::string input = EditorSession(rng, GameDir::kPassword);
+    const std::vector<Silence> silences = PlaceSilences(rng, input.size());
 
-    run.Begin(i, input);
+    run.Begin(i, input, silences);
     int code = -1;
     std::string out;
     size_t unread = 0;
     try {
-      CallerSession s(game.path(), input);
+      CallerSession s(game.path(), input, silences);
       code = RunGuarded(s.ctx, RunDwxedit);
       out = s.Output();
       unread = s.in.Remaining();
@@ -409,13 +437,14 @@ TEST(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
 
     if (!AllowedExit(code)) FAIL() << run.Failure("exit code " + std::to_string(code));
     if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
+    if (Contains(out, kIdleGoodbye)) FAIL() << run.Failure("the sysop's editor ended an idle sysop");
     if (node1_missing && game.Exists("G1.DAT")) FAIL() << run.Failure("G1.DAT was created");
     if (node2_missing && game.Exists("G2.DAT")) FAIL() << run.Failure("G2.DAT was created");
     std::string broken;
     if (!node1_missing) broken = CheckEditedFile(node1, game.ReadCharacterFile("1"), "1");
     if (broken.empty() && !node2_missing) broken = CheckEditedFile(node2, game.ReadCharacterFile("2"), "2");
     if (!broken.empty()) FAIL() << run.Failure(broken);
-    (code == kExitHangup && unread == 0 ? run.ended_by_input : run.ended_by_program)++;
+    run.Count(code, unread, out);
     if (game.ReadCharacterFile("1") != Joined(node1) ||
         (!node2_missing && game.ReadCharacterFile("2") != Joined(node2))) {
       run.wrote_record++;

@@ -371,6 +371,29 @@ std::string EditorSession(Rng& rng, const std::string& password) {
   return s + Break(rng);
 }
 
+std::vector<Silence> PlaceSilences(Rng& rng, size_t input_size) {
+  std::vector<Silence> silences;
+  if (!rng.Chance(15)) return silences;
+  static constexpr std::array<int64_t, 5> kLengths = {20'000, 90'000, 4 * 60'000 + 5'000,
+                                                      5 * 60'000 + 1'000, 30 * 60'000};
+  const int n = rng.Between(1, 3);
+  size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    at += static_cast<size_t>(rng.Below(static_cast<int>(input_size - at) + 1));
+    silences.push_back({at, kLengths[static_cast<size_t>(rng.Below(static_cast<int>(kLengths.size())))]});
+  }
+  return silences;
+}
+
+std::string Describe(const std::vector<Silence>& silences) {
+  std::string text;
+  for (const Silence& s : silences) {
+    text += (text.empty() ? "" : ", ") + std::to_string(s.ms / 1000) + " s after byte " +
+            std::to_string(s.after);
+  }
+  return text.empty() ? "none" : text;
+}
+
 std::string Printable(const std::string& bytes, size_t limit) {
   std::string out;
   for (size_t i = 0; i < bytes.size() && out.size() < limit; ++i) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dwx::random_callers {
 
@@ -27,6 +28,15 @@ uint64_t SessionSeed(uint64_t seed, int program, int index);
 std::string CreatorSession(Rng& rng);
 std::string DoorSession(Rng& rng);
 std::string EditorSession(Rng& rng, const std::string& password);
+
+// A caller who types nothing for a while: after `after` bytes of the session, for `ms`.
+struct Silence {
+  size_t after;
+  int64_t ms;
+};
+// Now and then a few silences: short ones, ones past the idle warning, ones past the idle limit.
+std::vector<Silence> PlaceSilences(Rng& rng, size_t input_size);
+std::string Describe(const std::vector<Silence>& silences);
 
 // The bytes of a script, printable, for a failure report.
 std::string Printable(const std::string& bytes, size_t limit = 4000);
