@@ -61,7 +61,9 @@ int RelayDoor(const RelayOptions& opt) {
   int to_door = keys[1];
   const int from_door = output[0];
   fcntl(to_door, F_SETFL, fcntl(to_door, F_GETFL) | O_NONBLOCK);
-  if (opt.mode == RenderMode::Terminal) EnterRawMode(0);
+  // Also for a BBS: it runs doors on a pseudo-terminal in cooked mode, which would hold the keys
+  // back until Enter, echo them and turn every line end into CR CR LF.
+  EnterRawMode(0);
 
   RenderState render;
   render.mode = opt.mode;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,42 @@ TEST(LocalBbsRelay, PreparesAGameAndRelaysTheDoor) {
   EXPECT_NE(r.out.find("Please Wait.....loading Dusty Trails BBS"), std::string::npos);
   EXPECT_EQ(r.out.find("File not found"), std::string::npos);  // dwx1.txt was listed
   EXPECT_EQ(r.out.find("\x1b[H"), std::string::npos);
+}
+
+// A BBS runs the door command on a pseudo-terminal with the usual cooked settings: the relay takes
+// single keys without Enter, echoes nothing and passes the door's line ends unchanged.
+TEST(LocalBbsRelay, OnACookedTerminalTakesKeysAsTyped) {
+  dwx::testing::TempDir root;
+  const fs::path game = root / "game";
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string prog = std::string(DWX_BIN_DIR) + "/localbbs";
+    execl(prog.c_str(), prog.c_str(), "--relay", game.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string out;
+  bool typed = false;
+  char buf[4096];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 15000) <= 0) break;
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // the relay ended and closed the terminal
+    out.append(buf, static_cast<size_t>(n));
+    if (!typed && out.find("Choice> ") != std::string::npos) {
+      typed = write(master, "5", 1) == 1;
+    }
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(typed) << out;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find("Quit Back to Dusty Trails BBS\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Please Wait.....loading Dusty Trails BBS"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\r\r\n"), std::string::npos);
 }
 
 }  // namespace
