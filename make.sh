@@ -2,7 +2,8 @@
 # The project's commands:
 #   ./make.sh play   build everything and start a local game
 #   ./make.sh test   install what is missing, build, and run every test (plain and sanitized)
-#   ./make.sh bench  build and run the benchmarks
+#   ./make.sh bench  build and run the benchmarks; each figure against its bound
+#   ./make.sh package  build the Debian package build/dustwhistler_<version>_<arch>.deb
 #   ./make.sh fuzz-long [seconds]  run every fuzz target longer (default 300 seconds each)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -60,15 +61,41 @@ case "${1:-}" in
     ;;
   bench)
     scripts/install-deps.sh
-    configure_and_build build
-    cmake --build build --target bench-all
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$jobs" --target bench-build
+    # Each benchmark ends with one line: its figure against its anchor, its bound, met or not.
+    log=build/bench.log
+    : >"$log"
+    for b in bench/*.cpp; do
+      name=$(basename "$b" .cpp)
+      echo "== $name"
+      (cd build && "bench/bench_$name") 2>&1 | tee -a "$log" || echo "$name: failed: NOT MET" | tee -a "$log"
+    done
+    echo
+    echo "Benchmark figures:"
+    sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -aE ': (met|NOT MET)$' | sed 's/^/  /'
+    if [ "$(grep -acE ': (met|NOT MET)$' "$log")" -lt "$(ls bench/*.cpp | wc -l)" ]; then
+      echo "a benchmark gave no figure" >&2
+      exit 1
+    fi
+    if grep -aqE ': NOT MET$' "$log"; then
+      echo "a bound is not met" >&2
+      exit 1
+    fi
+    ;;
+  package)
+    scripts/install-deps.sh
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$jobs" --target programs
+    (cd build && cpack -G DEB)
+    ls build/*.deb
     ;;
   fuzz-long)
     scripts/install-deps.sh
     run_fuzzers "${2:-300}"
     ;;
   *)
-    echo "usage: $0 play|test|bench|fuzz-long [seconds]" >&2
+    echo "usage: $0 play|test|bench|package|fuzz-long [seconds]" >&2
     exit 2
     ;;
 esac

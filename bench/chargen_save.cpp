@@ -78,14 +78,17 @@ void BM_SaveNewCharacter(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     save_total += seconds;
     state.SetIterationTime(seconds);
-    if (st.Lookup.RecordIndex != kOccupiedRecords) state.SkipWithError("not appended at the end");
-    if (truncate(game.CharFile().c_str(), full_size) != 0) state.SkipWithError("truncate failed");
+    if (st.Lookup.RecordIndex != kOccupiedRecords || truncate(game.CharFile().c_str(), full_size) != 0) {
+      state.SkipWithError("not appended at the end");
+      std::printf("chargen save: no figures: NOT MET\n");
+      return;
+    }
   }
   const double ratio = read_total > 0 ? save_total / read_total : 0;
   state.counters["ratio"] = ratio;
   state.counters["bound"] = kBound;
-  std::printf("chargen save: %.2f times the time of reading the file once (bound %.0f)%s\n", ratio,
-              kBound, ratio <= kBound ? "" : " EXCEEDED");
+  std::printf("chargen save: %.2fx reading the file once (bound %.1fx): %s\n", ratio, kBound,
+              ratio <= kBound ? "met" : "NOT MET");
 }
 
 BENCHMARK(BM_SaveNewCharacter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/character.h"
 #include "common/character_file.h"
@@ -48,7 +49,7 @@ Fixture& TheFile() {
 
 void BM_ReadFileOnce(benchmark::State& state) {
   Fixture& fx = TheFile();
-  dwx::RecordBytes bytes{};
+  std::vector<uint8_t> bytes(64 * 1024);  // the same reads as the other benchmarks' anchor
   for (auto _ : state) {
     dwx::File f(fx.file, dwx::File::Mode::Read);
     size_t total = 0;
@@ -96,13 +97,12 @@ int main(int argc, char** argv) {
   const double anchor = reporter.Time("BM_ReadFileOnce");
   const double lookup = reporter.Time("BM_FindCallerAtTheEnd");
   if (anchor <= 0 || lookup <= 0) {
-    std::printf("door lookup: no figures\n");
+    std::printf("door lookup: no figures: NOT MET\n");
     return 0;
   }
   const double ratio = lookup / anchor;
-  std::printf("door lookup: finding the caller in %d records takes %.2fx reading the file once "
-              "(bound %.1fx) %s\n",
-              kRecords, ratio, kBound, ratio <= kBound ? "OK" : "OVER");
+  std::printf("door lookup: %.2fx reading the file once, caller last of %d records (bound %.1fx): %s\n",
+              ratio, kRecords, kBound, ratio <= kBound ? "met" : "NOT MET");
   std::fflush(stdout);
   benchmark::Shutdown();
   return 0;

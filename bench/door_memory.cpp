@@ -76,12 +76,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::fflush(stdout);
   if (g_door > 0 && g_trivial > 0) {
-    std::printf("door memory: dwxdoor peaks at %ld KiB (bound %ld KiB) %s; %.2fx the %ld KiB of "
-                "a trivial C++ program\n",
-                g_door, kBoundKiB, g_door <= kBoundKiB ? "OK" : "OVER",
-                static_cast<double>(g_door) / static_cast<double>(g_trivial), g_trivial);
+    std::printf("door memory: %ld KiB peak, %.2fx a trivial C++ program's %ld KiB (bound %ld KiB): %s\n",
+                g_door, static_cast<double>(g_door) / static_cast<double>(g_trivial), g_trivial,
+                kBoundKiB, g_door <= kBoundKiB ? "met" : "NOT MET");
   } else {
-    std::printf("door memory: no figures\n");
+    std::printf("door memory: no figures: NOT MET\n");
   }
   benchmark::Shutdown();
   return 0;

@@ -76,13 +76,17 @@ void BM_NextAcrossFreeRecords(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     next_total += seconds;
     state.SetIterationTime(seconds);
-    if (ed.EditIndex != kFreeRecords + 1) state.SkipWithError("+ did not reach the last record");
+    if (ed.EditIndex != kFreeRecords + 1) {
+      state.SkipWithError("+ did not reach the last record");
+      std::printf("editor next: no figures: NOT MET\n");
+      return;
+    }
   }
   const double ratio = read_total > 0 ? next_total / read_total : 0;
   state.counters["ratio"] = ratio;
   state.counters["bound"] = kBound;
-  std::printf("editor +: %.2f times the time of reading the file once (bound %.0f)%s\n", ratio,
-              kBound, ratio <= kBound ? "" : " EXCEEDED");
+  std::printf("editor next: %.2fx reading the file once (bound %.1fx): %s\n", ratio, kBound,
+              ratio <= kBound ? "met" : "NOT MET");
 }
 
 BENCHMARK(BM_NextAcrossFreeRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

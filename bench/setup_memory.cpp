@@ -89,13 +89,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::fflush(stdout);
   if (g_setup > 0 && g_trivial > 0) {
-    std::printf("setup memory: dwxsetup peaks at %ld KiB (bound %ld KiB, %.2f of it) %s; %.2fx "
-                "the %ld KiB of a trivial C++ program\n",
-                g_setup, kBoundKiB, static_cast<double>(g_setup) / kBoundKiB,
-                g_setup <= kBoundKiB ? "OK" : "OVER",
-                static_cast<double>(g_setup) / static_cast<double>(g_trivial), g_trivial);
+    std::printf("setup memory: %ld KiB peak, %.2fx a trivial C++ program's %ld KiB (bound %ld KiB): %s\n",
+                g_setup, static_cast<double>(g_setup) / static_cast<double>(g_trivial), g_trivial,
+                kBoundKiB, g_setup <= kBoundKiB ? "met" : "NOT MET");
   } else {
-    std::printf("setup memory: no figures\n");
+    std::printf("setup memory: no figures: NOT MET\n");
   }
   benchmark::Shutdown();
   return 0;
