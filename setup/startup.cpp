@@ -3,6 +3,7 @@
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/terminal.h"
 #include "platform/vision/ncurses_terminal.h"
 #include "setup/setup.h"
 #include "setup/setup_application.h"
@@ -42,6 +43,9 @@ int RunSetupOn(Context& ctx, vision::Terminal& terminal) {
 }
 
 int RunSetup(Context& ctx) {
+  // The program never reads the caller's line: the sysop's terminal keeps its own settings
+  // until the framework takes it, so an error at start-up is reported on a usable terminal.
+  RestoreTerminal();
   SetupState state{ctx};
   StartSetup(state);
   // The terminal goes back to the sysop's settings when this returns or throws, before any

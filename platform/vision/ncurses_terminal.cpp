@@ -9,6 +9,8 @@
 #include <clocale>
 #include <cwchar>
 
+#include <unistd.h>
+
 #include "platform/exit.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -89,6 +91,10 @@ void NcursesTerminal::Close() {
   open_ = false;
   curs_set(1);
   endwin();
+  // What was on the terminal before (the title splash) goes, as the framework clears the
+  // screen when it ends.
+  static const char kClear[] = "\x1b[0m\x1b[2J\x1b[H";
+  if (::write(1, kClear, sizeof kClear - 1) < 0) return;  // nothing more to do either way
 }
 
 Point NcursesTerminal::Size() {

@@ -163,5 +163,17 @@ TEST(SetupOnTerminalTest, SaveErrorLeavesAUsableTerminalAndThenReports) {
   EXPECT_FALSE(std::filesystem::exists(dir / "DWX.CFG"));
 }
 
+TEST(SetupOnTerminalTest, ShortFileAtStartUpIsReportedOnARestoredTerminal) {
+  NEED_TERMINAL();
+  TempDir dir;
+  WriteFile(dir / "DWX.CFG", std::string(100, '\0'));
+  Tmux tmux(dir.path(), "'" + kProgram + "'; echo \"ended $?\"; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; echo; sleep 30");
+  ASSERT_TRUE(tmux.WaitFor("ended 2"));
+  const std::string screen = tmux.Screen();
+  EXPECT_NE(screen.find("DWX.CFG"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
+  EXPECT_EQ(ReadFile(dir / "DWX.CFG"), std::string(100, '\0'));
+}
+
 }  // namespace
 }  // namespace dwx::testing
