@@ -96,6 +96,20 @@ TEST(SaveConfigTest, NoticeClosesAnyWay) {
   }
 }
 
+TEST(SaveConfigTest, ApplicationKeysDoNothingInTheNotice) {
+  SetupRun run;
+  run.term.Keys({key::F2, key::F1, key::F2, key::F10, key::AltX}).Then([](const CellBuffer& b) {
+    EXPECT_EQ(b.Text(9, 35, 10), "File Saved");
+    EXPECT_EQ(b.Text(kFormY + 1, kFormX + 1, 10), std::string(10, '\xB0'));  // no form
+  });
+  run.term.Key(key::Enter).Then([](const CellBuffer& b) {
+    EXPECT_EQ(b.at(35, 9).ch, 0xB0);  // one notice only
+  });
+  run.term.Key(key::AltX);
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.term.remaining(), 0u);
+}
+
 TEST(SaveConfigTest, FileGoneSinceStartUpIsAnErrorWithoutNotice) {
   SetupRun run;
   run.WriteConfig(SampleRecord());
