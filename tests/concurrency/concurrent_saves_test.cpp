@@ -204,8 +204,12 @@ TEST(ConcurrentSaves, EditorSavingAmongCreatorsChangesOnlyItsOwnRecord) {
     MakeDefaultCharacter(other, 88, "OTHER");
     MakeDefaultCharacter(gone, 0, "GONE");
     other.Cash = 1234;
-    // The editor starts at the first record; creators fill the free slots around it and append.
-    const std::vector<CharacterRecord> before = {edited, gone, other, gone, gone};
+    // Callers 100 to 103 come back to their records; the others are new and fill the free
+    // slots around the editor's record, then append.
+    std::vector<CharacterRecord> returning(4);
+    for (int i = 0; i < 4; ++i) MakeDefaultCharacter(returning[i], static_cast<int16_t>(100 + i), "NODE " + std::to_string(i));
+    const std::vector<CharacterRecord> before = {edited, gone, other, returning[0], gone,
+                                                 returning[1], returning[2], gone, returning[3]};
     std::string file;
     for (const auto& r : before) file += Bytes(r);
     WriteFile(root / "game" / "G1.DAT", file);
@@ -229,7 +233,11 @@ TEST(ConcurrentSaves, EditorSavingAmongCreatorsChangesOnlyItsOwnRecord) {
     ASSERT_EQ(after.size() / kRecordSize, 2u + kNodes) << "round " << round;
     EXPECT_EQ(after.substr(0, kRecordSize), Bytes(saved)) << "round " << round;
     EXPECT_EQ(after.substr(2 * kRecordSize, kRecordSize), Bytes(other)) << "round " << round;
-    ExpectEveryCreatorOnce(Records(root / "game" / "G1.DAT"), round);
+    const std::vector<CharacterRecord> records = Records(root / "game" / "G1.DAT");
+    ExpectEveryCreatorOnce(records, round);
+    for (auto [index, user] : {std::pair{3, 100}, {5, 101}, {6, 102}, {8, 103}}) {
+      EXPECT_EQ(records[static_cast<size_t>(index)].UserNumber, user) << "round " << round;
+    }
   }
 }
 
