@@ -19,7 +19,9 @@ class TypingSource : public ByteSource {
   int Read(int timeout_ms) override {
     if (pos_ == typed_.size()) {
       if (next_ == bursts_.size()) return kEnd;
-      if (timeout_ms >= 0) return kTimeout;
+      // Polls and the short wait after ESC see nothing; a wait of a second or more (the line's
+      // idle-limited waits) or without limit gets the next burst.
+      if (timeout_ms >= 0 && timeout_ms < 1000) return kTimeout;
       TypeNext();
     }
     return static_cast<unsigned char>(typed_[pos_++]);
