@@ -255,6 +255,50 @@ TEST(DamagedFiles, CreatorSavesADamagedRecordWithinItsCapacities) {
   }
 }
 
+// Statistics and skills of a damaged record changed and saved: the arithmetic on values at the
+// ends of the 16-bit range neither overflows nor ends the program, and only that record is written.
+TEST(DamagedFiles, EditingADamagedRecordEndsNormallyAndWritesOnlyIt) {
+  struct Case {
+    size_t program;
+    std::string keys;
+    std::function<void(const CharacterRecord&)> check;
+  };
+  const Case cases[] = {
+      // Strength from -32768, Charisma; sell skill 12 (level 32767), raise skill 1 (unknown status).
+      {1, "CS5\rH15\rQB12\rY1\r20\r2\r32767\r Q\rS",
+       [](const CharacterRecord& rec) {
+         EXPECT_EQ(rec.Strength, 1);
+         EXPECT_EQ(rec.SkillStatus[12], 0);
+         EXPECT_EQ(rec.SkillPoints, 32767);  // the refund is held at the top, not wrapped
+         EXPECT_EQ(rec.SkillBonus[1], 20);
+       }},
+      // The same in the editor, a level past the 16-bit range, deleting a skill, then save.
+      {2, "SECRET\rCS7\rAx\rQB12\r40000\r 3\r0\r Q\rKz\r-32768\rM32767\rSQ",
+       [](const CharacterRecord& rec) {
+         EXPECT_EQ(rec.Strength, 7);
+         EXPECT_EQ(rec.Agility, 1);
+         EXPECT_EQ(rec.SkillBonus[12], 32767);  // 40000 refused
+         EXPECT_EQ(rec.SkillPoints, -32768);
+         EXPECT_EQ(rec.Cash, 32767);
+       }},
+  };
+  for (const Case& c : cases) {
+    const Program& program = Programs()[c.program];
+    SCOPED_TRACE(program.name);
+    GameDir game;
+    const std::string other = game.Characters().substr(kRecordSize);
+    const Outcome run = RunIn(game.dir.path(), program, c.keys);
+    EXPECT_EQ(run.code, kExitNormal);
+    EXPECT_NE(run.out.find(program.last_words), std::string::npos);
+    const std::string file = game.Characters();
+    ASSERT_EQ(file.size(), 2 * kRecordSize);
+    EXPECT_EQ(file.substr(kRecordSize), other);
+    RecordBytes saved{};
+    std::copy_n(file.begin(), kRecordSize, saved.begin());
+    c.check(DecodeCharacter(saved));
+  }
+}
+
 TEST(DamagedFiles, ConfigLengthBytesPastCapacityShowOnlyTheFields) {
   std::string cfg = Bytes(EncodeConfig(GoodConfig()));
   cfg[0] = '\xFF';  // BbsName, 30
