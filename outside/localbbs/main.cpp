@@ -10,6 +10,7 @@
 
 #include "outside/localbbs/prepare.h"
 #include "outside/localbbs/relay.h"
+#include "platform/dosname.h"
 
 namespace fs = std::filesystem;
 using namespace dwx::localbbs;
@@ -61,7 +62,10 @@ int main(int argc, char** argv) {
     opt.game_dir = fs::absolute(game_dir).lexically_normal();
     if (opt.game_dir.has_filename() == false) opt.game_dir = opt.game_dir.parent_path();
     if (prepare_only) return ReportPreparation(opt.game_dir, PrepareSysopGameDir(opt.game_dir, inst));
-    if (PrepareGameDir(opt.game_dir, inst) && opt.mode == RenderMode::Terminal)
+    // In front of a BBS an existing game is left alone: a missing CHAIN.TXT must not become a
+    // local caller with the sysop's user number.
+    const bool bbs_game = opt.mode == RenderMode::Relay && dwx::FileExists(opt.game_dir, "DWX.CFG");
+    if (!bbs_game && PrepareGameDir(opt.game_dir, inst) && opt.mode == RenderMode::Terminal)
       std::fprintf(stderr, "localbbs: prepared a new game in %s\r\n", opt.game_dir.c_str());
   } catch (const fs::filesystem_error& e) {
     std::fprintf(stderr, "localbbs: %s\n", e.what());

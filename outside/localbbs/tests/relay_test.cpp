@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/config.h"
 #include "testing/session.h"
 
 namespace {
@@ -67,6 +68,28 @@ TEST(LocalBbsRelay, PreparesAGameAndRelaysTheDoor) {
   EXPECT_NE(r.out.find("Please Wait.....loading Dusty Trails BBS"), std::string::npos);
   EXPECT_EQ(r.out.find("File not found"), std::string::npos);  // dwx1.txt was listed
   EXPECT_EQ(r.out.find("\x1b[H"), std::string::npos);
+}
+
+// In front of a BBS an existing game directory is never filled in: without the BBS's CHAIN.TXT the
+// door turns the caller away instead of playing a made-up local caller.
+TEST(LocalBbsRelay, LeavesAnExistingGameAlone) {
+  dwx::testing::TempDir root;
+  const fs::path game = root / "game";
+  fs::create_directory(game);
+  dwx::ConfigRecord cfg;
+  cfg.BbsName = "Real BBS";
+  cfg.ChainPath = ".";
+  cfg.GamePath = ".";
+  cfg.NetworkNode = "1";
+  const auto bytes = dwx::EncodeConfig(cfg);
+  const std::string cfg_bytes(bytes.begin(), bytes.end());
+  dwx::testing::WriteFile(game / "DWX.CFG", cfg_bytes);
+
+  const Result r = RunRelay(game, "5");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("No CHAIN.TXT. Please inform sysop."), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(game / "CHAIN.TXT"));
+  EXPECT_EQ(dwx::testing::ReadFile(game / "DWX.CFG"), cfg_bytes);
 }
 
 // A BBS runs the door command on a pseudo-terminal with the usual cooked settings: the relay takes
