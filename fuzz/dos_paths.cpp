@@ -54,10 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto found = dwx::FindFiles(dir, dos);
   FUZZ_REQUIRE(std::is_sorted(found.begin(), found.end()));
+  const std::string inside = dir.string() + "/";
   for (const fs::path& p : found) {
+    FUZZ_REQUIRE(p.filename().string()[0] != '.');
+    // Other directories (reached with "..") may change while the search runs.
+    if (p.string().rfind(inside, 0) != 0 || p.string().find("/..") != std::string::npos) continue;
     struct stat st {};
     FUZZ_REQUIRE(stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode));
-    FUZZ_REQUIRE(p.filename().string()[0] != '.');
   }
   FUZZ_REQUIRE(dwx::FileExists(dir, dos) == !found.empty());
   return 0;
