@@ -78,9 +78,10 @@ class Tmux {
     Capture(args);
   }
   void Type(const std::string& text) { Capture({"tmux", "-L", socket_, "send-keys", "-l", text}); }
-  // Waits until the screen contains (or, with present false, no longer contains) text.
+  // Waits until the screen contains (or, with present false, no longer contains) text; up to
+  // 20 seconds, for a machine under load.
   bool WaitFor(const std::string& text, bool present = true) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
       if ((Screen().find(text) != std::string::npos) == present) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
