@@ -233,6 +233,17 @@ CallerFile MakeCallerFile(Rng& rng) {
   return f;
 }
 
+// The caller's name in the BBS: sometimes longer than the record keeps, sometimes with bytes
+// beyond ASCII.
+std::string BbsName(Rng& rng) {
+  std::string name;
+  const int n = rng.Chance(20) ? rng.Between(31, 80) : rng.Between(0, 30);
+  for (int i = 0; i < n; ++i) {
+    name.push_back(static_cast<char>(rng.Chance(5) ? rng.Between(128, 255) : rng.Between(' ', '~')));
+  }
+  return name;
+}
+
 // The file after a session of a caller: only the caller's own record (or, for a new caller,
 // the first free slot or one record added at the end) may differ, and only when written; it
 // must then be the caller's and keep the creator's rules. Empty when all holds.
@@ -286,7 +297,7 @@ TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
     Rng rng = run.SessionRng(i);
     const CallerFile before = MakeCallerFile(rng);
     game.WriteConfig(rng.Chance(30) ? 0 : 1);
-    game.WriteChain(before.caller, "CALLER " + std::to_string(before.caller));
+    game.WriteChain(before.caller, BbsName(rng));
     game.WriteCharacterFile(before.records, before.missing);
     const std::string input = CreatorSession(rng);
     const std::vector<Silence> silences = PlaceSilences(rng, input.size());
@@ -325,7 +336,7 @@ TEST(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersR
     Rng rng = run.SessionRng(i);
     const CallerFile before = MakeCallerFile(rng);
     game.WriteConfig(rng.Chance(30) ? 0 : 1);
-    game.WriteChain(before.caller, "CALLER " + std::to_string(before.caller));
+    game.WriteChain(before.caller, BbsName(rng));
     game.WriteCharacterFile(before.records, before.missing);
     game.SetProgramPresent("CHARGEN.EXE", !rng.Chance(3));
     game.SetProgramPresent("BARTER.EXE", !rng.Chance(3));
