@@ -1,16 +1,21 @@
 // The caller's line over a scripted input: ReadKey, KeyPressed and ReadLine in an order the first
-// bytes choose, until the end of input. Checks what each gives back and that nothing loops.
+// 8 bytes choose, with pauses in the typing at the places the next 4 bytes name, until the end of
+// input. Checks what each gives back and that nothing loops.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/check.h"
+#include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/line.h"
 
 namespace {
 constexpr size_t kChoices = 8;
+constexpr size_t kSilences = 4;
 
 bool IsScanCode(uint8_t c) {
   return (c >= 0x3B && c <= 0x44) || c == 0x47 || c == 0x48 || c == 0x49 || c == 0x4B ||
@@ -19,9 +24,23 @@ bool IsScanCode(uint8_t c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < kChoices) return 0;
-  const std::string script(reinterpret_cast<const char*>(data) + kChoices, size - kChoices);
-  dwx::ScriptSource in(script);
+  if (size < kChoices + kSilences) return 0;
+  const std::string script(reinterpret_cast<const char*>(data) + kChoices + kSilences,
+                           size - kChoices - kSilences);
+  std::array<size_t, kSilences> at{};
+  for (size_t k = 0; k < kSilences; ++k) at[k] = data[kChoices + k];
+  std::sort(at.begin(), at.end());
+  dwx::ManualClock clock;
+  dwx::ScriptSource in;
+  in.SetClock(&clock);
+  size_t taken = 0;
+  for (size_t k = 0; k < kSilences; ++k) {
+    const size_t upto = std::min(at[k], script.size());
+    in.Append(std::string_view(script).substr(taken, upto - taken));
+    taken = upto;
+    in.AppendSilence(k % 2 ? 30 : 200);  // shorter and longer than the wait after ESC
+  }
+  in.Append(std::string_view(script).substr(taken));
   dwx::StringSink out;
   dwx::Line line(in, out);
 
