@@ -55,6 +55,16 @@ uint16_t FunctionKey(int k) {
   }
 }
 
+// The colour pair of a foreground and background. Sixteen foregrounds need 128 pairs; with eight
+// colours (64 pairs, 0 being the terminal's default) light grey on black takes pair 0 and black
+// on black its number.
+short PairFor(int fg, int bg, bool sixteen) {
+  if (sixteen) return static_cast<short>(bg * 16 + fg + 1);
+  const int index = bg * 8 + (fg & 7);
+  if (index == 7) return 0;
+  return static_cast<short>(index == 0 ? 7 : index);
+}
+
 }  // namespace
 
 NcursesTerminal::NcursesTerminal() {
@@ -75,11 +85,12 @@ NcursesTerminal::NcursesTerminal() {
   if (has_colors()) {
     start_color();
     sixteen_colours_ = COLORS >= 16 && COLOR_PAIRS > 128;
-    for (short bg = 0; bg < 8; ++bg)
-      for (short fg = 0; fg < 16; ++fg) {
-        if (!sixteen_colours_ && fg >= 8) continue;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < (sixteen_colours_ ? 16 : 8); ++fg) {
+        const short pair = PairFor(fg, bg, sixteen_colours_);
+        if (pair == 0) continue;
         const short f = static_cast<short>(kPcToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(bg * 16 + fg + 1), f, kPcToCurses[bg]);
+        init_pair(pair, f, kPcToCurses[bg]);
       }
   }
 }
@@ -112,8 +123,7 @@ void NcursesTerminal::Present(const CellBuffer& screen) {
       attr_t a = A_NORMAL;
       short pair = 0;
       if (has_colors()) {
-        const int f = sixteen_colours_ ? fg : (fg & 7);
-        pair = static_cast<short>(bg * 16 + f + 1);
+        pair = PairFor(fg, bg, sixteen_colours_);
         if (!sixteen_colours_ && fg >= 8) a |= A_BOLD;
       } else if (bg != 0) {
         a |= A_REVERSE;
