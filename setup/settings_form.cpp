@@ -91,13 +91,10 @@ void EditSettings(SetupState& state, Application& app) {
   InputLine* first = nullptr;
   auto form = MakeSettingsForm(&first);
   auto bytes = EncodeConfig(state.config);
-  const std::span<uint8_t> data(bytes.data(), kFormDataSize);
-  form->SetData(data);
   first->Focus();
-  if (app.ExecView(*form) != cm::Cancel) {
-    form->GetData(data);
+  // Loaded from the record, run, and read back unless cancelled.
+  if (app.ExecuteDialog(*form, std::span<uint8_t>(bytes.data(), kFormDataSize)) != cm::Cancel)
     state.config = DecodeConfig(bytes);
-  }
 }
 
 }  // namespace dwx
