@@ -16,6 +16,8 @@
 #include "door/door.h"
 #include "editor/editor.h"
 #include "outside/barter/barter.h"
+#include "transfer/pack/pack.h"
+#include "transfer/unpack/unpack.h"
 #include "platform/context.h"
 #include "platform/exit.h"
 #include "testing/session.h"
@@ -166,8 +168,11 @@ void ExpectReadError(const Outcome& run, std::string_view file) {
 
 TEST(DamagedFiles, ShortConfigIsAReadErrorInEveryProgram) {
   const std::string full = Bytes(EncodeConfig(GoodConfig()));
+  std::vector<Program> readers = Programs();
+  readers.push_back({"dwxpack", [](Context& ctx) { return RunDwxpack(ctx, {"."}); }, "", ""});
+  readers.push_back({"dwxunpk", [](Context& ctx) { return RunDwxunpk(ctx, {"."}); }, "", ""});
   for (const size_t size : {size_t{0}, size_t{1}, size_t{110}, kConfigSize - 1}) {
-    for (const Program& program : Programs()) {
+    for (const Program& program : readers) {
       SCOPED_TRACE(std::string(program.name) + ", DWX.CFG of " + std::to_string(size) + " bytes");
       GameDir game;
       game.SetConfig(full.substr(0, size));
