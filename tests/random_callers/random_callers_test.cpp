@@ -96,6 +96,23 @@ bool SameName(std::string_view a, std::string_view b) {
 
 bool Contains(const std::string& out, std::string_view text) { return out.find(text) != std::string::npos; }
 
+// The caller's screen: every line ends with CR LF and every colour code is 0x03 and a digit.
+// (The caller's own texts hold neither byte; line entry never takes them.)
+std::string BrokenOutput(const std::string& out) {
+  for (size_t i = out.find('\n'); i != std::string::npos; i = out.find('\n', i + 1)) {
+    if (i == 0 || out[i - 1] != '\r') {
+      return "a line ends without CR at output byte " + std::to_string(i) + ": ..." +
+             Printable(out.substr(i < 60 ? 0 : i - 60, 61));
+    }
+  }
+  for (size_t i = out.find('\x03'); i != std::string::npos; i = out.find('\x03', i + 1)) {
+    if (i + 1 == out.size() || out[i + 1] < '0' || out[i + 1] > '9') {
+      return "a colour code without its digit at output byte " + std::to_string(i);
+    }
+  }
+  return {};
+}
+
 // What an idle caller is told last.
 constexpr std::string_view kIdleGoodbye = "Idle too long.";
 
@@ -321,6 +338,7 @@ TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
     if (!AllowedExit(code)) FAIL() << run.Failure("exit code " + std::to_string(code));
     if (!game.Exists("G1.DAT")) FAIL() << run.Failure("no character file after start-up");
     if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
+    if (const std::string bad = BrokenOutput(out); !bad.empty()) FAIL() << run.Failure(bad);
     const bool written = Contains(out, "Saving Record.....");
     const std::string broken = CheckCallerFile(before, game.ReadCharacterFile(), written);
     if (!broken.empty()) FAIL() << run.Failure(broken);
@@ -374,6 +392,7 @@ TEST(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersR
     }
     if (!game.Exists("G1.DAT")) FAIL() << run.Failure("no character file after start-up");
     if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
+    if (const std::string bad = BrokenOutput(out); !bad.empty()) FAIL() << run.Failure(bad);
     const bool written = Contains(out, "Saving Record.....") || Contains(out, "Weapon bought.") ||
                          Contains(out, "Equipment bought.") || Contains(out, "Sold for $");
     const std::string broken = CheckCallerFile(before, game.ReadCharacterFile(), written);
