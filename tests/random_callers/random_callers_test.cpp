@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -402,9 +403,20 @@ TEST(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersR
   }
 }
 
-// The editor works on any record, but only ever on the one it shows: a free slot is never
-// written, a record keeps its user number unless deleted (0), and no record is added.
-std::string CheckEditedFile(const Records& before, const std::string& after_bytes, const std::string& node) {
+// The user numbers on the sheets the editor drew.
+std::set<int> ShownUsers(const std::string& out) {
+  static const std::string mark = "\x03" "3User Number:\x03" "2 ";
+  std::set<int> users;
+  for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+    users.insert(std::atoi(out.c_str() + at + mark.size()));
+  }
+  return users;
+}
+
+// The editor works on any record, but only ever on one it shows: a free slot is never written,
+// a record keeps its user number unless deleted (0), and no record is added.
+std::string CheckEditedFile(const Records& before, const std::string& after_bytes,
+                            const std::string& node, const std::set<int>& shown) {
   const std::string file = "G" + node + ".DAT: ";
   if (after_bytes.size() % kRecordSize != 0) return file + "not whole records";
   const Records after = SplitRecords(after_bytes);
@@ -416,6 +428,10 @@ std::string CheckEditedFile(const Records& before, const std::string& after_byte
     const int16_t was = UserNumberOf(before[i]);
     const int16_t now = UserNumberOf(after[i]);
     if (was == 0) return file + "free slot " + std::to_string(i) + " was written";
+    if (!shown.count(was)) {
+      return file + "record " + std::to_string(i) + " of user " + std::to_string(was) +
+             " changed but was never shown";
+    }
     if (now != was && now != 0) {
       return file + "record " + std::to_string(i) + " of user " + std::to_string(was) +
              " now holds user " + std::to_string(now);
@@ -470,9 +486,12 @@ TEST(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
     if (Contains(out, kIdleGoodbye)) FAIL() << run.Failure("the sysop's editor ended an idle sysop");
     if (node1_missing && game.Exists("G1.DAT")) FAIL() << run.Failure("G1.DAT was created");
     if (node2_missing && game.Exists("G2.DAT")) FAIL() << run.Failure("G2.DAT was created");
+    const std::set<int> shown = ShownUsers(out);
     std::string broken;
-    if (!node1_missing) broken = CheckEditedFile(node1, game.ReadCharacterFile("1"), "1");
-    if (broken.empty() && !node2_missing) broken = CheckEditedFile(node2, game.ReadCharacterFile("2"), "2");
+    if (!node1_missing) broken = CheckEditedFile(node1, game.ReadCharacterFile("1"), "1", shown);
+    if (broken.empty() && !node2_missing) {
+      broken = CheckEditedFile(node2, game.ReadCharacterFile("2"), "2", shown);
+    }
     if (!broken.empty()) FAIL() << run.Failure(broken);
     run.Count(code, unread, out);
     if (game.ReadCharacterFile("1") != Joined(node1) ||
