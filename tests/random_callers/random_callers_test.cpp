@@ -4,7 +4,8 @@
 // the file is whole records, other callers' records are byte for byte as they were, and a record
 // the creator saved keeps the creator's rules.
 //
-// DWX_FUZZ_SEED=<n> replays a run; DWX_FUZZ_SESSIONS=<n> sets the sessions per program.
+// DWX_FUZZ_SEED=<n> replays a run; DWX_FUZZ_SESSIONS=<n> sets the sessions per program;
+// DWX_FUZZ_ONLY=<i> (with the seed) replays session i alone.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -155,11 +156,13 @@ class FuzzRun {
     alarm(0);
     std::printf("[random callers] %s: %d sessions, %d ended by the program, %d at the end of the "
                 "input, %d idle callers sent back, %d with a record written, %zu keys typed\n",
-                program_, sessions_, ended_by_program, ended_by_input, idle_ends, wrote_record,
+                program_, end() - first(), ended_by_program, ended_by_input, idle_ends, wrote_record,
                 keys_typed);
   }
 
-  int sessions() const { return sessions_; }
+  // The sessions to run: all, or the one DWX_FUZZ_ONLY names.
+  int first() const { return only_ >= 0 ? only_ : 0; }
+  int end() const { return only_ >= 0 ? only_ + 1 : sessions_; }
   Rng SessionRng(int index) const { return Rng(SessionSeed(seed_, number_, index)); }
 
   // Before a session: arm the hang guard with what the report must say.
@@ -181,7 +184,8 @@ class FuzzRun {
   // The failure report: the seed to replay and the session's keys.
   std::string Failure(const std::string& what) const {
     return std::string(program_) + " session " + std::to_string(index_) + ": " + what +
-           "\n  replay: DWX_FUZZ_SEED=" + std::to_string(seed_) +
+           "\n  replay: DWX_FUZZ_SEED=" + std::to_string(seed_) + " DWX_FUZZ_ONLY=" +
+           std::to_string(index_) +
            " random_callers_tests --gtest_filter='" +
            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "'" +
@@ -206,6 +210,7 @@ class FuzzRun {
   int number_;
   uint64_t seed_;
   int sessions_;
+  int only_ = std::getenv("DWX_FUZZ_ONLY") ? std::atoi(std::getenv("DWX_FUZZ_ONLY")) : -1;
   int index_ = 0;
   const std::string* input_ = nullptr;
   const std::vector<Silence>* silences_ = nullptr;
@@ -311,7 +316,7 @@ std::string CheckCallerFile(const CallerFile& before, const std::string& after_b
 TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
   GameDir game;
   FuzzRun run("chargen", 1, 3000);
-  for (int i = 0; i < run.sessions(); ++i) {
+  for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
     const CallerFile before = MakeCallerFile(rng);
     game.WriteConfig(rng.Chance(30) ? 0 : 1);
@@ -351,7 +356,7 @@ TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
 TEST(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersRecord) {
   GameDir game;
   FuzzRun run("dwxdoor", 2, 1200);
-  for (int i = 0; i < run.sessions(); ++i) {
+  for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
     const CallerFile before = MakeCallerFile(rng);
     game.WriteConfig(rng.Chance(30) ? 0 : 1);
@@ -453,7 +458,7 @@ Records EditorRecords(Rng& rng, int max_records, int first_user) {
 TEST(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
   GameDir game;
   FuzzRun run("dwxedit", 3, 2500);
-  for (int i = 0; i < run.sessions(); ++i) {
+  for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
     const Records node1 = EditorRecords(rng, 8, 100);
     const Records node2 = EditorRecords(rng, 4, 200);
