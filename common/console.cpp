@@ -4,6 +4,7 @@
 
 #include "common/title_image.h"
 #include "platform/exit.h"
+#include "platform/terminal.h"
 
 namespace dwx {
 
@@ -95,6 +96,7 @@ void ShowTitle(Context& ctx) {
   const int target = (ctx.clock.Now().seconds + 2) % 60;
   const int64_t start = ctx.clock.MonotonicMs();
   while (ctx.clock.Now().seconds != target) {
+    if (HangupRequested()) throw ProgramExit{kExitHangup};  // the splash waits for no one gone
     if (ctx.clock.MonotonicMs() - start >= kTitleLimitMs) break;
     ctx.clock.SleepMs(kTitleSleepMs);
   }
