@@ -16,11 +16,11 @@
 #include "door/door.h"
 #include "editor/editor.h"
 #include "outside/barter/barter.h"
-#include "transfer/pack/pack.h"
-#include "transfer/unpack/unpack.h"
 #include "platform/context.h"
 #include "platform/exit.h"
 #include "testing/session.h"
+#include "transfer/pack/pack.h"
+#include "transfer/unpack/unpack.h"
 
 namespace dwx {
 namespace {
@@ -39,6 +39,8 @@ struct Program {
   std::string walk;
   std::string last_words;  // written at its normal end
 };
+
+enum ProgramIndex : size_t { kDoor, kChargen, kEditor, kBarter };
 
 const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {
@@ -238,7 +240,7 @@ TEST(DamagedFiles, DamagedRecordIsShownSafelyByEveryProgram) {
   }
   // Where the sheets show the names, they show all 30 characters.
   GameDir game;
-  const Outcome door = RunIn(game.dir.path(), Programs()[0], Programs()[0].walk);
+  const Outcome door = RunIn(game.dir.path(), Programs()[kDoor], Programs()[kDoor].walk);
   EXPECT_NE(door.out.find(S("^C3User Name:^C2 "_w) + std::string(30, 'u') + "\r\n"), std::string::npos);
   EXPECT_NE(door.out.find(S("^C3Character Name:^C2 "_w) + std::string(30, 'c') + "\r\n"),
             std::string::npos);
@@ -248,7 +250,7 @@ TEST(DamagedFiles, DamagedRecordIsShownSafelyByEveryProgram) {
 TEST(DamagedFiles, CreatorSavesADamagedRecordWithinItsCapacities) {
   GameDir game;
   const std::string other = game.Characters().substr(kRecordSize);
-  const Outcome run = RunIn(game.dir.path(), Programs()[1], "S");
+  const Outcome run = RunIn(game.dir.path(), Programs()[kChargen], "S");
   ASSERT_EQ(run.code, kExitNormal);
   const std::string file = game.Characters();
   ASSERT_EQ(file.size(), 2 * kRecordSize);
@@ -270,7 +272,7 @@ TEST(DamagedFiles, EditingADamagedRecordEndsNormallyAndWritesOnlyIt) {
   };
   const Case cases[] = {
       // Strength from -32768, Charisma; sell skill 12 (level 32767), raise skill 1 (unknown status).
-      {1, "CS5\rH15\rQB12\rY1\r20\r2\r32767\r Q\rS",
+      {kChargen, "CS5\rH15\rQB12\rY1\r20\r2\r32767\r Q\rS",
        [](const CharacterRecord& rec) {
          EXPECT_EQ(rec.Strength, 1);
          EXPECT_EQ(rec.SkillStatus[12], 0);
@@ -278,7 +280,7 @@ TEST(DamagedFiles, EditingADamagedRecordEndsNormallyAndWritesOnlyIt) {
          EXPECT_EQ(rec.SkillBonus[1], 20);
        }},
       // The same in the editor, a level past the 16-bit range, deleting a skill, then save.
-      {2, "SECRET\rCS7\rAx\rQB12\r40000\r 3\r0\r Q\rKz\r-32768\rM32767\rSQ",
+      {kEditor, "SECRET\rCS7\rAx\rQB12\r40000\r 3\r0\r Q\rKz\r-32768\rM32767\rSQ",
        [](const CharacterRecord& rec) {
          EXPECT_EQ(rec.Strength, 7);
          EXPECT_EQ(rec.Agility, 1);
@@ -313,7 +315,7 @@ TEST(DamagedFiles, ConfigLengthBytesPastCapacityShowOnlyTheFields) {
   GameDir game;
   game.SetConfig(cfg);
   game.SetCharacters(RecordOf(kCaller));
-  const Outcome run = RunIn(game.dir.path(), Programs()[0], Programs()[0].walk);
+  const Outcome run = RunIn(game.dir.path(), Programs()[kDoor], Programs()[kDoor].walk);
   EXPECT_EQ(run.code, kExitNormal);
   const std::string bbs(30, 'b');
   EXPECT_NE(run.out.find(S("^C25: ^C3Quit Back to "_w) + bbs + "\r\n"), std::string::npos);
@@ -333,7 +335,7 @@ TEST(DamagedFiles, BinaryHelpTextIsListedLineByLineWithinTheLineLength) {
   game.SetCharacters(RecordOf(kCaller));
   WriteFile(game.dir / "dwx1.txt", text);
   // A silence while the text is listed: the keys after it are not yet waiting.
-  const Outcome run = RunIn(game.dir.path(), Programs()[0], "41\r", [](testing::Session& s) {
+  const Outcome run = RunIn(game.dir.path(), Programs()[kDoor], "41\r", [](testing::Session& s) {
     s.in.AppendSilence(1000);
     s.in.Append(" 13\r5");
   });
