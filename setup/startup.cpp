@@ -1,3 +1,7 @@
+#include <array>
+#include <filesystem>
+#include <system_error>
+
 #include "common/config.h"
 #include "common/console.h"
 #include "platform/dosname.h"
@@ -10,18 +14,34 @@
 
 namespace dwx {
 
+namespace {
+
+// The new file is written under a temporary name and renamed into place, so a failure never
+// leaves a DWX.CFG shorter than its record.
+void CreateConfigFile(const std::filesystem::path& path, const std::array<uint8_t, kConfigSize>& record) {
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  try {
+    File file(temp, File::Mode::Create);
+    file.Write(record.data(), record.size());
+    file.Close();
+    RenameFile(temp, path);
+  } catch (const IoError&) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    throw;
+  }
+}
+
+}  // namespace
+
 void StartSetup(SetupState& state) {
   ShowTitle(state.ctx);
   const auto found = FindFiles(state.ctx.cwd, "DWX.CFG");
   std::array<uint8_t, kConfigSize> bytes{};
   if (found.empty()) {
-    const auto path = ResolveDosPath(state.ctx.cwd, "DWX.CFG");
-    File(path, File::Mode::Create).Close();
     state.config = DecodeConfig(bytes);
-    File file(path, File::Mode::ReadWrite);
-    const auto record = EncodeConfig(state.config);
-    file.Write(record.data(), record.size());
-    file.Close();
+    CreateConfigFile(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), EncodeConfig(state.config));
   } else {
     File file(found.front(), File::Mode::ReadWrite);
     file.ReadExact(bytes.data(), bytes.size());
@@ -43,11 +63,14 @@ int RunSetupOn(Context& ctx, vision::Terminal& terminal) {
 }
 
 int RunSetup(Context& ctx) {
-  // The program never reads the caller's line: the sysop's terminal keeps its own settings
-  // until the framework takes it, so an error at start-up is reported on a usable terminal.
-  RestoreTerminal();
   SetupState state{ctx};
-  StartSetup(state);
+  try {
+    StartSetup(state);
+  } catch (const IoError&) {
+    RestoreTerminal();  // the report goes to a terminal with the sysop's own settings
+    throw;
+  }
+  if (HangupRequested()) throw ProgramExit{kExitHangup};  // a signal during the title
   // The terminal goes back to the sysop's settings when this returns or throws, before any
   // error report is written.
   vision::NcursesTerminal terminal;

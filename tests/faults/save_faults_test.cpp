@@ -108,5 +108,28 @@ TEST(SetupFaults, SaveLeavesTheOldFileOrTheNewOneWhole) {
       });
 }
 
+TEST(SetupFaults, CreatingAMissingFileLeavesNoneOrAWholeOne) {
+  std::unique_ptr<SetupRun> run;
+  SweepFaults(
+      [&] {
+        run = std::make_unique<SetupRun>();
+        run->term.Keys({key::AltX});
+      },
+      [&] {
+        const int code = run->Run();
+        return Outcome{code, run->output};
+      },
+      [&](long) {
+        const auto cfg = run->dir / "DWX.CFG";
+        if (std::filesystem::exists(cfg)) EXPECT_EQ(ReadFile(cfg), std::string(kConfigSize, '\0'));
+        size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(run->dir.path())) {
+          (void)e;
+          ++entries;
+        }
+        EXPECT_LE(entries, 1u) << "a temporary file was left behind";
+      });
+}
+
 }  // namespace
 }  // namespace dwx::testing
