@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "creator/creator.h"
 #include "editor/tests/editor_fixture.h"
+#include "outside/barter/barter.h"
+#include "tests/hangups/program_runs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "setup/tests/setup_fixture.h"
@@ -42,6 +45,47 @@ void SweepFaults(const std::function<void()>& prepare, const std::function<Outco
     EXPECT_NE(o.out.find("I/O error: cannot "), std::string::npos);
     EXPECT_TRUE(o.out.ends_with("\r\n"));
     check(k);
+  }
+}
+
+TEST(CallerSaveFaults, CreatorAndTradingPostLeaveTheOldRecordOrTheNewOne) {
+  struct Case {
+    const char* what;
+    hangup_test::Entry entry;
+    const char* keys;
+    bool with_caller;
+  };
+  const Case cases[] = {
+      {"creator, a new character", RunChargen, "nJane\rs", false},
+      {"creator, saved in place", RunChargen, "a30\rs", true},
+      {"trading post, a weapon", RunBarter, "W1\r Q\rL", true},
+      {"trading post, equipment", RunBarter, "E1\r Q\rL", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TempDir> dir;
+    std::string old_file, new_file, config;
+    SweepFaults(
+        [&] {
+          dir = std::make_unique<TempDir>();
+          hangup_test::WriteGameDir(dir->path(), c.with_caller);
+          old_file = ReadFile(*dir / "G1.DAT");
+          config = ReadFile(*dir / "DWX.CFG");
+        },
+        [&] {
+          hangup_test::ProgramRun run(dir->path(), c.keys);
+          const int code = RunGuarded(run.ctx, c.entry);
+          return Outcome{code, run.out.All()};
+        },
+        [&](long k) {
+          const std::string now = ReadFile(*dir / "G1.DAT");
+          if (k == 0) {
+            new_file = now;
+            ASSERT_NE(new_file, old_file);
+          }
+          EXPECT_TRUE(now == old_file || now == new_file);
+          EXPECT_EQ(ReadFile(*dir / "DWX.CFG"), config);
+        });
   }
 }
 
@@ -121,7 +165,9 @@ TEST(SetupFaults, CreatingAMissingFileLeavesNoneOrAWholeOne) {
       },
       [&](long) {
         const auto cfg = run->dir / "DWX.CFG";
-        if (std::filesystem::exists(cfg)) EXPECT_EQ(ReadFile(cfg), std::string(kConfigSize, '\0'));
+        if (std::filesystem::exists(cfg)) {
+          EXPECT_EQ(ReadFile(cfg), std::string(kConfigSize, '\0'));
+        }
         size_t entries = 0;
         for (const auto& e : std::filesystem::directory_iterator(run->dir.path())) {
           (void)e;
