@@ -162,6 +162,33 @@ TEST(HangUpSignals, OnATerminalTheSettingsArePutBack) {
   }
 }
 
+TEST(HangUpSignals, TheTerminalGoingAwayEndsTheProgram) {
+  struct Case {
+    const char* program;
+    const char* keys;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"dwxdoor", "", kChoice},
+      {"chargen", "nJa", "Ja"},
+      {"dwxedit", "SECRET\r", kChoice},
+      {"dwxsetup", "", "\x1b["},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    testing::TempDir dir;
+    PrepareDir(dir.path());
+    const std::string before = testing::ReadFile(dir / "G1.DAT");
+    SpawnedProgram run(kBin / c.program, dir.path(), SpawnedProgram::Input::Terminal);
+    run.Type(c.keys);
+    ASSERT_TRUE(run.ReadUntil(c.shown)) << run.output;
+    usleep(2500 * 1000);  // past the title splash
+    run.CloseInput();
+    EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
+    EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
+  }
+}
+
 TEST(HangUpSignals, WhileTheDoorRunsAProgramThatProgramEndsAndThenTheDoor) {
   for (Loss loss : {Loss::Hup, Loss::Term}) {
     SCOPED_TRACE(Name(loss));

@@ -51,6 +51,8 @@ class SpawnedProgram {
         dup2(tty, 0);
         dup2(tty, 1);
         close(tty);
+        close(master_);
+        close(slave_);
         setenv("TERM", "xterm", 1);
       } else {
         if (input == Input::Directory) {
