@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cwchar>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/exit.h"
@@ -151,7 +152,13 @@ Event NcursesTerminal::NextEvent() {
     if (HangupRequested()) throw ProgramExit{kExitHangup};
     wint_t ch = 0;
     const int r = get_wch(&ch);
-    if (r == ERR) continue;
+    if (r == ERR) {
+      // A wait that ended without a key: the time is up, or the terminal is gone.
+      pollfd p{0, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        throw ProgramExit{kExitHangup};
+      continue;
+    }
     if (r == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
         const Point s = Size();
