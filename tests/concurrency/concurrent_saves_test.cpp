@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "common/config.h"
 #include "common/derived.h"
 #include "creator/creator.h"
+#include "door/door.h"
 #include "editor/editor.h"
 #include "platform/clock.h"
 #include "platform/context.h"
@@ -100,9 +102,9 @@ Node CreatorNode(const TempDir& root, int i) {
           "s", RunChargen};
 }
 
-// Runs every node in a child process, opens the gate when all are at it, and waits for them.
-// Returns the exit codes.
-std::vector<int> RunAtOnce(const std::vector<Node>& nodes) {
+// Runs every node in a child process, opens the gate when all are at it (after at_gate has run,
+// when given), and waits for them. Returns the exit codes.
+std::vector<int> RunAtOnce(const std::vector<Node>& nodes, const std::function<void()>& at_gate = {}) {
   int ready[2], gate[2];
   if (pipe(ready) != 0 || pipe(gate) != 0) return {};
   std::vector<pid_t> children;
@@ -131,13 +133,14 @@ std::vector<int> RunAtOnce(const std::vector<Node>& nodes) {
   close(gate[0]);
   // Everyone is at the gate when the ready bytes are in; a child that died on the way would
   // keep the others waiting, so the gate opens after a while anyway.
-  size_t at_gate = 0;
+  size_t waiting = 0;
   char c;
   pollfd wait_ready{ready[0], POLLIN, 0};
-  while (at_gate < children.size() && poll(&wait_ready, 1, 20000) == 1 && read(ready[0], &c, 1) == 1) {
-    ++at_gate;
+  while (waiting < children.size() && poll(&wait_ready, 1, 20000) == 1 && read(ready[0], &c, 1) == 1) {
+    ++waiting;
   }
-  EXPECT_EQ(at_gate, nodes.size()) << "not every node reached its save";
+  EXPECT_EQ(waiting, nodes.size()) << "not every node reached its save";
+  if (at_gate) at_gate();
   close(gate[1]);
   close(ready[0]);
   std::vector<int> codes;
@@ -239,6 +242,95 @@ TEST(ConcurrentSaves, EditorSavingAmongCreatorsChangesOnlyItsOwnRecord) {
       EXPECT_EQ(records[static_cast<size_t>(index)].UserNumber, user) << "round " << round;
     }
   }
+}
+
+// A caller is in the creator while the sysop deletes the caller's record and a new caller takes
+// the freed slot; the first caller's save must not overwrite the new caller's record.
+TEST(ConcurrentSaves, CreatorWhoseRecordWasDeletedMeanwhileLeavesTheSlotsNewOwnerAlone) {
+  TempDir root;
+  std::filesystem::create_directory(root / "game");
+  CharacterRecord first, returning, last;
+  MakeDefaultCharacter(first, 50, "FIRST");
+  MakeDefaultCharacter(returning, 100, "NODE 0");
+  MakeDefaultCharacter(last, 70, "LAST");
+  WriteFile(root / "game" / "G1.DAT", Bytes(first) + Bytes(returning) + Bytes(last));
+  const Node caller = CreatorNode(root, 0);  // user 100, found at position 1
+  const Node newcomer = CreatorNode(root, 1);  // user 101, new
+  const auto sysop = MakeNodeDir(root, "sysop");
+
+  std::vector<int> codes = RunAtOnce({caller}, [&] {
+    {
+      testing::Session s(sysop, std::string(kPassword) + "\r+dq");  // the second record, deleted
+      EXPECT_EQ(RunGuarded(s.ctx, RunDwxedit), kExitNormal);
+    }
+    testing::Session s(newcomer.dir, newcomer.before_gate + newcomer.after_gate);
+    EXPECT_EQ(RunGuarded(s.ctx, RunChargen), kExitNormal);
+  });
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_EQ(codes[0], kExitNormal);
+
+  const std::vector<CharacterRecord> records = Records(root / "game" / "G1.DAT");
+  std::map<int, int> seen;
+  for (const CharacterRecord& rec : records) ++seen[rec.UserNumber];
+  EXPECT_EQ(seen[101], 1) << "the new caller's record was lost";
+  EXPECT_EQ(seen[100], 1);
+  EXPECT_EQ(seen[50], 1);
+  EXPECT_EQ(seen[70], 1);
+  const std::string after = ReadFile(root / "game" / "G1.DAT");
+  EXPECT_EQ(after.substr(0, kRecordSize), Bytes(first));
+  EXPECT_EQ(after.substr(2 * kRecordSize, kRecordSize), Bytes(last));
+}
+
+// Callers coming in on one node while another node keeps adding new characters: every start-up
+// finds the file whole and the caller's record in it.
+TEST(ConcurrentSaves, CallersStartingWhileAnotherNodeSavesFindTheirRecords) {
+  TempDir root;
+  std::filesystem::create_directory(root / "game");
+  CharacterRecord own;
+  MakeDefaultCharacter(own, 100, "NODE 0");
+  own.CharacterName = "Rider 0";
+  WriteFile(root / "game" / "G1.DAT", Bytes(own));
+  const auto saver = MakeNodeDir(root, "saver");
+  const auto caller = CreatorNode(root, 0).dir;
+  const auto sysop = MakeNodeDir(root, "sysop");
+
+  constexpr int kSaves = 300;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int failures = 0;
+    for (int i = 0; i < kSaves; ++i) {
+      WriteFile(saver / "CHAIN.TXT", std::to_string(1000 + i) + "\r\nNEW " + std::to_string(i) + "\r\n");
+      testing::Session s(saver, "s");
+      if (RunGuarded(s.ctx, RunChargen) != kExitNormal) ++failures;
+    }
+    _exit(failures == 0 ? 0 : 1);
+  }
+  int starts = 0;
+  std::map<std::string, int> failed;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    {
+      testing::Session s(caller, "5");
+      if (RunGuarded(s.ctx, RunDoor) != kExitNormal) ++failed["dwxdoor"];
+    }
+    {
+      testing::Session s(caller, "q");
+      const int code = RunGuarded(s.ctx, RunChargen);
+      if (code != kExitNormal || s.Output().find("Rider 0") == std::string::npos) ++failed["chargen"];
+    }
+    {
+      testing::Session s(sysop, std::string(kPassword) + "\r+-q");
+      if (RunGuarded(s.ctx, RunDwxedit) != kExitNormal) ++failed["dwxedit"];
+    }
+    ++starts;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving node failed";
+  EXPECT_GT(starts, 10);
+  EXPECT_EQ(failed["dwxdoor"], 0) << "of " << starts;
+  EXPECT_EQ(failed["chargen"], 0) << "of " << starts;
+  EXPECT_EQ(failed["dwxedit"], 0) << "of " << starts;
+  EXPECT_EQ(ReadFile(root / "game" / "G1.DAT").size(), (1 + kSaves) * kRecordSize);
 }
 
 }  // namespace
