@@ -97,32 +97,43 @@ CallerLookup FindCallerRecord(const Context& ctx, const ConfigRecord& cfg, int16
     return lookup;
   }
   File file(path, File::Mode::Read);
-  const int32_t count = CountRecords(file);
-  // Only the record that matched, or the last one read, ends up in rec.
-  lookup.RecordIndex = ScanRecords(file, count, [&](int32_t index, std::span<const uint8_t, kRecordSize> bytes) {
-    const bool match = GetInt16(bytes, 0) == user_number;
-    if (match || index == count - 1) rec = DecodeCharacter(bytes);
-    return match;
-  });
-  lookup.RecordFound = lookup.RecordIndex < count;
+  {
+    // The shared lock: another node's record write is never seen half done.
+    LockGuard lock(file);
+    const int32_t count = CountRecords(file);
+    // Only the record that matched, or the last one read, ends up in rec.
+    lookup.RecordIndex = ScanRecords(file, count, [&](int32_t index, std::span<const uint8_t, kRecordSize> bytes) {
+      const bool match = GetInt16(bytes, 0) == user_number;
+      if (match || index == count - 1) rec = DecodeCharacter(bytes);
+      return match;
+    });
+    lookup.RecordFound = lookup.RecordIndex < count;
+  }
   file.Close();
   return lookup;
 }
 
 int32_t RecordCount(const std::filesystem::path& path) {
   File file(path, File::Mode::Read);
-  const int32_t count = CountRecords(file);
+  int32_t count = 0;
+  {
+    LockGuard lock(file);
+    count = CountRecords(file);
+  }
   file.Close();
   return count;
 }
 
 CharacterRecord ReadRecord(const std::filesystem::path& path, int32_t index) {
   File file(path, File::Mode::Read);
-  const int32_t count = CountRecords(file);
-  if (index < 0 || index >= count) throw IoError{"read", path.string(), 0};
   RecordBytes bytes{};
-  file.Seek(Position(index));
-  file.ReadExact(bytes.data(), bytes.size());
+  {
+    LockGuard lock(file);
+    const int32_t count = CountRecords(file);
+    if (index < 0 || index >= count) throw IoError{"read", path.string(), 0};
+    file.Seek(Position(index));
+    file.ReadExact(bytes.data(), bytes.size());
+  }
   file.Close();
   return DecodeCharacter(bytes);
 }
@@ -142,9 +153,19 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   int32_t position = lookup.RecordIndex;
   {
     LockGuard lock(file);
-    if (!lookup.RecordFound) {
+    const int32_t count = CountRecords(file);
+    // The caller's record may have been deleted since it was found, and its slot taken by a new
+    // caller: then the record is placed as a new one rather than written over someone else's.
+    bool in_place = lookup.RecordFound && position < count;
+    if (in_place) {
+      uint8_t number[2];
+      file.Seek(Position(position));
+      file.ReadExact(number, sizeof number);
+      in_place = GetInt16(number, 0) == rec.UserNumber;
+      file.Seek(0);
+    }
+    if (!in_place) {
       // The free-slot search and the write under one lock: two savers never take one slot.
-      const int32_t count = CountRecords(file);
       position = ScanRecords(file, count, [](int32_t, std::span<const uint8_t, kRecordSize> bytes) {
         return GetInt16(bytes, 0) == 0;
       });
