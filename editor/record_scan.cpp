@@ -19,6 +19,7 @@ constexpr int32_t kBlockRecords = 16;
 std::optional<FoundRecord> FindOccupiedRecord(const std::filesystem::path& file, int32_t start,
                                               bool forward) {
   File f(file, File::Mode::Read);
+  f.Lock();  // shared: a record another node is writing is never read half done
   const int64_t size = f.Size();
   if (size % static_cast<int64_t>(kRecordSize) != 0) throw IoError{"read", file.string(), 0};
   const auto count = static_cast<int32_t>(size / static_cast<int64_t>(kRecordSize));
