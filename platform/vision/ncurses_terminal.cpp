@@ -148,15 +148,20 @@ void NcursesTerminal::Present(const CellBuffer& screen) {
 void NcursesTerminal::Pause(int ms) { napms(ms); }
 
 Event NcursesTerminal::NextEvent() {
+  int unread = 0;  // waits in a row that gave no key while the input polled as readable
   for (;;) {
     if (HangupRequested()) throw ProgramExit{kExitHangup};
     wint_t ch = 0;
     const int r = get_wch(&ch);
     if (r == ERR) {
-      // A wait that ended without a key: the time is up, or the terminal is gone.
+      // A wait that ended without a key: the time is up, or the terminal is gone. Input that
+      // stays readable yet gives no key is at its end or failing (a file, a broken descriptor).
       pollfd p{0, POLLIN, 0};
-      if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+      const int ready = poll(&p, 1, 0);
+      if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
         throw ProgramExit{kExitHangup};
+      unread = ready > 0 && (p.revents & POLLIN) ? unread + 1 : 0;
+      if (unread >= 2) throw ProgramExit{kExitHangup};
       continue;
     }
     if (r == KEY_CODE_YES) {

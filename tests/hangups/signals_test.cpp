@@ -92,7 +92,7 @@ TEST(HangUpSignals, OnPipesAtPromptsOfEveryProgram) {
 }
 
 TEST(HangUpSignals, AnInputErrorEndsTheProgramAsAHangUp) {
-  for (const char* program : {"dwxdoor", "chargen", "barter", "dwxedit"}) {
+  for (const char* program : {"dwxdoor", "chargen", "barter", "dwxedit", "dwxsetup"}) {
     SCOPED_TRACE(program);
     testing::TempDir dir;
     PrepareDir(dir.path());

@@ -53,7 +53,6 @@ class SpawnedProgram {
         close(tty);
         close(master_);
         close(slave_);
-        setenv("TERM", "xterm", 1);
       } else {
         if (input == Input::Directory) {
           dup2(open(dir.c_str(), O_RDONLY | O_DIRECTORY), 0);
@@ -63,6 +62,7 @@ class SpawnedProgram {
         dup2(out[1], 1);
         for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
       }
+      setenv("TERM", "xterm", 1);
       if (chdir(dir.c_str()) != 0) _exit(126);
       execv(name.c_str(), argv.data());
       _exit(127);
