@@ -47,10 +47,14 @@ bool Reaped(pid_t pid) {
   return r == pid || (r < 0 && errno == ECHILD);
 }
 
+// How long a child may take to end after the hang-up is passed on, so that the door itself still
+// ends within a second.
+constexpr int kChildGraceMs = 500;
+
 // The caller hung up while a child ran: the child is asked to end, then made to.
 [[noreturn]] void EndChildAfterHangup(pid_t pid) {
   kill(pid, SIGHUP);
-  for (int waited = 0; waited < 2000; waited += 20) {
+  for (int waited = 0; waited < kChildGraceMs; waited += 20) {
     if (Reaped(pid)) throw ProgramExit{kExitHangup};
     PauseMs(20);
   }

@@ -212,5 +212,22 @@ TEST(HangUpSignals, WhileTheDoorRunsAProgramThatProgramEndsAndThenTheDoor) {
   }
 }
 
+TEST(HangUpSignals, AStartedProgramThatIgnoresTheHangUpIsMadeToEnd) {
+  testing::TempDir dir;
+  PrepareDir(dir.path());
+  testing::WriteFile(dir / "CHARGEN.EXE", "#!/bin/sh\necho started\ntrap '' HUP TERM\nexec sleep 30\n");
+  std::filesystem::permissions(dir / "CHARGEN.EXE", std::filesystem::perms::owner_all);
+  SpawnedProgram door(kBin / "dwxdoor", dir.path(), SpawnedProgram::Input::Pipe);
+  ASSERT_TRUE(door.ReadUntil(kChoice));
+  door.Type("1");
+  ASSERT_TRUE(door.ReadUntil("started"));
+  usleep(100 * 1000);
+  const std::vector<pid_t> children = ChildrenOf(door.pid());
+  ASSERT_EQ(children.size(), 1u);
+  kill(door.pid(), SIGHUP);
+  EXPECT_EQ(door.WaitForEnd(kEndWithinMs), kExitHangup);
+  EXPECT_NE(kill(children[0], 0), 0) << "the started program still runs";
+}
+
 }  // namespace
 }  // namespace dwx::hangup_test
