@@ -92,7 +92,8 @@ CallerLookup FindCallerRecord(const Context& ctx, const ConfigRecord& cfg, int16
   const std::string dos_name = CharacterFileDosName(cfg, cfg.NetworkNode);
   const std::filesystem::path path = ResolveDosPath(ctx.cwd, dos_name);
   if (!FileExists(ctx.cwd, dos_name)) {
-    File created(path, File::Mode::Create);
+    // Never truncate: another node may have made the file and saved into it meanwhile.
+    File created(path, File::Mode::OpenOrCreate);
     created.Close();
     return lookup;
   }

@@ -68,6 +68,7 @@ File::File(const std::filesystem::path& path, Mode mode) : path_(path) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
   }
   int fd;
   do {

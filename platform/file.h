@@ -11,7 +11,8 @@ namespace dwx {
 
 class File {
  public:
-  enum class Mode { Read, ReadWrite, Create };  // Create: make new or empty an existing file, read-write
+  // Create: make new or empty an existing file; OpenOrCreate: make new or open as it is. Both read-write.
+  enum class Mode { Read, ReadWrite, Create, OpenOrCreate };
 
   File() = default;
   File(const std::filesystem::path& path, Mode mode);  // throws IoError{"open", ...}
