@@ -35,6 +35,9 @@ void SweepFaults(const std::function<void()>& prepare, const std::function<Outco
   ASSERT_EQ(clean.code, kExitNormal) << clean.out;
   check(0);
   ASSERT_GT(operations, 2);
+  static int sweeps = 0;
+  ::testing::Test::RecordProperty("faults_injected_" + std::to_string(++sweeps),
+                                  static_cast<int>(operations));
   for (long k = 1; k <= operations; ++k) {
     SCOPED_TRACE("failing operation " + std::to_string(k) + " of " + std::to_string(operations));
     prepare();
