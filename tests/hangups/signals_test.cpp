@@ -42,24 +42,22 @@ void Lose(SpawnedProgram& p, Loss loss) {
 
 struct Prompt {
   const char* program;
-  std::vector<std::string> args;
   const char* keys;     // typed to reach the prompt
   std::string shown;    // the output that tells the prompt is reached
+  bool transfer_dir = false;  // the transfer directory as the argument
 };
 
-std::vector<Prompt> Prompts(const std::filesystem::path& dir) {
-  return {
-      {"dwxdoor", {}, "", kChoice},
-      {"dwxdoor", {}, "3", std::string("^C3[Pause]"_w)},
-      {"chargen", {}, "", kChoice},
-      {"chargen", {}, "nJa", "Ja"},  // in the middle of a typed line
-      {"barter", {}, "", kChoice},
-      {"barter", {}, "W", "to spend."},
-      {"dwxedit", {}, "", "Gamemasters Password:"},
-      {"dwxedit", {}, "SECRET\r", kChoice},
-      {"dwxpack", {(dir / "NET").string()}, "", "Prepare G1.DAT? "},
-  };
-}
+const Prompt kPrompts[] = {
+    {"dwxdoor", "", kChoice},
+    {"dwxdoor", "3", std::string("^C3[Pause]"_w)},
+    {"chargen", "", kChoice},
+    {"chargen", "nJa", "Ja"},  // in the middle of a typed line
+    {"barter", "", kChoice},
+    {"barter", "W", "to spend."},
+    {"dwxedit", "", "Gamemasters Password:"},
+    {"dwxedit", "SECRET\r", kChoice},
+    {"dwxpack", "", "Prepare G1.DAT? ", true},
+};
 
 void PrepareDir(const std::filesystem::path& dir) {
   WriteGameDir(dir);
@@ -68,15 +66,13 @@ void PrepareDir(const std::filesystem::path& dir) {
 }
 
 TEST(HangUpSignals, OnPipesAtPromptsOfEveryProgram) {
-  int points = 0;
   for (Loss loss : {Loss::Hup, Loss::Term, Loss::EndOfInput}) {
-    testing::TempDir probe;
-    for (const Prompt& p : Prompts(probe.path())) {
+    for (const Prompt& p : kPrompts) {
       SCOPED_TRACE(std::string(p.program) + " after \"" + p.keys + "\", " + Name(loss));
       testing::TempDir dir;
       PrepareDir(dir.path());
-      std::vector<std::string> args = p.args;
-      for (auto& a : args) a.replace(0, probe.path().string().size(), dir.path().string());
+      std::vector<std::string> args;
+      if (p.transfer_dir) args.push_back((dir / "NET").string());
       const std::string before = testing::ReadFile(dir / "G1.DAT");
       SpawnedProgram run(kBin / p.program, dir.path(), SpawnedProgram::Input::Pipe, args);
       run.Type(p.keys);
@@ -85,10 +81,8 @@ TEST(HangUpSignals, OnPipesAtPromptsOfEveryProgram) {
       Lose(run, loss);
       EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
       EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
-      ++points;
     }
   }
-  RecordProperty("points", points);
 }
 
 TEST(HangUpSignals, AnInputErrorEndsTheProgramAsAHangUp) {
