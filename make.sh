@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project's commands:
 #   ./make.sh play   build everything and start a local game
-#   ./make.sh test   install what is missing, build, and run every test (plain and sanitized)
+#   ./make.sh test   install what is missing, build, and run every test (plain, sanitized, fuzzed)
 #   ./make.sh bench  build and run the benchmarks; each figure against its bound
 #   ./make.sh package  build the Debian package build/dustwhistler_<version>_<arch>.deb
 #   ./make.sh fuzz-long [seconds]  run every fuzz target longer (default 300 seconds each)
@@ -44,6 +44,13 @@ configure_and_build() {  # dir, extra cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
+# The test builds are unoptimised: they build in half the time, and the tests time nothing.
+test_build() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DDWX_BENCH=OFF "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
 case "${1:-}" in
   play)
     scripts/install-deps.sh
@@ -52,9 +59,9 @@ case "${1:-}" in
     ;;
   test)
     scripts/install-deps.sh
-    configure_and_build build
-    ctest --test-dir build -j "$jobs" --output-on-failure
-    configure_and_build build-san -DDWX_SANITIZE=ON
+    test_build build-test
+    ctest --test-dir build-test -j "$jobs" --output-on-failure
+    test_build build-san -DDWX_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-san -j "$jobs" --output-on-failure
     run_fuzzers "${FUZZ_SECONDS:-5}"
