@@ -15,15 +15,19 @@ void ThrowSystemError(std::string_view what, int err) {
 }
 
 InputFile::InputFile(const std::filesystem::path& path) : name_(path.filename().string()) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so a named pipe is refused rather than waited on.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) ThrowSystemError(name_, errno);
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) ThrowSystemError(name_, errno);
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd_);
+  const bool stated = ::fstat(fd_, &st) == 0;
+  const int err = errno;
+  if (!stated || !S_ISREG(st.st_mode)) {
+    ::close(fd_);  // the destructor does not run for a constructor that throws
     fd_ = -1;
+    if (!stated) ThrowSystemError(name_, err);
     throw CoderError{name_ + ": not a regular file"};
   }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 InputFile::~InputFile() {
