@@ -22,13 +22,15 @@ std::string Upper(std::string_view text) {
 }
 
 // Why a received file may not take this name, or empty when it may: programs, the
-// configuration, and anything already there that is a link or executable are never replaced.
+// configuration, the unpack tool's put-aside copies (.$$$) and anything already there that is a
+// link or executable are never replaced.
 std::string RefusalReason(const std::filesystem::path& target, std::string_view name) {
   const std::string up = Upper(name);
   const size_t dot = up.rfind('.');
   const std::string ext = dot == std::string::npos ? "" : up.substr(dot);
   if (ext == ".EXE" || ext == ".COM" || ext == ".BAT") return "a program's name";
   if (up == "DWX.CFG") return "the game's configuration";
+  if (ext == ".$$$") return "the name of a file put aside";
   struct stat st {};
   if (::lstat(target.c_str(), &st) != 0) return {};
   if (!S_ISREG(st.st_mode)) return "an existing file that is not a plain file";

@@ -86,22 +86,31 @@ TEST(TransferEndToEnd, PackOnOneBoardUnpackOnAnother) {
   EXPECT_EQ(ReadRecord(file, 2).Cash, 12 * 111);
 }
 
-TEST(TransferEndToEnd, BrokenTransferFileKeepsTheOldCharacterFile) {
-  TempDir root;
-  const auto receiver = root / "receiver", net = root / "net";
-  MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode");
-  std::filesystem::create_directory(net);
-  const std::string old(kRecordSize, 'o');
-  WriteFile(receiver / "G5.DAT", old);
-  const std::string cut = "begin 644 G5.DAT\r\nM86)C\r\n";  // no closing lines
-  WriteFile(net / "G5.UUE", cut);
+TEST(TransferEndToEnd, TransferFileThatGivesNoCharacterFileKeepsTheOldOne) {
+  struct Case {
+    std::string transfer, decoder_says;
+  } cases[] = {
+      {"begin 644 G5.DAT\r\nM86)C\r\n", "uudecode: G5.UUE: the data ends"},  // no closing lines
+      {"begin 644 G5.$$$\r\n#86)C\r\n`\r\nend\r\n", "refusing to write \"G5.$$$\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decoder_says);
+    TempDir root;
+    const auto receiver = root / "receiver", net = root / "net";
+    MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode");
+    std::filesystem::create_directory(net);
+    const std::string old(kRecordSize, 'o');
+    WriteFile(receiver / "G5.DAT", old);
+    WriteFile(net / "G5.UUE", c.transfer);
 
-  ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 0);
-  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), old);
-  EXPECT_EQ(ReadFile(net / "G5.UUE"), cut);
-  std::string screen = ReadFile(receiver / "screen.out");
-  EXPECT_NE(screen.find("G5.UUE kept for the next run."), std::string::npos) << screen;
-  EXPECT_NE(screen.find("uudecode: G5.UUE: the data ends"), std::string::npos) << screen;
+    ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 0);
+    EXPECT_EQ(ReadFile(receiver / "G5.DAT"), old);
+    EXPECT_FALSE(std::filesystem::exists(receiver / "G5.$$$"));
+    EXPECT_EQ(ReadFile(net / "G5.UUE"), c.transfer);
+    std::string screen = ReadFile(receiver / "screen.out");
+    EXPECT_NE(screen.find("G5.UUE kept for the next run."), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.decoder_says), std::string::npos) << screen;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace {
 std::string TransferFiles(const TransferRun& run) { return run.TransferDir + "\\G*.UUE"; }
 
 // Decodes one transfer file. The old character file is kept aside while the decoder runs and
-// comes back when no new one appears; the transfer file then stays for the next run.
+// comes back when no new one appears; the transfer file then stays for the next run. The decoder
+// never writes a .$$$ name, so received data cannot take the place of the copy put aside.
 void UnpackFile(TransferRun& run, const std::string& name) {
   const std::string base = BaseName(name);
   const std::string character = run.config.GamePath + "\\" + base + "DAT";

@@ -37,6 +37,8 @@ TEST(UudecodeRefusalTest, RefusesProgramsConfigurationLinksAndExecutables) {
       {"UUDECODE.Com", nullptr, Case::None},
       {"run.bat", nullptr, Case::None},
       {"DWX.CFG", nullptr, Case::None},
+      {"G5.$$$", "G5.$$$", Case::Plain},     // where the unpack tool keeps the old file meanwhile
+      {"g7.$$$", nullptr, Case::None},
       {"dwx.cfg", "DWX.CFG", Case::Plain},
       {"G1.DAT", "G1.DAT", Case::Link},        // a link, even to a plain file
       {"TOOL", "tool", Case::Executable},
