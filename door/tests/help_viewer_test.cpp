@@ -110,6 +110,19 @@ TEST_F(DoorHelp, ThirteenReturnsToTheMainMenu) {
   }
 }
 
+// The LF or NUL that a BBS or telnet sends after CR belongs to the Enter: no key, no stop.
+TEST_F(DoorHelp, EnterOfEveryFormListsTheWholeFile) {
+  for (std::string enter : {"\r\n"s, "\r\0"s, "\n"s, "\r"s}) {
+    SCOPED_TRACE(::testing::PrintToString(enter));
+    HelpRun run({"4", "3" + enter, " ", "13\r", "5"});
+    const std::string out = run.Run(dir.path());
+    EXPECT_EQ(run.code, kExitNormal);
+    EXPECT_EQ(out, MainMenu() + std::string("^C3View the Docs"_w) + HelpMenu() + "3" + kEnter +
+                       Listed({"\x03" "2Skills", "Line two"}) + HelpMenu() + "13\r\n" +
+                       MainMenu() + QuitBytes());
+  }
+}
+
 TEST_F(DoorHelp, GamePathMayBeAbsolute) {
   ConfigRecord cfg = TestConfig();
   std::filesystem::create_directory(dir / "Help");
