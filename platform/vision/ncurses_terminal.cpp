@@ -6,8 +6,11 @@
 #include <ncursesw/curses.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <clocale>
 #include <cwchar>
+#include <string>
 
 #include <poll.h>
 #include <unistd.h>
@@ -73,7 +76,12 @@ NcursesTerminal::NcursesTerminal() {
   // Raw mode of the line layer off first, so that ncurses takes the sysop's own settings as
   // the ones to put back.
   RestoreTerminal();
-  initscr();
+  // newterm, unlike initscr, returns instead of exiting when TERM names no known terminal,
+  // so the failure reaches the run time's report like every other.
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    const char* term = std::getenv("TERM");
+    throw IoError{"open", std::string("the terminal (TERM=") + (term ? term : "") + ")", ENOTTY};
+  }
   open_ = true;
   raw();
   noecho();
