@@ -1,5 +1,6 @@
 #include "editor/trading_post.h"
 
+#include <cstdio>
 #include <string>
 
 #include "common/entry.h"
@@ -40,9 +41,12 @@ void GiveMenu(EditorState& ed) {
 
 std::string ItemName(int16_t item) {
   if (item >= 1 && item <= kItemCount) return std::string(ItemCatalogue[item]);
-  std::string name = "Unknown item " + std::to_string(item);
-  if (name.size() < kEquipmentNameWidth) name.resize(kEquipmentNameWidth, ' ');
-  return name;
+  // Padded like an equipment name, so the list's columns stay aligned.
+  char label[24];
+  std::snprintf(label, sizeof label, "Unknown item %d", item);
+  char padded[48];
+  std::snprintf(padded, sizeof padded, "%-*s", static_cast<int>(kEquipmentNameWidth), label);
+  return std::string(padded);
 }
 
 int FirstFreeSlot(const CharacterRecord& rec) {
