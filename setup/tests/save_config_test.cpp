@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -138,17 +139,35 @@ TEST(SaveConfigTest, WritesInPlaceKeepingTheFileAndItsPermissions) {
   EXPECT_NE(run.Config(), SampleRecord());  // it was written
 }
 
-TEST(SaveConfigTest, ReadOnlyFileIsAnError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+// The read-only save, as the user running it. Returns whether it went as it should.
+bool ReadOnlySaveFails() {
   SetupRun run;
   run.WriteConfig(SampleRecord());
   run.term.Then([&](const CellBuffer&) {
     std::filesystem::permissions(run.dir / "DWX.CFG", std::filesystem::perms::owner_read);
   });
   run.term.Keys({key::F2, key::Enter, key::AltX});
-  EXPECT_EQ(run.Run(), kExitIoError);
-  EXPECT_EQ(run.term.remaining(), 2u);
-  EXPECT_EQ(run.Config(), SampleRecord());
+  const int code = run.Run();
+  return code == kExitIoError && run.term.remaining() == 2u && run.Config() == SampleRecord();
+}
+
+TEST(SaveConfigTest, ReadOnlyFileIsAnError) {
+  if (geteuid() != 0) {
+    EXPECT_TRUE(ReadOnlySaveFails());
+    return;
+  }
+  // Root may write a read-only file: the save runs in a child as an ordinary user.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    _exit(ReadOnlySaveFails() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no ordinary user to run the save as";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(SaveConfigTest, SaveWithoutTheFormOnAFreshFileKeepsItZero) {
