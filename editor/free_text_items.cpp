@@ -1,3 +1,5 @@
+// The trading post's five free-text items outside the catalogue (the special items).
+
 #include <string>
 
 #include "common/entry.h"
