@@ -65,17 +65,7 @@ void BuyEquipment(BarterState& st) {
       continue;
     }
     const int item = e + kLastWeapon;
-    switch (CommitTrade(st, [item](CharacterRecord& rec) { return PurchaseItem(rec, item); })) {
-      case TradeOutcome::Done:
-        TellAndPause(st.con, "^C1Equipment bought."_w);
-        break;
-      case TradeOutcome::NoCash:
-        TellAndPause(st.con, "^C6You don't have enough cash for that!^C1"_w);
-        break;
-      default:
-        TellAndPause(st.con, "^C6You cannot carry anymore!^C1"_w);
-        break;
-    }
+    BuyAndTell(st, item, "^C1Equipment bought."_w);
   }
 }
 

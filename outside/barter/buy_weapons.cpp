@@ -49,17 +49,7 @@ void BuyWeapon(BarterState& st) {
       TellAndPause(st.con, "^C6Press the right key, greenhorn!^C1"_w);
       continue;
     }
-    switch (CommitTrade(st, [n](CharacterRecord& rec) { return PurchaseItem(rec, n); })) {
-      case TradeOutcome::Done:
-        TellAndPause(st.con, "^C1Weapon bought."_w);
-        break;
-      case TradeOutcome::NoCash:
-        TellAndPause(st.con, "^C6You don't have enough cash for that!^C1"_w);
-        break;
-      default:
-        TellAndPause(st.con, "^C6You cannot carry anymore!^C1"_w);
-        break;
-    }
+    BuyAndTell(st, n, "^C1Weapon bought."_w);
   }
 }
 

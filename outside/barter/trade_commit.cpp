@@ -4,6 +4,7 @@
 #include "common/entry.h"
 #include "common/wwiv.h"
 #include "outside/barter/record_update.h"
+#include "outside/barter/screen_parts.h"
 #include "platform/exit.h"
 
 namespace dwx {
@@ -26,6 +27,20 @@ TradeOutcome CommitTrade(BarterState& st,
     throw ProgramExit{kExitNormal};
   }
   return outcome;
+}
+
+void BuyAndTell(BarterState& st, int item, std::string_view bought_line) {
+  switch (CommitTrade(st, [item](CharacterRecord& rec) { return PurchaseItem(rec, item); })) {
+    case TradeOutcome::Done:
+      TellAndPause(st.con, bought_line);
+      break;
+    case TradeOutcome::NoCash:
+      TellAndPause(st.con, "^C6You don't have enough cash for that!^C1"_w);
+      break;
+    default:
+      TellAndPause(st.con, "^C6You cannot carry anymore!^C1"_w);
+      break;
+  }
 }
 
 }  // namespace dwx

@@ -2,6 +2,7 @@
 // Applies a trade to the caller's record in the character file at once.
 
 #include <functional>
+#include <string_view>
 
 #include "outside/barter/barter_state.h"
 #include "outside/barter/trade_rules.h"
@@ -12,5 +13,8 @@ namespace dwx {
 // Inventory when it returns Done. st.rec becomes the record as stored. When the caller's record
 // is gone from the file, tells the caller and ends the program.
 TradeOutcome CommitTrade(BarterState& st, const std::function<TradeOutcome(CharacterRecord&)>& rule);
+
+// Buys catalogue item for the caller and tells how it went: bought_line, or why not.
+void BuyAndTell(BarterState& st, int item, std::string_view bought_line);
 
 }  // namespace dwx
