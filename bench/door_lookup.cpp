@@ -12,6 +12,7 @@
 #include "common/character_file.h"
 #include "common/config.h"
 #include "platform/file.h"
+#include "bench/helpers/read_anchor.h"
 #include "testing/session.h"
 
 namespace {
@@ -49,14 +50,7 @@ Fixture& TheFile() {
 
 void BM_ReadFileOnce(benchmark::State& state) {
   Fixture& fx = TheFile();
-  std::vector<uint8_t> bytes(64 * 1024);  // the same reads as the other benchmarks' anchor
-  for (auto _ : state) {
-    dwx::File f(fx.file, dwx::File::Mode::Read);
-    size_t total = 0;
-    while (size_t n = f.Read(bytes.data(), bytes.size())) total += n;
-    f.Close();
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) dwx::bench::ReadFileOnce(fx.file);
 }
 
 void BM_FindCallerAtTheEnd(benchmark::State& state) {

@@ -13,10 +13,12 @@
 #include "editor/editor_state.h"
 #include "editor/navigation.h"
 #include "platform/file.h"
+#include "bench/helpers/read_anchor.h"
 #include "testing/session.h"
 
 namespace {
 
+using dwx::bench::ReadOnceSeconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFreeRecords = 30000;
@@ -47,17 +49,6 @@ struct GameDir {
     file.Close();
   }
 };
-
-double ReadOnceSeconds(const std::filesystem::path& path) {
-  const auto start = Clock::now();
-  dwx::File file(path, dwx::File::Mode::Read);
-  std::vector<uint8_t> buffer(64 * 1024);
-  size_t total = 0;
-  for (size_t n; (n = file.Read(buffer.data(), buffer.size())) > 0;) total += n;
-  file.Close();
-  benchmark::DoNotOptimize(total);
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void BM_NextAcrossFreeRecords(benchmark::State& state) {
   GameDir game;
