@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project's commands:
 #   ./make.sh play   build everything and start a local game
-#   ./make.sh test   install what is missing, build, and run every test (plain, sanitized, fuzzed)
+#   ./make.sh test   install what is missing, build, and run every test (sanitized, then fuzzed)
 #   ./make.sh bench  build and run the benchmarks; each figure against its bound
 #   ./make.sh package  build the Debian package build/dustwhistler_<version>_<arch>.deb
 #   ./make.sh fuzz-long [seconds]  run every fuzz target longer (default 300 seconds each)
@@ -12,11 +12,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Builds the libFuzzer targets with clang and runs each for the given seconds on a copy of its
 # seed corpus (the tree stays clean). A crash or a failed property fails the command; the input
 # that did it is kept in build-fuzz/artifacts/.
+build_fuzzers() {
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DDWX_FUZZ=ON -DDWX_TESTS=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz-all
+}
 run_fuzzers() {  # seconds
   local seconds=$1 dir=build-fuzz
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DDWX_FUZZ=ON -DDWX_TESTS=OFF >/dev/null
-  cmake --build "$dir" -j "$jobs" --target fuzz-all
   mkdir -p "$dir/artifacts"
   local work target name status=0
   work=$(mktemp -d)
@@ -44,6 +46,30 @@ configure_and_build() {  # dir, extra cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
+# What each step of the test command cost: the CPU time (user + system) of the shell and all it
+# ran, and the wall time. `times` counts this shell's finished children, so it must run here, not
+# in a $(...) subshell.
+cost_lines=()
+cost_start() {
+  cost_file=$(mktemp)
+  trap 'rm -f "$cost_file"' EXIT
+  cost_cpu=0 cost_wall=$EPOCHREALTIME cost_begin=$EPOCHREALTIME
+}
+cost_mark() {  # label: the cost since the previous mark
+  times >"$cost_file"
+  local cpu now=$EPOCHREALTIME
+  cpu=$(awk '{ for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } } END { print s }' "$cost_file")
+  cost_lines+=("$(awk -v l="$1" -v c="$cpu" -v c0="$cost_cpu" -v w="$now" -v w0="$cost_wall" \
+    'BEGIN { printf "%-14s %7.1f s CPU %6.1f s wall", l, c - c0, w - w0 }')")
+  cost_cpu=$cpu cost_wall=$now
+}
+cost_print() {
+  cost_lines+=("$(awk -v c="$cost_cpu" -v w="$cost_wall" -v w0="$cost_begin" \
+    'BEGIN { printf "%-14s %7.1f s CPU %6.1f s wall", "all", c, w - w0 }')")
+  echo "What the test command cost:"
+  printf '  %s\n' "${cost_lines[@]}"
+}
+
 # The test builds are unoptimised: they build in half the time, and the tests time nothing.
 test_build() {  # dir, extra cmake args...
   local dir=$1; shift
@@ -58,13 +84,19 @@ case "${1:-}" in
     exec build/bin/localbbs "${GAME_DIR:-$PWD/game}"
     ;;
   test)
+    cost_start
     scripts/install-deps.sh
-    test_build build-test
-    ctest --test-dir build-test -j "$jobs" --output-on-failure
+    cost_mark "install check"
     test_build build-san -DDWX_SANITIZE=ON
+    cost_mark "build"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-san -j "$jobs" --output-on-failure
+    cost_mark "tests"
+    build_fuzzers
+    cost_mark "fuzz build"
     run_fuzzers "${FUZZ_SECONDS:-5}"
+    cost_mark "fuzz runs"
+    cost_print
     ;;
   bench)
     scripts/install-deps.sh
@@ -99,6 +131,7 @@ case "${1:-}" in
     ;;
   fuzz-long)
     scripts/install-deps.sh
+    build_fuzzers
     run_fuzzers "${2:-300}"
     ;;
   *)

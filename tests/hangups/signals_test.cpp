@@ -6,8 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/wwiv.h"
@@ -65,35 +68,69 @@ void PrepareDir(const std::filesystem::path& dir) {
   testing::WriteFile(dir / "NET" / "x", "");
 }
 
-TEST(HangUpSignals, OnPipesAtPromptsOfEveryProgram) {
-  for (Loss loss : {Loss::Hup, Loss::Term, Loss::EndOfInput}) {
-    for (const Prompt& p : kPrompts) {
-      SCOPED_TRACE(std::string(p.program) + " after \"" + p.keys + "\", " + Name(loss));
-      testing::TempDir dir;
-      PrepareDir(dir.path());
-      std::vector<std::string> args;
-      if (p.transfer_dir) args.push_back((dir / "NET").string());
-      const std::string before = testing::ReadFile(dir / "G1.DAT");
-      SpawnedProgram run(kBin / p.program, dir.path(), SpawnedProgram::Input::Pipe, args);
-      run.Type(p.keys);
-      ASSERT_TRUE(run.ReadUntil(p.shown)) << run.output;
-      usleep(50 * 1000);  // settled in the wait
-      Lose(run, loss);
-      EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
-      EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
-    }
-  }
+// A test name part from any text: letters and digits kept, the rest as '_'.
+std::string NamePart(std::string_view text) {
+  std::string name;
+  for (char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
 
-TEST(HangUpSignals, AnInputErrorEndsTheProgramAsAHangUp) {
-  for (const char* program : {"dwxdoor", "chargen", "barter", "dwxedit", "dwxsetup"}) {
-    SCOPED_TRACE(program);
-    testing::TempDir dir;
-    PrepareDir(dir.path());
-    SpawnedProgram run(kBin / program, dir.path(), SpawnedProgram::Input::Directory);
-    EXPECT_EQ(run.WaitForEnd(5000), kExitHangup) << run.output;
+// Every case is a test of its own, so that ctest runs the programs side by side.
+struct PromptLoss {
+  Prompt prompt;
+  Loss loss;
+};
+
+std::vector<PromptLoss> EveryPromptAndLoss() {
+  std::vector<PromptLoss> cases;
+  for (Loss loss : {Loss::Hup, Loss::Term, Loss::EndOfInput}) {
+    for (const Prompt& p : kPrompts) cases.push_back({p, loss});
   }
+  return cases;
 }
+
+void PrintTo(const PromptLoss& c, std::ostream* os) { *os << c.prompt.program << " after \"" << c.prompt.keys << "\", " << Name(c.loss); }
+
+class OnPipes : public ::testing::TestWithParam<PromptLoss> {};
+
+TEST_P(OnPipes, TheProgramEndsAsAHangUpWritingNothing) {
+  const Prompt& p = GetParam().prompt;
+  const Loss loss = GetParam().loss;
+  SCOPED_TRACE(std::string(p.program) + " after \"" + p.keys + "\", " + Name(loss));
+  testing::TempDir dir;
+  PrepareDir(dir.path());
+  std::vector<std::string> args;
+  if (p.transfer_dir) args.push_back((dir / "NET").string());
+  const std::string before = testing::ReadFile(dir / "G1.DAT");
+  SpawnedProgram run(kBin / p.program, dir.path(), SpawnedProgram::Input::Pipe, args);
+  run.Type(p.keys);
+  ASSERT_TRUE(run.ReadUntil(p.shown)) << run.output;
+  usleep(50 * 1000);  // settled in the wait
+  Lose(run, loss);
+  EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
+  EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpSignals, OnPipes, ::testing::ValuesIn(EveryPromptAndLoss()),
+                         [](const ::testing::TestParamInfo<PromptLoss>& c) {
+                           return std::to_string(c.index) + "_" + c.param.prompt.program +
+                                  "_" + NamePart(c.param.prompt.keys) + "_" +
+                                  NamePart(Name(c.param.loss));
+                         });
+
+class InputError : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InputError, EndsTheProgramAsAHangUp) {
+  const char* program = GetParam();
+  testing::TempDir dir;
+  PrepareDir(dir.path());
+  SpawnedProgram run(kBin / program, dir.path(), SpawnedProgram::Input::Directory);
+  EXPECT_EQ(run.WaitForEnd(5000), kExitHangup) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpSignals, InputError,
+                         ::testing::Values("dwxdoor", "chargen", "barter", "dwxedit", "dwxsetup"),
+                         [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
 
 TEST(HangUpSignals, DuringTheTitleSplash) {
   struct Case {
@@ -118,70 +155,94 @@ bool SameSettings(const termios& a, const termios& b) {
          a.c_cflag == b.c_cflag;
 }
 
-TEST(HangUpSignals, OnATerminalTheSettingsArePutBack) {
-  struct Case {
-    const char* program;
-    const char* keys;
-    std::string shown;
-  };
-  const Case cases[] = {
-      {"dwxdoor", "", kChoice},
-      {"chargen", "a", std::string("^C7A"_w)},
-      {"barter", "", kChoice},
-      {"dwxedit", "SECRET\r", kChoice},
-      {"dwxsetup", "", "\x1b["},
-  };
+// A program on a terminal, typed to a prompt.
+struct TerminalPrompt {
+  const char* program;
+  const char* keys;
+  std::string shown;
+};
+
+const TerminalPrompt kTerminalPrompts[] = {
+    {"dwxdoor", "", kChoice},
+    {"chargen", "a", std::string("^C7A"_w)},
+    {"barter", "", kChoice},
+    {"dwxedit", "SECRET\r", kChoice},
+    {"dwxsetup", "", "\x1b["},
+};
+
+struct TerminalLoss {
+  TerminalPrompt prompt;
+  Loss loss;
+};
+
+std::vector<TerminalLoss> EveryTerminalPromptAndSignal() {
+  std::vector<TerminalLoss> cases;
   for (Loss loss : {Loss::Hup, Loss::Term}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.program) + ", " + Name(loss));
-      testing::TempDir dir;
-      PrepareDir(dir.path());
-      const std::string before = testing::ReadFile(dir / "G1.DAT");
-      const std::string config = testing::ReadFile(dir / "DWX.CFG");
-      SpawnedProgram run(kBin / c.program, dir.path(), SpawnedProgram::Input::Terminal);
-      run.Type(c.keys);
-      ASSERT_TRUE(run.ReadUntil(c.shown)) << run.output;
-      for (int waited = 0; waited < 5000 && SameSettings(run.TerminalNow(), run.TerminalFound());
-           waited += 10) {
-        usleep(10 * 1000);  // past the title, into the program's own settings
-      }
-      EXPECT_FALSE(SameSettings(run.TerminalNow(), run.TerminalFound())) << "raw while it runs";
-      usleep(300 * 1000);  // the screen drawn and the program waiting
-      Lose(run, loss);
-      EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
-      EXPECT_TRUE(SameSettings(run.TerminalNow(), run.TerminalFound()));
-      EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
-      EXPECT_EQ(testing::ReadFile(dir / "DWX.CFG"), config);
-    }
+    for (const TerminalPrompt& p : kTerminalPrompts) cases.push_back({p, loss});
   }
+  return cases;
 }
 
-TEST(HangUpSignals, TheTerminalGoingAwayEndsTheProgram) {
-  struct Case {
-    const char* program;
-    const char* keys;
-    std::string shown;
-  };
-  const Case cases[] = {
-      {"dwxdoor", "", kChoice},
-      {"chargen", "nJa", "Ja"},
-      {"dwxedit", "SECRET\r", kChoice},
-      {"dwxsetup", "", "\x1b["},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.program);
-    testing::TempDir dir;
-    PrepareDir(dir.path());
-    const std::string before = testing::ReadFile(dir / "G1.DAT");
-    SpawnedProgram run(kBin / c.program, dir.path(), SpawnedProgram::Input::Terminal);
-    run.Type(c.keys);
-    ASSERT_TRUE(run.ReadUntil(c.shown)) << run.output;
-    usleep(2500 * 1000);  // past the title splash
-    run.CloseInput();
-    EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
-    EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
+void PrintTo(const TerminalLoss& c, std::ostream* os) { *os << c.prompt.program << ", " << Name(c.loss); }
+
+class OnATerminal : public ::testing::TestWithParam<TerminalLoss> {};
+
+TEST_P(OnATerminal, TheSettingsArePutBack) {
+  const TerminalPrompt& c = GetParam().prompt;
+  const Loss loss = GetParam().loss;
+  SCOPED_TRACE(std::string(c.program) + ", " + Name(loss));
+  testing::TempDir dir;
+  PrepareDir(dir.path());
+  const std::string before = testing::ReadFile(dir / "G1.DAT");
+  const std::string config = testing::ReadFile(dir / "DWX.CFG");
+  SpawnedProgram run(kBin / c.program, dir.path(), SpawnedProgram::Input::Terminal);
+  run.Type(c.keys);
+  ASSERT_TRUE(run.ReadUntil(c.shown)) << run.output;
+  for (int waited = 0; waited < 5000 && SameSettings(run.TerminalNow(), run.TerminalFound());
+       waited += 10) {
+    usleep(10 * 1000);  // past the title, into the program's own settings
   }
+  EXPECT_FALSE(SameSettings(run.TerminalNow(), run.TerminalFound())) << "raw while it runs";
+  usleep(300 * 1000);  // the screen drawn and the program waiting
+  Lose(run, loss);
+  EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
+  EXPECT_TRUE(SameSettings(run.TerminalNow(), run.TerminalFound()));
+  EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
+  EXPECT_EQ(testing::ReadFile(dir / "DWX.CFG"), config);
 }
+
+INSTANTIATE_TEST_SUITE_P(HangUpSignals, OnATerminal, ::testing::ValuesIn(EveryTerminalPromptAndSignal()),
+                         [](const ::testing::TestParamInfo<TerminalLoss>& c) {
+                           return std::string(c.param.prompt.program) + "_" + NamePart(Name(c.param.loss));
+                         });
+
+void PrintTo(const TerminalPrompt& c, std::ostream* os) { *os << c.program; }
+
+class TerminalGoingAway : public ::testing::TestWithParam<TerminalPrompt> {};
+
+TEST_P(TerminalGoingAway, EndsTheProgram) {
+  const TerminalPrompt& c = GetParam();
+  SCOPED_TRACE(c.program);
+  testing::TempDir dir;
+  PrepareDir(dir.path());
+  const std::string before = testing::ReadFile(dir / "G1.DAT");
+  SpawnedProgram run(kBin / c.program, dir.path(), SpawnedProgram::Input::Terminal);
+  run.Type(c.keys);
+  ASSERT_TRUE(run.ReadUntil(c.shown)) << run.output;
+  usleep(2500 * 1000);  // past the title splash
+  run.CloseInput();
+  EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
+  EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpSignals, TerminalGoingAway,
+                         ::testing::Values(TerminalPrompt{"dwxdoor", "", kChoice},
+                                           TerminalPrompt{"chargen", "nJa", "Ja"},
+                                           TerminalPrompt{"dwxedit", "SECRET\r", kChoice},
+                                           TerminalPrompt{"dwxsetup", "", "\x1b["}),
+                         [](const ::testing::TestParamInfo<TerminalPrompt>& c) {
+                           return std::string(c.param.program);
+                         });
 
 TEST(HangUpSignals, WhileTheDoorRunsAProgramThatProgramEndsAndThenTheDoor) {
   for (Loss loss : {Loss::Hup, Loss::Term}) {

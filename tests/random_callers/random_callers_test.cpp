@@ -139,13 +139,18 @@ void ReportHang(int) {
   _exit(3);
 }
 
+// Each program's sessions are split into this many tests, which ctest runs side by side.
+constexpr int kShards = 4;
+
 class FuzzRun {
  public:
-  FuzzRun(const char* program, int program_number, int normal_sessions)
+  // Runs the shard-th of kShards equal slices of the sessions.
+  FuzzRun(const char* program, int program_number, int normal_sessions, int shard)
       : program_(program), number_(program_number), seed_(RunSeed()),
-        sessions_(SessionCount(normal_sessions)) {
-    std::printf("[random callers] %s: seed %llu, %d sessions (DWX_FUZZ_SEED=%llu replays)\n",
-                program_, static_cast<unsigned long long>(seed_), sessions_,
+        sessions_(SessionCount(normal_sessions)), first_(sessions_ * shard / kShards),
+        end_(sessions_ * (shard + 1) / kShards) {
+    std::printf("[random callers] %s: seed %llu, sessions %d to %d of %d (DWX_FUZZ_SEED=%llu replays)\n",
+                program_, static_cast<unsigned long long>(seed_), first_, end_ - 1, sessions_,
                 static_cast<unsigned long long>(seed_));
     std::fflush(stdout);
     struct sigaction on_alarm {};
@@ -160,9 +165,9 @@ class FuzzRun {
                 keys_typed);
   }
 
-  // The sessions to run: all, or the one DWX_FUZZ_ONLY names.
-  int first() const { return only_ >= 0 ? only_ : 0; }
-  int end() const { return only_ >= 0 ? only_ + 1 : sessions_; }
+  // The sessions to run: the slice, or the one DWX_FUZZ_ONLY names when it is in the slice.
+  int first() const { return only_ >= 0 ? (InSlice(only_) ? only_ : 0) : first_; }
+  int end() const { return only_ >= 0 ? (InSlice(only_) ? only_ + 1 : 0) : end_; }
   Rng SessionRng(int index) const { return Rng(SessionSeed(seed_, number_, index)); }
 
   // Before a session: arm the hang guard with what the report must say.
@@ -210,6 +215,8 @@ class FuzzRun {
   int number_;
   uint64_t seed_;
   int sessions_;
+  int first_, end_;
+  bool InSlice(int index) const { return index >= first_ && index < end_; }
   int only_ = std::getenv("DWX_FUZZ_ONLY") ? std::atoi(std::getenv("DWX_FUZZ_ONLY")) : -1;
   int index_ = 0;
   const std::string* input_ = nullptr;
@@ -313,9 +320,11 @@ std::string CheckCallerFile(const CallerFile& before, const std::string& after_b
 
 // ---- The tests ----
 
-TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
+class RandomCallers : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
   GameDir game;
-  FuzzRun run("chargen", 1, 3000);
+  FuzzRun run("chargen", 1, 3000, GetParam());
   for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
     const CallerFile before = MakeCallerFile(rng);
@@ -353,9 +362,9 @@ TEST(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
   }
 }
 
-TEST(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersRecord) {
+TEST_P(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersRecord) {
   GameDir game;
-  FuzzRun run("dwxdoor", 2, 1200);
+  FuzzRun run("dwxdoor", 2, 1200, GetParam());
   for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
     const CallerFile before = MakeCallerFile(rng);
@@ -455,9 +464,9 @@ Records EditorRecords(Rng& rng, int max_records, int first_user) {
   return records;
 }
 
-TEST(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
+TEST_P(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
   GameDir game;
-  FuzzRun run("dwxedit", 3, 2500);
+  FuzzRun run("dwxedit", 3, 2500, GetParam());
   for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
     const Records node1 = EditorRecords(rng, 8, 100);
@@ -505,6 +514,8 @@ TEST(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shard, RandomCallers, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace dwx::random_callers
