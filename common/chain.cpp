@@ -75,6 +75,7 @@ ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg) {
   file.Close();
   std::optional<ChainInfo> info = ParseChainText(first + "\n" + second);
   if (!info) throw IoError{"read", path.string(), 0};
+  SetLogUser(ctx, info->ChainUserNumber);
   return *info;
 }
 

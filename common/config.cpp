@@ -64,7 +64,9 @@ ConfigRecord LoadConfig(Console& con, ConfigMessages style) {
   std::array<uint8_t, kConfigSize> bytes{};
   file.ReadExact(bytes.data(), bytes.size());
   file.Close();
-  return DecodeConfig(bytes);
+  ConfigRecord cfg = DecodeConfig(bytes);
+  SetLogGameDirectory(ctx, cfg.GamePath);
+  return cfg;
 }
 
 }  // namespace dwx

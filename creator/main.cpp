@@ -1,4 +1,4 @@
 #include "creator/creator.h"
 #include "platform/context.h"
 
-int main() { return dwx::RunWithRealContext(dwx::RunChargen); }
+int main() { return dwx::RunWithRealContext("chargen", dwx::RunChargen); }

@@ -1,3 +1,3 @@
 #include "door/door.h"
 
-int main() { return dwx::RunWithRealContext(dwx::RunDoor); }
+int main() { return dwx::RunWithRealContext("dwxdoor", dwx::RunDoor); }

@@ -1,3 +1,3 @@
 #include "editor/editor.h"
 
-int main() { return dwx::RunWithRealContext(dwx::RunDwxedit); }
+int main() { return dwx::RunWithRealContext("dwxedit", dwx::RunDwxedit); }

@@ -1,12 +1,21 @@
 #include "platform/clock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 namespace dwx {
 
 namespace {
 constexpr int64_t kDayMs = 24LL * 3600 * 1000;
+}
+
+LocalDateTime Clock::LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 TimeOfDay SystemClock::Now() {
@@ -36,6 +45,17 @@ TimeOfDay ManualClock::Now() {
   if (ms < 0) ms += kDayMs;
   auto part = [&](int64_t unit, int64_t range) { return static_cast<int>(ms / unit % range); };
   return TimeOfDay{part(3'600'000, 24), part(60'000, 60), part(1000, 60), part(10, 100)};
+}
+
+LocalDateTime ManualClock::LocalNow() {
+  using namespace std::chrono;
+  int64_t days = now_ms_ / kDayMs;
+  if (now_ms_ % kDayMs < 0) --days;
+  const year_month_day date{sys_days{year{2026} / December / 22} + std::chrono::days{days}};
+  const TimeOfDay t = Now();
+  return LocalDateTime{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                       static_cast<int>(static_cast<unsigned>(date.day())), t.hours, t.minutes,
+                       t.seconds};
 }
 
 }  // namespace dwx

@@ -9,12 +9,19 @@ struct TimeOfDay {
   int hours, minutes, seconds, hundredths;
 };
 
+// A local calendar date and time to the second.
+struct LocalDateTime {
+  int year, month, day, hours, minutes, seconds;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual TimeOfDay Now() = 0;
   virtual int64_t MonotonicMs() = 0;  // milliseconds since an arbitrary start, never going back
   virtual void SleepMs(int ms) = 0;
+  // The local date and time; by default the system's.
+  virtual LocalDateTime LocalNow();
 };
 
 // The system's clock.
@@ -32,6 +39,8 @@ class ManualClock : public Clock {
   TimeOfDay Now() override;  // derived from the current milliseconds as time since midnight
   int64_t MonotonicMs() override { return now_ms_; }
   void SleepMs(int ms) override { now_ms_ += ms; }
+  // Day 0 of the clock is 2026-12-22; the time of day is Now()'s.
+  LocalDateTime LocalNow() override;
   void Advance(int64_t ms) { now_ms_ += ms; }
   void Set(int64_t ms) { now_ms_ = ms; }
 

@@ -1,5 +1,13 @@
 #include "platform/context.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/terminal.h"
 
@@ -16,41 +24,94 @@ void FlushQuietly(Line& line) {
   }
 }
 
+std::string EndReason(int code, const char* why) {
+  if (why) return why;
+  switch (code) {
+    case kExitNormal: return "normal";
+    case kExitHangup: return "hang-up";
+    case kExitIoError: return "I/O error";
+    case kExitBreak: return "Ctrl-C";
+    default: return "exit code " + std::to_string(code);
+  }
+}
+
+// DWX_LOG_LIMIT: the log's size in bytes before it becomes DWX.LOG.1.
+int64_t LogLimit() {
+  const char* text = std::getenv("DWX_LOG_LIMIT");
+  if (!text || !*text) return kDefaultLogLimit;
+  int64_t value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9' || value > (int64_t{1} << 40)) return kDefaultLogLimit;
+    value = value * 10 + (*p - '0');
+  }
+  return value > 0 ? value : kDefaultLogLimit;
+}
+
 }  // namespace
 
+void LogEvent(Context& ctx, std::string_view message) {
+  if (ctx.log) ctx.log->Write(message);
+}
+
+void SetLogGameDirectory(Context& ctx, std::string_view game_path) {
+  if (!ctx.log) return;
+  std::error_code ec;
+  std::filesystem::path dir = ResolveDosPath(ctx.cwd, game_path);
+  ctx.log->SetDirectory(std::filesystem::is_directory(dir, ec) ? dir : ctx.cwd);
+}
+
+void SetLogUser(Context& ctx, int user) {
+  if (ctx.log) ctx.log->SetUser(user);
+}
+
+void SetLogNode(Context& ctx, int node) {
+  if (ctx.log) ctx.log->SetNode(node);
+}
+
 int RunGuarded(Context& ctx, const std::function<int(Context&)>& body) {
+  LogEvent(ctx, "start");
+  int code = kExitNormal;
+  const char* why = nullptr;
   try {
-    int code = body(ctx);
+    code = body(ctx);
     ctx.line.Flush();
-    return code;
   } catch (const ProgramExit& e) {
     if (e.code != kExitHangup) FlushQuietly(ctx.line);
-    return e.code;
+    code = e.code;
+    why = e.why;
   } catch (const IoError& e) {
+    const std::string report = IoErrorReport(e);
+    LogEvent(ctx, report);
     FlushQuietly(ctx.line);
     try {
-      ctx.line.Write(IoErrorReport(e));
+      ctx.line.Write(report);
       ctx.line.Write("\r\n");
       ctx.line.Flush();
     } catch (const ProgramExit&) {
     } catch (const IoError&) {
     }
-    return kExitIoError;
+    code = kExitIoError;
   }
+  LogEvent(ctx, "end: exit code " + std::to_string(code) + " (" + EndReason(code, why) + ")");
+  if (ctx.log) ctx.log->Finish();
+  return code;
 }
 
-int RunWithRealContext(const std::function<int(Context&)>& body, bool show_title_always) {
+int RunWithRealContext(const char* program, const std::function<int(Context&)>& body,
+                       bool show_title_always) {
   InstallSignalHandlers();
   EnterRawMode(0);
   FdSource in(0);
   FdSink out(1);
   Line line(in, out);
   SystemClock clock;
-  ProcessLauncher launcher;
+  ProcessLauncher process_launcher;
   TerminalScreen screen(show_title_always);
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
-  Context ctx{line, clock, launcher, screen, cwd};
+  EventLog log(clock, program, static_cast<long>(getpid()), cwd, LogLimit());
+  LoggingLauncher launcher(process_launcher, log);
+  Context ctx{line, clock, launcher, screen, cwd, &log};
   int code = RunGuarded(ctx, body);
   RestoreTerminal();
   return code;

@@ -1,11 +1,13 @@
 #pragma once
-// What a program run is bound to: the caller's line, the clock, the launcher, the local screen and
-// the current directory. main() binds the real ones; tests bind their own.
+// What a program run is bound to: the caller's line, the clock, the launcher, the local screen,
+// the current directory and the log. main() binds the real ones; tests bind their own.
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "platform/clock.h"
+#include "platform/event_log.h"
 #include "platform/exec.h"
 #include "platform/line.h"
 #include "platform/screen.h"
@@ -18,15 +20,30 @@ struct Context {
   Launcher& launcher;
   LocalScreen& screen;
   std::filesystem::path cwd;  // the program's current directory (absolute)
+  EventLog* log = nullptr;    // DWX.LOG; none in most tests
 };
 
+// One line in the log, when there is one.
+void LogEvent(Context& ctx, std::string_view message);
+
+// The log goes into the game directory (a DOS path against cwd) when that is a directory, else
+// into cwd.
+void SetLogGameDirectory(Context& ctx, std::string_view game_path);
+
+// The caller's user number and node, for the log's lines from now on.
+void SetLogUser(Context& ctx, int user);
+void SetLogNode(Context& ctx, int node);
+
 // Runs body with a real context on descriptors 0 and 1 in the process's current directory:
-// raw mode, signal handlers, the run time's reports. Returns the exit code. The body receives
-// the context; ProgramExit and IoError thrown by it are turned into the exit code
+// raw mode, signal handlers, the run time's reports, DWX.LOG with program as the program's name
+// (DWX_LOG_LIMIT in the environment sets its size in bytes). Returns the exit code. The body
+// receives the context; ProgramExit and IoError thrown by it are turned into the exit code
 // (IoError is reported first). show_title_always: the local screen is the program's own terminal.
-int RunWithRealContext(const std::function<int(Context&)>& body, bool show_title_always = false);
+int RunWithRealContext(const char* program, const std::function<int(Context&)>& body,
+                       bool show_title_always = false);
 
 // The same handling for a run in tests: catches ProgramExit and IoError (reporting it on the line).
+// With a log, the start, the end with its exit code and why, and any I/O error report go into it.
 int RunGuarded(Context& ctx, const std::function<int(Context&)>& body);
 
 }  // namespace dwx

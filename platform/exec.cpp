@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/dosname.h"
+#include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/terminal.h"
 
@@ -40,10 +41,12 @@ std::vector<std::string> SplitAtBlanks(std::string_view text) {
   return words;
 }
 
-// Reaps the child; true when it ended by itself, false when it was still running.
-bool Reaped(pid_t pid) {
+// Reaps the child; true when it ended by itself, false when it was still running. status gets
+// its exit code (128 and the signal after a signal), or stays as it was when there is none.
+bool Reaped(pid_t pid, int* code = nullptr) {
   int status = 0;
   pid_t r = waitpid(pid, &status, WNOHANG);
+  if (r == pid && code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r == pid || (r < 0 && errno == ECHILD);
 }
 
@@ -67,11 +70,11 @@ constexpr int kChildGraceMs = 500;
 
 }  // namespace
 
-void ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
-                          std::string_view command_line) {
+int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
+                         std::string_view command_line) {
   std::filesystem::path path = ResolveDosPath(cwd, program);
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kNotStarted;
 
   // Everything the child needs is prepared before the fork.
   std::vector<std::string> words = SplitAtBlanks(command_line);
@@ -86,7 +89,7 @@ void ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view pro
   pid_t pid = fork();
   if (pid < 0) {
     ResumeRawMode();
-    return;
+    return kNotStarted;
   }
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -98,17 +101,36 @@ void ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view pro
     _exit(127);
   }
   // Polled, so that a hang-up arriving at any moment is seen within one short pause.
-  while (!Reaped(pid)) {
+  int code = kNotStarted;
+  while (!Reaped(pid, &code)) {
     if (HangupRequested()) EndChildAfterHangup(pid);
     PauseMs(10);
   }
   ResumeRawMode();
+  return code;
 }
 
-void FakeLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
-                       std::string_view command_line) {
+int FakeLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
+                      std::string_view command_line) {
   starts.push_back(Start{std::string(program), std::string(command_line)});
   if (handler_) handler_(cwd, program, command_line);
+  return exit_code;
+}
+
+int LoggingLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
+                         std::string_view command_line) {
+  const std::string name(program);
+  log_.Write("starting " + name + (command_line.empty() ? "" : " ") + std::string(command_line));
+  int code = kNotStarted;
+  try {
+    code = inner_.Run(cwd, program, command_line);
+  } catch (const ProgramExit&) {
+    log_.Write(name + " stopped: the caller hung up");
+    throw;
+  }
+  log_.Write(code == kNotStarted ? name + " could not be started"
+                                 : name + " ended, exit code " + std::to_string(code));
+  return code;
 }
 
 }  // namespace dwx

@@ -9,22 +9,25 @@
 
 namespace dwx {
 
+class EventLog;
+
 class Launcher {
  public:
   virtual ~Launcher() = default;
   // Starts program (a DOS name or path resolved with ResolveDosPath against cwd, so a bare name
   // is found case-insensitively in cwd) with the command-line text split into arguments at
-  // blanks, in cwd as its current directory, and waits for it. The exit code is not reported;
-  // a program that cannot be found or started is not reported either.
-  virtual void Run(const std::filesystem::path& cwd, std::string_view program,
-                   std::string_view command_line) = 0;
+  // blanks, in cwd as its current directory, and waits for it. Returns its exit code (128 and
+  // the signal when a signal ended it), or kNotStarted; the callers tell the caller neither.
+  virtual int Run(const std::filesystem::path& cwd, std::string_view program,
+                  std::string_view command_line) = 0;
+  static constexpr int kNotStarted = -1;
 };
 
 // fork and exec, never a shell. The caller's output must be flushed before Run; the terminal is
 // put back to its own settings while the child runs and raw again afterwards.
 class ProcessLauncher : public Launcher {
  public:
-  void Run(const std::filesystem::path& cwd, std::string_view program,
+  int Run(const std::filesystem::path& cwd, std::string_view program,
            std::string_view command_line) override;
 };
 
@@ -34,8 +37,9 @@ class FakeLauncher : public Launcher {
   using Handler = std::function<void(const std::filesystem::path& cwd, std::string_view program,
                                      std::string_view command_line)>;
   explicit FakeLauncher(Handler handler = {}) : handler_(std::move(handler)) {}
-  void Run(const std::filesystem::path& cwd, std::string_view program,
-           std::string_view command_line) override;
+  int Run(const std::filesystem::path& cwd, std::string_view program,
+          std::string_view command_line) override;  // returns exit_code
+  int exit_code = 0;
   struct Start {
     std::string program, command_line;
   };
@@ -43,6 +47,18 @@ class FakeLauncher : public Launcher {
 
  private:
   Handler handler_;
+};
+
+// Tells the log of each start and how it ended, and leaves the starting to another launcher.
+class LoggingLauncher : public Launcher {
+ public:
+  LoggingLauncher(Launcher& inner, EventLog& log) : inner_(inner), log_(log) {}
+  int Run(const std::filesystem::path& cwd, std::string_view program,
+          std::string_view command_line) override;
+
+ private:
+  Launcher& inner_;
+  EventLog& log_;
 };
 
 }  // namespace dwx

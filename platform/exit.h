@@ -6,8 +6,10 @@
 namespace dwx {
 
 // Ends the program with the given exit code (already reported to the caller, if at all).
+// why: the log's reason for the end when the code alone does not tell it ("idle").
 struct ProgramExit {
   int code;
+  const char* why = nullptr;
 };
 
 constexpr int kExitNormal = 0;

@@ -224,7 +224,7 @@ int Line::WaitForByte() {
       Write(idle_goodbye_);
       Write("\r\n");
       Flush();
-      throw ProgramExit{kExitHangup};
+      throw ProgramExit{kExitHangup, "idle"};
     }
     if (warn && !warned && idle >= idle_warn_ms_) {
       Write("\a");

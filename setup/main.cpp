@@ -1,4 +1,4 @@
 #include "platform/context.h"
 #include "setup/setup.h"
 
-int main() { return dwx::RunWithRealContext(dwx::RunSetup, true); }
+int main() { return dwx::RunWithRealContext("dwxsetup", dwx::RunSetup, true); }

@@ -48,6 +48,9 @@ void SaveConfig(SetupState& state, Application& app) {
   file.Seek(0);
   file.Write(bytes.data(), bytes.size());
   file.Close();
+  // From now on the log is in the game directory just saved.
+  SetLogGameDirectory(state.ctx, state.config.GamePath);
+  LogEvent(state.ctx, "saved DWX.CFG");
   SavedNotice notice;
   app.ExecView(notice);  // whatever ends it only closes it
 }

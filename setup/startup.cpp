@@ -42,11 +42,14 @@ void StartSetup(SetupState& state) {
   if (found.empty()) {
     state.config = DecodeConfig(bytes);
     CreateConfigFile(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), EncodeConfig(state.config));
+    SetLogGameDirectory(state.ctx, state.config.GamePath);
+    LogEvent(state.ctx, "created an empty DWX.CFG");
   } else {
     File file(found.front(), File::Mode::ReadWrite);
     file.ReadExact(bytes.data(), bytes.size());
     file.Close();
     state.config = DecodeConfig(bytes);
+    SetLogGameDirectory(state.ctx, state.config.GamePath);
   }
 }
 

@@ -1,3 +1,3 @@
 #include "outside/barter/barter.h"
 
-int main() { return dwx::RunWithRealContext(dwx::RunBarter); }
+int main() { return dwx::RunWithRealContext("barter", dwx::RunBarter); }

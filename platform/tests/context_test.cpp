@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/exit.h"
+#include "testing/log_lines.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -67,6 +68,70 @@ TEST(RunGuarded, AGoneLineWhileEndingDoesNotLoop) {
             }),
             0);
   EXPECT_EQ(gone.writes, 4);  // one flush each, and one try at the report
+}
+
+// A session with a log in its directory.
+struct LoggedSession {
+  explicit LoggedSession(const std::filesystem::path& dir, std::string input = {})
+      : s(dir, std::move(input)), log(s.clock, "dwxtest", 42, dir), logged(s.launcher, log) {
+    s.ctx.log = &log;
+  }
+  std::vector<std::string> Lines() { return testing::UnstampedLogLines(testing::ReadFile(s.ctx.cwd / "DWX.LOG")); }
+  Session s;
+  EventLog log;
+  LoggingLauncher logged;
+};
+
+TEST(RunGuarded, LogsTheStartAndTheEndWithItsCodeAndWhy) {
+  struct Case {
+    std::function<int(Context&)> body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {[](Context&) { return 0; }, {"start", "end: exit code 0 (normal)"}},
+      {[](Context& c) { return c.line.ReadKey(); }, {"start", "end: exit code 1 (hang-up)"}},
+      {[](Context&) -> int { throw ProgramExit{kExitBreak}; }, {"start", "end: exit code 255 (Ctrl-C)"}},
+      {[](Context&) -> int { throw ProgramExit{kExitHangup, "idle"}; }, {"start", "end: exit code 1 (idle)"}},
+      {[](Context&) -> int { throw ProgramExit{7}; }, {"start", "end: exit code 7 (exit code 7)"}},
+      {[](Context&) -> int { throw IoError{"write", "/game/G1.DAT", ENOSPC}; },
+       {"start", "I/O error: cannot write /game/G1.DAT: No space left on device", "end: exit code 2 (I/O error)"}},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    LoggedSession run(dir.path());
+    RunGuarded(run.s.ctx, c.body);
+    std::vector<std::string> want;
+    for (const std::string& line : c.lines) want.push_back("dwxtest[42]: " + line);
+    EXPECT_EQ(run.Lines(), want);
+  }
+}
+
+TEST(RunGuarded, TheIdleEndIsLoggedAsIdle) {
+  testing::TempDir dir;
+  LoggedSession run(dir.path());
+  run.s.line.SetIdleLimit(&run.s.clock, 1000, 2000, "warn", "bye");
+  run.s.in.SetClock(&run.s.clock);
+  run.s.in.AppendSilence(5000);
+  EXPECT_EQ(RunGuarded(run.s.ctx, [](Context& c) { return c.line.ReadKey(); }), kExitHangup);
+  EXPECT_EQ(run.Lines().back(), "dwxtest[42]: end: exit code 1 (idle)");
+}
+
+TEST(LoggingLauncher, LogsEachStartAndItsExitCode) {
+  testing::TempDir dir;
+  LoggedSession run(dir.path());
+  run.log.SetDirectory(dir.path());
+  run.s.launcher.exit_code = 3;
+  EXPECT_EQ(run.logged.Run(dir.path(), "UUENCODE.COM", "G5.DAT"), 3);
+  run.s.launcher.exit_code = Launcher::kNotStarted;
+  run.logged.Run(dir.path(), "CHARGEN.EXE", "");
+  FakeLauncher hangs_up([](auto&&...) { throw ProgramExit{kExitHangup}; });
+  LoggingLauncher logged(hangs_up, run.log);
+  EXPECT_THROW(logged.Run(dir.path(), "BARTER.EXE", ""), ProgramExit);
+  EXPECT_EQ(run.Lines(), (std::vector<std::string>{"dwxtest[42]: starting UUENCODE.COM G5.DAT",
+                                                     "dwxtest[42]: UUENCODE.COM ended, exit code 3",
+                                                     "dwxtest[42]: starting CHARGEN.EXE",
+                                                     "dwxtest[42]: CHARGEN.EXE could not be started",
+                                                     "dwxtest[42]: starting BARTER.EXE",
+                                                     "dwxtest[42]: BARTER.EXE stopped: the caller hung up"}));
 }
 
 }  // namespace

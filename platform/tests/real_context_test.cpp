@@ -10,6 +10,8 @@
 
 #include "platform/context.h"
 #include "platform/exit.h"
+#include "testing/log_lines.h"
+#include "testing/session.h"
 
 namespace dwx {
 namespace {
@@ -17,24 +19,30 @@ namespace {
 struct ChildRun {
   int code = -1;  // the exit code, or -signal when a signal ended it
   std::string output;
+  std::string log;  // DWX.LOG as the run left it
 };
 
-// Runs body under RunWithRealContext with input on a pipe; watch gets the child's pid and
-// the output so far each time more arrives, and may send a signal.
+// Runs body under RunWithRealContext with input on a pipe, in a directory of its own (where its
+// log goes); watch gets the child's pid and the output so far each time more arrives, and may
+// send a signal.
 ChildRun RunOnPipes(const std::function<int(Context&)>& body, const std::string& input,
                bool close_input = true,
-               const std::function<void(pid_t, const std::string&)>& watch = {}) {
+               const std::function<void(pid_t, const std::string&)>& watch = {},
+               pid_t* pid = nullptr) {
+  testing::TempDir dir;
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return {};
   pid_t child = fork();
+  if (pid) *pid = child;
   if (child == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(99);
     dup2(in[0], 0);
     dup2(out[1], 1);
     close(in[0]);
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    _exit(RunWithRealContext(body));
+    _exit(RunWithRealContext("realtest", body));
   }
   close(in[0]);
   close(out[1]);
@@ -55,6 +63,7 @@ ChildRun RunOnPipes(const std::function<int(Context&)>& body, const std::string&
   int status = 0;
   waitpid(child, &status, 0);
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  run.log = testing::ReadFile(dir / "DWX.LOG");
   return run;
 }
 
@@ -97,13 +106,22 @@ TEST(RealContext, TerminationSignalWhileWaitingIsAHangup) {
   EXPECT_EQ(run.code, kExitHangup);
 }
 
-TEST(RealContext, IoErrorIsReported) {
-  ChildRun run = RunOnPipes([](Context&) -> int { throw IoError{"open", "DWX.CFG", ENOENT}; }, "");
+TEST(RealContext, IoErrorIsReportedAndLogged) {
+  pid_t pid = 0;
+  ChildRun run = RunOnPipes([](Context&) -> int { throw IoError{"open", "DWX.CFG", ENOENT}; }, "",
+                            true, {}, &pid);
   EXPECT_EQ(run.code, kExitIoError);
   EXPECT_EQ(run.output, "I/O error: cannot open DWX.CFG: No such file or directory\r\n");
+  // Without DWX.CFG the log goes into the current directory.
+  const std::string who = "realtest[" + std::to_string(pid) + "]: ";
+  EXPECT_EQ(testing::UnstampedLogLines(run.log),
+            (std::vector<std::string>{who + "start",
+                                      who + "I/O error: cannot open DWX.CFG: No such file or directory",
+                                      who + "end: exit code 2 (I/O error)"}));
 }
 
 TEST(RealContext, WritingToAGoneCallerIsAHangupNotASignal) {
+  testing::TempDir dir;
   int in[2], out[2];
   ASSERT_EQ(pipe(in), 0);
   ASSERT_EQ(pipe(out), 0);
@@ -115,7 +133,8 @@ TEST(RealContext, WritingToAGoneCallerIsAHangupNotASignal) {
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    _exit(RunWithRealContext([](Context& c) {
+    if (chdir(dir.path().c_str()) != 0) _exit(99);
+    _exit(RunWithRealContext("realtest", [](Context& c) {
       for (;;) {
         c.line.Write(std::string(1000, 'x'));
         c.line.Flush();

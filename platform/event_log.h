@@ -1,0 +1,63 @@
+#pragma once
+// DWX.LOG: one line for each thing a program did, for the sysop to read. Every line is appended
+// with one write to a file opened for appending, so lines from many nodes never interleave.
+// Writing the log never fails as far as the program can tell: a log that cannot be written is
+// skipped, and nothing here throws or changes errno.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dwx {
+
+class Clock;
+
+constexpr const char* kLogName = "DWX.LOG";
+constexpr const char* kOldLogName = "DWX.LOG.1";
+constexpr int64_t kDefaultLogLimit = 1 << 20;  // bytes; a longer log becomes DWX.LOG.1
+
+class EventLog {
+ public:
+  // fallback_dir: where the log goes when the program never learns its game directory.
+  EventLog(Clock& clock, std::string program, long pid, std::filesystem::path fallback_dir,
+           int64_t limit = kDefaultLogLimit);
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
+
+  // The directory DWX.LOG is in. Lines written before it is known are held and go there now.
+  void SetDirectory(const std::filesystem::path& dir) noexcept;
+  void SetNode(int node) noexcept { node_ = node; }
+  void SetUser(int user) noexcept { user_ = user; }
+
+  // One line: time stamp, program[pid], node and user where known, the message. Control bytes
+  // in the message are written as '?', so a line stays one line.
+  void Write(std::string_view message) noexcept;
+
+  // Held lines go to the fallback directory when no other was set.
+  void Finish() noexcept;
+
+  std::optional<std::filesystem::path> directory() const { return dir_; }
+
+ private:
+  std::string Line(std::string_view message) const;
+  void Append(const std::string& line) noexcept;
+
+  Clock& clock_;
+  std::string program_;
+  long pid_;
+  std::filesystem::path fallback_;
+  int64_t limit_;
+  std::optional<std::filesystem::path> dir_;
+  std::vector<std::string> held_;
+  std::optional<int> node_, user_;
+};
+
+// Appends line to the log file at path with one write, first renaming a file that would grow
+// past limit bytes to path + ".1" (replacing the old one). Safe when several processes do it at
+// once. False when nothing could be written.
+bool AppendLogLine(const std::filesystem::path& path, std::string_view line, int64_t limit) noexcept;
+
+}  // namespace dwx
