@@ -38,9 +38,20 @@ void DecodeDataLine(DecodeState& state, std::string_view line, std::string& out)
     return;
   }
   auto count = static_cast<size_t>(n);
-  size_t needed = (count + 2) / 3 * 4;
+  if (count > kBytesPerLine) {
+    state.stage = DecodeStage::Failed;
+    state.error = "length character above 45 in data line";
+    return;
+  }
   std::string_view body = line.substr(1);
-  // Blanks at the end of a line may have been stripped in transit: missing characters are zero.
+  // The characters must carry every bit of the bytes the length promises; only the padding bits
+  // of the last group may be missing (they are zero). A shorter line was cut.
+  if (body.size() < (count * 4 + 2) / 3) {
+    state.stage = DecodeStage::Failed;
+    state.error = "data line shorter than its length";
+    return;
+  }
+  size_t needed = (count + 2) / 3 * 4;
   unsigned group[4];
   size_t produced = 0;
   for (size_t g = 0; g < needed; g += 4) {

@@ -1,13 +1,20 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <random>
 
 #include "common/character.h"
 #include "common/character_file.h"
 #include "common/config.h"
+#include "outside/uucode/uucode.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -19,13 +26,14 @@ using testing::WriteFile;
 
 const std::filesystem::path kBin = DWX_BIN_DIR;
 
-// A game directory with DWX.CFG and the coder under its DOS name.
-void MakeGameDir(const std::filesystem::path& dir, const char* coder_dos, const char* coder) {
+// A game directory of node with DWX.CFG and the coder under its DOS name.
+void MakeGameDir(const std::filesystem::path& dir, const char* coder_dos, const char* coder,
+                 const char* node) {
   std::filesystem::create_directory(dir);
   ConfigRecord cfg;
   cfg.NetworkName = "DustNet";
   cfg.GamePath = ".";
-  cfg.NetworkNode = "5";
+  cfg.NetworkNode = node;
   auto bytes = EncodeConfig(cfg);
   WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
   std::filesystem::create_symlink(kBin / coder, dir / coder_dos);
@@ -59,8 +67,8 @@ std::string SampleFile() {
 TEST(TransferEndToEnd, PackOnOneBoardUnpackOnAnother) {
   TempDir root;
   const auto sender = root / "sender", receiver = root / "receiver", net = root / "net";
-  MakeGameDir(sender, "UUENCODE.COM", "dwx-uuencode");
-  MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode");
+  MakeGameDir(sender, "UUENCODE.COM", "dwx-uuencode", "5");
+  MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode", "7");
   std::filesystem::create_directory(net);
   WriteFile(net / "README", "");
 
@@ -86,31 +94,120 @@ TEST(TransferEndToEnd, PackOnOneBoardUnpackOnAnother) {
   EXPECT_EQ(ReadRecord(file, 2).Cash, 12 * 111);
 }
 
-TEST(TransferEndToEnd, TransferFileThatGivesNoCharacterFileKeepsTheOldOne) {
+// Every file of dir with its bytes.
+std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.is_regular_file() && !e.is_symlink()) files[e.path().filename()] = ReadFile(e.path());
+  }
+  return files;
+}
+
+TEST(TransferEndToEnd, TransferFileThatGivesNoCharacterFileChangesNothing) {
   struct Case {
-    std::string transfer, decoder_says;
+    std::string name, transfer, screen_says;
   } cases[] = {
-      {"begin 644 G5.DAT\r\nM86)C\r\n", "uudecode: G5.UUE: the data ends"},  // no closing lines
-      {"begin 644 G5.$$$\r\n#86)C\r\n`\r\nend\r\n", "refusing to write \"G5.$$$\""},
+      // Damaged in transit: the decoder's reason, and the file is kept.
+      {"G5.UUE", "begin 644 G5.DAT\r\n#86)C\r\n", "uudecode: G5.UUE: the data ends"},
+      {"G5.UUE", "begin 644 G5.DAT\r\nM86)C\r\n`\r\nend\r\n", "data line shorter than its length"},
+      {"G5.UUE", "begin 644 G5.DAT\r\n", "G5.UUE kept for the next run."},
+      {"G5.UUE", "no data\r\n", "it holds no uuencoded file"},
+      // Naming another file than its own: refused before the decoder starts.
+      {"G5.UUE", uucode::EncodeAll("stolen", "G7.DAT"), "G5.UUE names G7.DAT, not G5.DAT: refused"},
+      {"G5.UUE", uucode::EncodeAll("x", "CHAIN.TXT"), "names CHAIN.TXT, not G5.DAT: refused"},
+      {"G5.UUE", uucode::EncodeAll("x", "NUMBER.DAT"), "names NUMBER.DAT"},
+      {"G5.UUE", uucode::EncodeAll("x", "dwx1.txt"), "names dwx1.txt"},
+      {"G5.UUE", uucode::EncodeAll("x", ".profile"), "names .profile"},
+      {"G5.UUE", uucode::EncodeAll("x", "G5.$$$"), "names G5.$$$"},
+      // This BBS's own file, which its callers play from, never comes from the network.
+      {"G7.UUE", uucode::EncodeAll("stolen", "G7.DAT"), "would replace this BBS's own G7.DAT"},
+      {"GX.UUE", uucode::EncodeAll("x", "GX.DAT"), "is not a character file's transfer file"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.decoder_says);
+    SCOPED_TRACE(c.screen_says);
     TempDir root;
     const auto receiver = root / "receiver", net = root / "net";
-    MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode");
+    MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode", "7");
     std::filesystem::create_directory(net);
-    const std::string old(kRecordSize, 'o');
-    WriteFile(receiver / "G5.DAT", old);
-    WriteFile(net / "G5.UUE", c.transfer);
+    for (const char* name : {"G5.DAT", "G7.DAT", "CHAIN.TXT", "NUMBER.DAT", "dwx1.txt"}) {
+      WriteFile(receiver / name, std::string(kRecordSize, name[1]));
+    }
+    WriteFile(net / c.name, c.transfer);
+    const auto before = Contents(receiver);
 
-    ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 0);
-    EXPECT_EQ(ReadFile(receiver / "G5.DAT"), old);
-    EXPECT_FALSE(std::filesystem::exists(receiver / "G5.$$$"));
-    EXPECT_EQ(ReadFile(net / "G5.UUE"), c.transfer);
+    EXPECT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 1);
     std::string screen = ReadFile(receiver / "screen.out");
-    EXPECT_NE(screen.find("G5.UUE kept for the next run."), std::string::npos) << screen;
-    EXPECT_NE(screen.find(c.decoder_says), std::string::npos) << screen;
+    std::filesystem::remove(receiver / "screen.out");
+    EXPECT_EQ(Contents(receiver), before);
+    EXPECT_EQ(Contents(net), (std::map<std::string, std::string>{{c.name, c.transfer}}));
+    EXPECT_NE(screen.find(c.screen_says), std::string::npos) << screen;
+    // Only a file the decoder failed on waits for the next run; a refused one is not retried.
+    const bool refused = c.transfer.find("begin 644 G5.DAT") == std::string::npos;
+    EXPECT_EQ(screen.find("kept for the next run") == std::string::npos, refused) << screen;
   }
+}
+
+// Starts tool in dir in a process group of its own, with input from a file.
+pid_t StartTool(const std::filesystem::path& dir, const char* tool, const std::string& transfer_dir,
+                const std::string& keys) {
+  WriteFile(dir / "keys.in", keys);
+  const std::string program = (kBin / tool).string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    const int in = ::open("keys.in", O_RDONLY);
+    const int out = ::open("screen.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl(program.c_str(), tool, transfer_dir.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(pid, pid);
+  return pid;
+}
+
+TEST(TransferEndToEnd, TheRunAfterAKilledUnpackPutsTheOldFileBack) {
+  TempDir root;
+  const auto receiver = root / "receiver", net = root / "net";
+  MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode", "7");
+  std::filesystem::create_directory(net);
+  const std::string records = SampleFile();
+  const std::string old(kRecordSize, 'o');
+  WriteFile(receiver / "G5.DAT", old);
+  WriteFile(net / "G5.UUE", uucode::EncodeAll(records, "G5.DAT"));
+
+  // A decoder that has begun its temporary file when the whole run is killed.
+  std::filesystem::remove(receiver / "UUDECODE.COM");
+  WriteFile(receiver / "UUDECODE.COM",
+            "#!/bin/sh\n: > .G5.DAT.$$.0.tmp\n: > decoding\nexec sleep 30\n");
+  std::filesystem::permissions(receiver / "UUDECODE.COM", std::filesystem::perms::owner_all);
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const pid_t pid = StartTool(receiver, "dwxunpk", net.string(), "y");
+  for (int i = 0; i < 500 && !std::filesystem::exists(receiver / "decoding"); ++i) ::usleep(10'000);
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  // The test is the reaper of the orphaned decoder too, so the whole group is gone here.
+  while (::waitpid(-pid, &status, 0) > 0 || errno == EINTR) {
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_TRUE(std::filesystem::exists(receiver / "decoding"));
+  ASSERT_FALSE(std::filesystem::exists(receiver / "G5.DAT"));
+  ASSERT_TRUE(std::filesystem::exists(receiver / "G5.$$$"));
+  std::filesystem::remove(receiver / "decoding");
+
+  // The next run, even one that declines every file, tidies up.
+  std::filesystem::remove(receiver / "UUDECODE.COM");
+  std::filesystem::create_symlink(kBin / "dwx-uudecode", receiver / "UUDECODE.COM");
+  ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "n"), 0);
+  std::filesystem::remove(receiver / "screen.out");
+  std::filesystem::remove(receiver / "keys.in");
+  EXPECT_EQ(Contents(receiver), (std::map<std::string, std::string>{
+                                    {"DWX.CFG", ReadFile(receiver / "DWX.CFG")}, {"G5.DAT", old}}));
+
+  ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 0);
+  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), records);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/dosname.h"
 #include "platform/file.h"
 #include "transfer/shared/line_copy.h"
+#include "transfer/shared/temporaries.h"
 #include "transfer/shared/transfer_tool.h"
 
 namespace dwx {
@@ -18,6 +19,20 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
+// Copies under a temporary name, then renames: a full disk never leaves a cut file in place of
+// the packet that was waiting to be sent.
+void CopyIntoPlace(const std::filesystem::path& source, const std::filesystem::path& copy) {
+  const auto temp = TemporaryBeside(copy);
+  try {
+    CopyTextLines(source, temp);
+    RenameFile(temp, copy);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    throw;
+  }
+}
+
 // Encodes one character file and moves the encoder's output into the transfer directory.
 void PackFile(TransferRun& run, const std::string& name) {
   run.con.Flush();
@@ -28,16 +43,24 @@ void PackFile(TransferRun& run, const std::string& name) {
   const auto copy = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + uue);
   // With the current directory as the transfer directory the file is already in place.
   if (!SameFile(source, copy)) {
-    CopyTextLines(source, copy);
+    CopyIntoPlace(source, copy);
     RemoveFile(source);
   }
   ClearLowerRows(run.con);
 }
 
+// Copies left by a run that was killed are removed.
+void RemoveStaleCopies(TransferRun& run) {
+  if (!run.TransferDir.empty()) {
+    RemoveStaleTemporaries(ResolveDosPath(run.ctx.cwd, run.TransferDir), "G*.UUE");
+  }
+}
+
 }  // namespace
 
 int RunDwxpack(Context& ctx, const std::vector<std::string>& args) {
-  static constexpr TransferTool kPack{"Dustwhistler UUE Prepration Program", CharacterFiles, PackFile};
+  static constexpr TransferTool kPack{"Dustwhistler UUE Prepration Program", CharacterFiles, PackFile,
+                                      RemoveStaleCopies};
   return RunTransferTool(ctx, args, kPack);
 }
 

@@ -50,6 +50,7 @@ void CopyTextLines(const std::filesystem::path& from, const std::filesystem::pat
     line += "\r\n";
     out.Write(line.data(), line.size());
   }
+  out.Sync();
   out.Close();
   in.Close();
 }

@@ -8,7 +8,7 @@ namespace dwx {
 
 inline constexpr size_t kMaxCopiedLine = 255;
 
-// Reads from, then creates or replaces to. File errors throw IoError.
+// Reads from, then creates or replaces to and syncs it. File errors throw IoError.
 void CopyTextLines(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace dwx

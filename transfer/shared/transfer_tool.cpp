@@ -1,5 +1,7 @@
 #include "transfer/shared/transfer_tool.h"
 
+#include <unistd.h>
+
 #include "platform/dosname.h"
 #include "platform/exit.h"
 
@@ -56,6 +58,14 @@ bool AskPrepare(TransferRun& run, const std::string& name) {
   }
 }
 
+void TellFailure(TransferRun& run, const std::string& text) {
+  run.failed = true;
+  run.con.GotoXY(1, 13);
+  run.con.TextColor(132);
+  run.con.WriteLine(text);
+  run.con.TextColor(7);
+}
+
 void ClearLowerRows(Console& con) {
   for (int row = 13; row <= 24; ++row) {
     con.GotoXY(1, row);
@@ -71,8 +81,15 @@ std::string BaseName(std::string_view name) {
 int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const TransferTool& tool) {
   Console con(ctx);
   con.ConsoleInit();
-  TransferRun run{ctx, con, LoadConfig(con, ConfigMessages::Tool), {}, 0, {}};
+  TransferRun run{ctx, con, LoadConfig(con, ConfigMessages::Tool), {}, 0, {}, false, -1};
+  struct LockCloser {
+    int& fd;
+    ~LockCloser() {
+      if (fd >= 0) ::close(fd);
+    }
+  } lock_closer{run.lock_fd};
   if (!args.empty()) run.TransferDir = args[0];
+  if (tool.prepare) tool.prepare(run);
   if (run.TransferDir.empty() || FindFiles(ctx.cwd, run.TransferDir + "\\*.*").empty()) {
     TransferDirError(run);
     con.Flush();
@@ -91,7 +108,7 @@ int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const Tr
   }
   ResetColours(con);
   con.Flush();
-  return kExitNormal;
+  return run.failed ? 1 : kExitNormal;
 }
 
 }  // namespace dwx

@@ -22,16 +22,19 @@ struct TransferRun {
   std::string TransferDir;  // first word of the command line, used unchanged
   int16_t FileCount = 0;
   std::string Answer;       // the last key read at the prompt, upper-cased
+  bool failed = false;      // a confirmed file was not handled: the run ends with exit code 1
+  int lock_fd = -1;         // a lock held for the whole run by a tool that takes one
 };
 
 struct TransferTool {
   std::string_view title;                           // the line under the cleared screen
   std::string (*search)(const TransferRun& run);    // the DOS pattern of the files offered
   void (*handle)(TransferRun& run, const std::string& name);  // the work for a "Y"
+  void (*prepare)(TransferRun& run) = nullptr;  // after the configuration is read: tidying up
 };
 
 // The whole run: start-up checks, listing, one prompt per file, end. Ends the program by throwing
-// ProgramExit or IoError where it stops early.
+// ProgramExit or IoError where it stops early. Exit code 1 when a confirmed file failed.
 int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const TransferTool& tool);
 
 // "Path to <NetworkName> files not found." in blinking red; the run then ends with exit code 0.
@@ -45,6 +48,9 @@ void ListFiles(TransferRun& run, const std::string& dos_pattern);
 
 // "Prepare <name>? " on row 12 until the key is Y or N (either case); true for Y.
 bool AskPrepare(TransferRun& run, const std::string& name);
+
+// A confirmed file that was not handled: the reason on row 13 in blinking red; the run fails.
+void TellFailure(TransferRun& run, const std::string& text);
 
 // Rows 13 to 24 cleared.
 void ClearLowerRows(Console& con);

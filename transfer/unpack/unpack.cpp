@@ -3,17 +3,46 @@
 #include "platform/dosname.h"
 #include "platform/file.h"
 #include "transfer/shared/transfer_tool.h"
+#include "transfer/unpack/received_name.h"
+#include "transfer/unpack/recovery.h"
 
 namespace dwx {
 namespace {
 
+// Two unpack runs (a mailer's hook started twice, say) never work on one game directory at once:
+// each holds a lock on the directory itself for its whole run.
+constexpr int kLockWaitMs = 60'000;
+
 std::string TransferFiles(const TransferRun& run) { return run.TransferDir + "\\G*.UUE"; }
+
+// Why the transfer file may not be decoded, or empty when it may: G<n>.UUE gives G<n>.DAT and
+// nothing else, and never this BBS's own file, which its callers play from.
+std::string Refusal(const TransferRun& run, const std::string& name, const std::string& inside) {
+  const std::string base = BaseName(name);
+  const std::string character = base + "DAT";
+  const std::string kept = "; nothing changed.";
+  if (!IsCharacterBase(base)) return name + " is not a character file's transfer file" + kept;
+  if (inside.empty()) return "No new " + character + " from " + name + ": it holds no uuencoded file" + kept;
+  if (!SameNameNoCase(inside, character)) {
+    return name + " names " + inside + ", not " + character + ": refused" + kept;
+  }
+  if (!run.config.NetworkNode.empty() && SameNameNoCase(base, "G" + run.config.NetworkNode + ".")) {
+    return name + " would replace this BBS's own " + character + ": refused" + kept;
+  }
+  return {};
+}
 
 // Decodes one transfer file. The old character file is kept aside while the decoder runs and
 // comes back when no new one appears; the transfer file then stays for the next run. The decoder
 // never writes a .$$$ name, so received data cannot take the place of the copy put aside.
 void UnpackFile(TransferRun& run, const std::string& name) {
   const std::string base = BaseName(name);
+  const auto transfer_path = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + name);
+  if (const std::string why = Refusal(run, name, NameInside(transfer_path)); !why.empty()) {
+    ClearLowerRows(run.con);
+    TellFailure(run, why);
+    return;
+  }
   const std::string character = run.config.GamePath + "\\" + base + "DAT";
   const auto character_path = ResolveDosPath(run.ctx.cwd, character);
   const auto aside_path = ResolveDosPath(run.ctx.cwd, run.config.GamePath + "\\" + base + "$$$");
@@ -26,24 +55,26 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   const bool decoded = FileExists(run.ctx.cwd, character);
   if (decoded) {
     if (had_old) RemoveFile(aside_path);
-    RemoveFile(ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + name));
+    RemoveFile(transfer_path);
   } else if (had_old) {
     RenameFile(aside_path, character_path);
   }
   ClearLowerRows(run.con);
   if (!decoded) {
-    run.con.GotoXY(1, 13);
-    run.con.TextColor(132);
-    run.con.WriteLine("No new " + base + "DAT from " + name + "; " + name + " kept for the next run.");
-    run.con.TextColor(7);
+    TellFailure(run, "No new " + base + "DAT from " + name + "; " + name + " kept for the next run.");
   }
+}
+
+void TakeLockAndRecover(TransferRun& run) {
+  run.lock_fd = LockDirectory(run.ctx.cwd, kLockWaitMs);
+  RecoverInterruptedRuns(run);
 }
 
 }  // namespace
 
 int RunDwxunpk(Context& ctx, const std::vector<std::string>& args) {
   static constexpr TransferTool kUnpack{"Dustwhistler UUE Un-archiever Program", TransferFiles,
-                                        UnpackFile};
+                                        UnpackFile, TakeLockAndRecover};
   return RunTransferTool(ctx, args, kUnpack);
 }
 

@@ -37,27 +37,47 @@ TEST(UucodeTest, RoundTripsBinaryDataOfManyLengths) {
   }
 }
 
-TEST(UucodeTest, DecodesLfLinesSpacesForZeroAndHeaders) {
-  std::string data = RandomBytes(1000, 7) + std::string(100, '\0');
-  std::string text = EncodeAll(data, "x.bin");
+// The text with LF line ends, and with blanks for zero in place of '`'.
+struct Variants {
   std::string lf, spaced;
+};
+
+Variants VariantsOf(const std::string& text) {
+  Variants v;
   for (char c : text) {
-    if (c != '\r') lf.push_back(c);
-    spaced.push_back(c == '`' ? ' ' : c);
+    if (c != '\r') v.lf.push_back(c);
+    v.spaced.push_back(c == '`' ? ' ' : c);
   }
-  std::string stripped;  // the space variant with the blanks at each line end lost in transit
-  for (size_t pos = 0; pos < spaced.size();) {
-    size_t end = spaced.find("\r\n", pos);
-    std::string line = spaced.substr(pos, end - pos);
+  return v;
+}
+
+// The lines with the blanks at their ends lost, as a mail system may do.
+std::string StripTrailingBlanks(const std::string& text) {
+  std::string stripped;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find("\r\n", pos);
+    std::string line = text.substr(pos, end - pos);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     stripped += line + "\n";
     pos = end + 2;
   }
-  for (const std::string& variant : {lf, spaced, stripped, "From: a\r\nSubject: b\r\n\r\n" + text}) {
+  return stripped;
+}
+
+TEST(UucodeTest, DecodesLfLinesSpacesForZeroAndHeaders) {
+  std::string data = RandomBytes(1000, 7) + std::string(100, '\0');
+  std::string text = EncodeAll(data, "x.bin");
+  Variants v = VariantsOf(text);
+  for (const std::string& variant : {v.lf, v.spaced, "From: a\r\nSubject: b\r\n\r\n" + text}) {
     Decoded d = DecodeAll(variant);
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(d.data, data);
   }
+  // Only the padding bits of a line's last group may be missing: 1 byte needs 2 characters,
+  // 2 bytes need 3.
+  Decoded short_groups = DecodeAll("begin 644 a\n!80\n\"86(\n`\nend\n");
+  ASSERT_TRUE(short_groups.ok) << short_groups.error;
+  EXPECT_EQ(short_groups.data, "aab");
 }
 
 TEST(UucodeTest, ParsesBeginLines) {
@@ -87,11 +107,20 @@ TEST(UucodeTest, ReportsBrokenInput) {
     std::string input, error;
   } cases[] = {
       {"no data here\r\n", "no \"begin\" line"},
-      {text.substr(0, text.size() / 2), "the data ends before the \"end\" line"},
+      {text.substr(0, text.size() / 2), "data line shorter than its length"},  // cut mid-line
       {text.substr(0, text.size() - 5), "the data ends before the \"end\" line"},  // "end" lost
       {text.substr(0, text.size() - 5) + "enx\r\n", "no \"end\" line after the data"},
       {"begin 644 a\r\n#0V%t\r\n`\r\nend\r\n", "invalid character in data line"},
       {"begin 644 a\r\n~0V%T\r\n`\r\nend\r\n", "invalid length character in data line"},
+      // Length characters above 'M' (45) promise more than a line holds.
+      {"begin 644 X\n_\n_\n_\n_\n_\n_\nend", "length character above 45 in data line"},
+      {"begin 644 X\nN" + std::string(64, '!') + "\n`\nend\n", "length character above 45 in data line"},
+      // Lines cut in transit, or with zero characters lost as trailing blanks.
+      {"begin 644 a\r\n#0V\r\n`\r\nend\r\n", "data line shorter than its length"},
+      {"begin 644 a\r\n!8\r\n`\r\nend\r\n", "data line shorter than its length"},
+      {text.substr(0, 18) + "M\r\n`\r\nend\r\n", "data line shorter than its length"},
+      {StripTrailingBlanks(VariantsOf(EncodeAll(std::string(100, '\0'), "z")).spaced),
+       "data line shorter than its length"},
   };
   for (const auto& c : cases) {
     Decoded d = DecodeAll(c.input);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
 #include "transfer/pack/pack.h"
 #include "transfer/shared/tests/tool_fixture.h"
 
@@ -119,6 +120,33 @@ TEST_F(PackTest, MissingEncoderOutputIsAnIoErrorAndTouchesNothing) {
   EXPECT_NE(r.output.find("I/O error: cannot open"), std::string::npos);
   EXPECT_EQ(Names(net), (std::set<std::string>{"G1.UUE", "x"}));
   EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G1.DAT", "G2.DAT"}));
+}
+
+TEST_F(PackTest, AFailedCopyLeavesTheEarlierPacketWhole) {
+  WriteFile(game / "G5.DAT", "rec");
+  const std::string earlier = "begin 644 G5.DAT\r\n#86)C\r\n`\r\nend\r\n";
+  std::string encoded = "begin 644 G5.DAT\r\n";
+  for (int i = 0; i < 40; ++i) encoded += std::string(61, 'M') + "\r\n";
+  encoded += "`\r\nend\r\n";
+  // Every file operation in turn fails, as on a full disk, until the run gets through.
+  bool completed = false;
+  for (long k = 1; k < 500 && !completed; ++k) {
+    SCOPED_TRACE(k);
+    WriteFile(net / "G5.UUE", earlier);
+    Handler encoder = [&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+      WriteFile(cwd / "G5.UUE", encoded);
+      file_faults::FailOperation(k);
+    };
+    Result r = Pack({net.string()}, "y", encoder);
+    completed = file_faults::OperationCount() > 0 && r.code == 0;
+    file_faults::Reset();
+    const std::string packet = ReadFile(net / "G5.UUE");
+    EXPECT_TRUE(packet == encoded || (!completed && packet == earlier)) << packet;
+    EXPECT_EQ(Names(net), std::set<std::string>{"G5.UUE"});
+    if (!completed) EXPECT_EQ(r.code, 2);
+    std::filesystem::remove(game / "G5.UUE");
+  }
+  EXPECT_TRUE(completed);
 }
 
 TEST_F(PackTest, TransferDirectoryEqualToTheCurrentOneKeepsTheFile) {

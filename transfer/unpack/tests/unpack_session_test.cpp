@@ -10,6 +10,9 @@ using namespace transfer_testing;
 
 const std::string kTitle = Title("Dustwhistler UUE Un-archiever Program");
 
+// The start of a transfer file holding name; the stand-in decoders read no further.
+std::string Holding(const std::string& name) { return "begin 644 " + name + "\r\n"; }
+
 struct UnpackTest : ToolFixture, ::testing::Test {
   // A stand-in decoder: writes data as name into its current directory (nothing when empty)
   // and notes what the game directory held when it ran.
@@ -56,7 +59,7 @@ TEST_F(UnpackTest, NoTransferFilesAmongOthers) {
 
 TEST_F(UnpackTest, ReplacesTheCharacterFileWithTheDecodedOne) {
   WriteFile(game / "G5.DAT", "old");
-  WriteFile(net / "G5.UUE", "transfer");
+  WriteFile(net / "G5.UUE", Holding("G5.DAT"));
   Result r = Unpack({net.string()}, "y", Decoder("G5.DAT", "new"));
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.output, kTitle + Listing({"G5.UUE"}) + Prompt("G5.UUE", "Y") + ClearedRows() + kReset);
@@ -70,7 +73,7 @@ TEST_F(UnpackTest, ReplacesTheCharacterFileWithTheDecodedOne) {
 }
 
 TEST_F(UnpackTest, FirstImportOfANode) {
-  WriteFile(net / "G7.UUE", "transfer");
+  WriteFile(net / "G7.UUE", Holding("g7.dat"));
   Result r = Unpack({net.string()}, "Y", Decoder("G7.DAT", "new"));
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(ReadFile(game / "G7.DAT"), "new");
@@ -85,12 +88,12 @@ TEST_F(UnpackTest, FailedDecoderLosesNothing) {
   for (bool had_old : {true, false}) {
     std::filesystem::remove(game / "G5.DAT");
     if (had_old) WriteFile(game / "G5.DAT", "old");
-    WriteFile(net / "G5.UUE", "transfer");
+    WriteFile(net / "G5.UUE", Holding("G5.DAT"));
     Result r = Unpack({net.string()}, "y", Decoder("G5.DAT", ""));
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.output, kTitle + Listing({"G5.UUE"}) + Prompt("G5.UUE", "Y") + ClearedRows() +
                             message + kReset);
-    EXPECT_EQ(ReadFile(net / "G5.UUE"), "transfer");
+    EXPECT_EQ(ReadFile(net / "G5.UUE"), Holding("G5.DAT"));
     if (had_old) {
       EXPECT_EQ(ReadFile(game / "G5.DAT"), "old");
       EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G5.DAT"}));

@@ -1,0 +1,67 @@
+#include "transfer/shared/temporaries.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <system_error>
+
+#include "platform/dosname.h"
+#include "platform/file.h"
+
+namespace dwx {
+namespace {
+
+bool AllDigits(std::string_view s) {
+  if (s.empty() || s.size() > 9) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+struct TemporaryName {
+  std::string target;
+  pid_t pid;
+};
+
+// ".<target>.<pid>.<n>.tmp", or nothing.
+std::optional<TemporaryName> ParseTemporary(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() < 2 || name[0] != '.' || !name.ends_with(kSuffix)) return std::nullopt;
+  name = name.substr(1, name.size() - 1 - kSuffix.size());
+  const size_t n_dot = name.rfind('.');
+  if (n_dot == std::string_view::npos || !AllDigits(name.substr(n_dot + 1))) return std::nullopt;
+  name = name.substr(0, n_dot);
+  const size_t pid_dot = name.rfind('.');
+  if (pid_dot == std::string_view::npos || pid_dot == 0) return std::nullopt;
+  const std::string_view pid = name.substr(pid_dot + 1);
+  if (!AllDigits(pid)) return std::nullopt;
+  return TemporaryName{std::string(name.substr(0, pid_dot)), static_cast<pid_t>(std::stol(std::string(pid)))};
+}
+
+bool Running(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+}  // namespace
+
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+  return target.parent_path() /
+         ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".0.tmp");
+}
+
+std::string RemoveStaleTemporaries(const std::filesystem::path& dir, std::string_view dos_pattern) {
+  std::string removed;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    const auto temp = ParseTemporary(name);
+    if (!temp || !WildcardMatch(dos_pattern, temp->target) || Running(temp->pid)) continue;
+    if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    RemoveFile(entry.path());
+    removed += (removed.empty() ? "" : " ") + name;
+  }
+  return removed;
+}
+
+}  // namespace dwx

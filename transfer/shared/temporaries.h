@@ -1,0 +1,19 @@
+#pragma once
+// Temporary files of the transfer tools and coders: ".<name>.<pid>.<n>.tmp" beside the file they
+// become, so a directory search never offers them. One left by a process that no longer runs is
+// stale.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dwx {
+
+// ".<name>.<this process's id>.0.tmp" beside target.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
+
+// Removes from dir each temporary whose name part matches the DOS pattern (G*.DAT, say) and
+// whose process has ended. Returns the names removed, separated by blanks (empty when none).
+std::string RemoveStaleTemporaries(const std::filesystem::path& dir, std::string_view dos_pattern);
+
+}  // namespace dwx
