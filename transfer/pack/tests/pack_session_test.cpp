@@ -143,7 +143,9 @@ TEST_F(PackTest, AFailedCopyLeavesTheEarlierPacketWhole) {
     const std::string packet = ReadFile(net / "G5.UUE");
     EXPECT_TRUE(packet == encoded || (!completed && packet == earlier)) << packet;
     EXPECT_EQ(Names(net), std::set<std::string>{"G5.UUE"});
-    if (!completed) EXPECT_EQ(r.code, 2);
+    if (!completed) {
+      EXPECT_EQ(r.code, 2);
+    }
     std::filesystem::remove(game / "G5.UUE");
   }
   EXPECT_TRUE(completed);
