@@ -1,37 +1,70 @@
-# Installing: the programs and stand-ins in bin/, the help texts in share/dustwhistler/help/, the
-# manual pages in share/man/. CPack turns the same into the Debian package `dustwhistler`.
+# Installing: the commands in games/, the programs only the door and the tools start in
+# lib/dustwhistler/, the help texts in share/dustwhistler/help/, the manual pages compressed in
+# share/man/, the copyright and changelog in share/doc/dustwhistler/. CPack turns the same into
+# the Debian package `dustwhistler`. localbbs finds the private programs at ../lib/dustwhistler
+# from its own place, so both directories move together.
 include(GNUInstallDirs)
 
-set(dwx_installed_programs
-  dwxdoor chargen dwxedit dwxsetup dwxpack dwxunpk
-  localbbs argrant arrevoke dwx-uuencode dwx-uudecode barter)
+set(DWX_GAMES_DIR games)
+set(DWX_PRIVATE_DIR lib/dustwhistler)
+set(dwx_commands dwxdoor localbbs dwxedit dwxsetup dwxpack dwxunpk)
+set(dwx_private_programs chargen barter argrant arrevoke dwx-uuencode dwx-uudecode)
 set(dwx_present_programs)
-foreach(program ${dwx_installed_programs})
+foreach(program ${dwx_commands} ${dwx_private_programs})
   if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    if(program IN_LIST dwx_commands)
+      install(TARGETS ${program} RUNTIME DESTINATION ${DWX_GAMES_DIR})
+    else()
+      install(TARGETS ${program} RUNTIME DESTINATION ${DWX_PRIVATE_DIR})
+    endif()
     list(APPEND dwx_present_programs ${program})
   endif()
 endforeach()
 
-# Installing and packaging need only the programs, not the tests: `programs` builds them, and
-# the install step does not build everything first.
-add_custom_target(programs DEPENDS ${dwx_present_programs})
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+# Manual pages and the changelog are installed gzipped (-n: no name or time inside, so the same
+# sources give the same package).
+find_program(DWX_GZIP gzip REQUIRED)
+set(dwx_compressed)
+function(dwx_gzipped source dir)
+  get_filename_component(name ${source} NAME)
+  set(out ${CMAKE_BINARY_DIR}/${dir}/${name}.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${CMAKE_BINARY_DIR}/${dir}/${name}
+    COMMAND ${DWX_GZIP} -9nf ${CMAKE_BINARY_DIR}/${dir}/${name}
+    DEPENDS ${source} VERBATIM)
+  set(dwx_compressed ${dwx_compressed} ${out} PARENT_SCOPE)
+endfunction()
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/dustwhistler/help)
 foreach(section 6 8)
   file(GLOB pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.${section})
-  if(pages)
-    install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
-  endif()
+  foreach(page ${pages})
+    dwx_gzipped(${page} man/man${section})
+    get_filename_component(name ${page} NAME)
+    install(FILES ${CMAKE_BINARY_DIR}/man/man${section}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endforeach()
 endforeach()
+dwx_gzipped(${CMAKE_SOURCE_DIR}/packaging/changelog doc)
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dustwhistler)
+add_custom_target(compressed-docs ALL DEPENDS ${dwx_compressed})
+
+# Installing and packaging need only the programs and documents, not the tests: `programs` builds
+# them, and the install step does not build everything first.
+add_custom_target(programs DEPENDS ${dwx_present_programs} compressed-docs)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dustwhistler)
 set(CPACK_PACKAGE_VENDOR "Dustwhistler")
-set(CPACK_PACKAGE_CONTACT "Dustwhistler maintainers <dustwhistler@localhost>")
+set(CPACK_PACKAGE_CONTACT "Dustwhistler maintainers <maintainers@dustwhistler.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Wild West role-playing door game for a BBS")
-set(CPACK_PACKAGE_DESCRIPTION "Callers create and keep a frontier character, read the game's help texts and visit the trading post. The package holds the door, the character creator, the sysop's editor and setup program, the network pack and unpack tools, and stand-ins for the BBS programs they start.")
+# The long description, one line each of at most 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "Callers create and keep a frontier character, read the game's help
+texts and visit the trading post. The package holds the door, the character
+creator, the sysop's editor and setup program, the network pack and unpack
+tools, and stand-ins for the BBS programs they start.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -53,11 +53,7 @@ int main(int argc, char** argv) {
   }
 
   std::error_code ec;
-  const fs::path bin_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  Installation inst;
-  inst.bin_dir = bin_dir;
-  inst.help_dirs = {bin_dir / "help", bin_dir.parent_path() / "share" / "dustwhistler" / "help",
-                    fs::path(DWX_HELP_DIR)};
+  const Installation inst = FindInstallation(fs::read_symlink("/proc/self/exe", ec), DWX_HELP_DIR);
   try {
     opt.game_dir = fs::absolute(game_dir).lexically_normal();
     if (opt.game_dir.has_filename() == false) opt.game_dir = opt.game_dir.parent_path();
@@ -71,7 +67,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "localbbs: %s\n", e.what());
     return 1;
   }
-  opt.door = bin_dir / "dwxdoor";
+  opt.door = inst.bin_dir / "dwxdoor";
   if (access(opt.door.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "localbbs: %s is missing; build it first\n", opt.door.c_str());
     return 1;

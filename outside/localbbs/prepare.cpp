@@ -33,10 +33,10 @@ void WriteBytes(const fs::path& path, const void* data, size_t size) {
 
 // Links one program under its DOS name unless a working file of that name is there; a broken
 // link is replaced. Reports what it linked, or the program as missing when it is not installed.
-void LinkProgram(const fs::path& game_dir, const ProgramLink& link, const fs::path& bin_dir,
+void LinkProgram(const fs::path& game_dir, const ProgramLink& link, const fs::path& programs_dir,
                  PrepareReport& report) {
   if (FileExists(game_dir, link.dos_name)) return;
-  const fs::path target = bin_dir / link.program;
+  const fs::path target = programs_dir / link.program;
   std::error_code ec;
   if (!fs::is_regular_file(target, ec)) {
     report.missing.push_back(target.string());
@@ -64,7 +64,7 @@ void AddHelpAndLinks(const fs::path& game_dir, const Installation& inst, Prepare
     }
     if (!found) report.missing.push_back(name);
   }
-  for (const ProgramLink& link : kLinks) LinkProgram(game_dir, link, inst.bin_dir, report);
+  for (const ProgramLink& link : kLinks) LinkProgram(game_dir, link, inst.programs_dir, report);
 }
 
 }  // namespace

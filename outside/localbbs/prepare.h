@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/config.h"
+#include "outside/localbbs/installation.h"
 
 namespace dwx::localbbs {
 
@@ -20,12 +21,6 @@ std::string LocalChainText(const std::filesystem::path& game_dir, const std::tm&
 // The help texts: dwx1.txt .. dwx11.txt and appendix.txt.
 std::vector<std::string> HelpFileNames();
 
-// Where the programs and help texts are found.
-struct Installation {
-  std::filesystem::path bin_dir;                 // the built programs
-  std::vector<std::filesystem::path> help_dirs;  // searched in order
-};
-
 // What a preparation added, and what it found nowhere.
 struct PrepareReport {
   bool made_config = false;
@@ -35,7 +30,7 @@ struct PrepareReport {
 };
 
 // Makes game_dir ready: DWX.CFG, CHAIN.TXT and the help texts when they are missing, and a
-// link under its DOS name for every built program whose link is missing or broken.
+// link under its DOS name for every program of inst.programs_dir whose link is missing or broken.
 // Returns true when DWX.CFG was made (a new game directory).
 bool PrepareGameDir(const std::filesystem::path& game_dir, const Installation& inst);
 

@@ -68,9 +68,9 @@ bool HaveCommand(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-const char* const kPrograms[] = {"dwxdoor", "chargen",  "dwxedit",      "dwxsetup",
-                                 "dwxpack", "dwxunpk",  "localbbs",     "argrant",
-                                 "arrevoke", "barter", "dwx-uuencode", "dwx-uudecode"};
+// The commands, in games/; the programs that only the door and the tools start, in
+// lib/dustwhistler/, are the link targets below.
+const char* const kCommands[] = {"dwxdoor", "dwxedit", "dwxsetup", "dwxpack", "dwxunpk", "localbbs"};
 
 const std::pair<const char*, const char*> kLinks[] = {
     {"CHARGEN.EXE", "chargen"},       {"BARTER.EXE", "barter"},
@@ -99,12 +99,19 @@ void FillConfig(const fs::path& game) {
 
 // The files of an installed prefix, a game directory made by its localbbs, and its door played.
 void CheckInstalled(const fs::path& prefix, const fs::path& work) {
-  const fs::path bin = prefix / "bin";
-  for (const char* program : kPrograms) EXPECT_EQ(access((bin / program).c_str(), X_OK), 0) << program;
+  const fs::path bin = prefix / "games";
+  const fs::path private_dir = prefix / "lib/dustwhistler";
+  for (const char* program : kCommands) EXPECT_EQ(access((bin / program).c_str(), X_OK), 0) << program;
+  for (const auto& [dos_name, program] : kLinks) {
+    EXPECT_EQ(access((private_dir / program).c_str(), X_OK), 0) << program;
+    EXPECT_FALSE(fs::exists(bin / program)) << program;
+  }
   for (const char* text : kHelpTexts)
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/dustwhistler/help" / text)) << text;
-  EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man6/dwxdoor.6"));
-  EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man8/dwxsetup.8"));
+  for (const char* page : {"man6/dwxdoor.6.gz", "man6/barter.6.gz", "man8/dwxsetup.8.gz"})
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/man" / page)) << page;
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/copyright"));
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/changelog.gz"));
 
   const fs::path game = work / "game";
   const Outcome made = RunProgram({(bin / "localbbs").string(), "--prepare", game.string()}, work);
@@ -112,7 +119,7 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
   EXPECT_EQ(ReadFile(game / "DWX.CFG"), std::string(kConfigSize, '\0'));
   EXPECT_FALSE(fs::exists(game / "CHAIN.TXT"));
   for (const auto& [dos_name, program] : kLinks)
-    EXPECT_EQ(fs::read_symlink(game / dos_name), bin / program) << dos_name;
+    EXPECT_EQ(fs::read_symlink(game / dos_name), private_dir / program) << dos_name;
   for (const char* text : kHelpTexts)
     EXPECT_EQ(ReadFile(game / text), ReadFile(prefix / "share/dustwhistler/help" / text)) << text;
 
@@ -165,6 +172,10 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
   const Outcome info = Shell("dpkg-deb -f " + deb.string() + " Package Depends");
   EXPECT_NE(info.out.find("Package: dustwhistler"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("libncursesw6"), std::string::npos) << info.out;
+  // Debian's rules: no error and no warning (scripts/install-deps.sh installs lintian).
+  ASSERT_TRUE(HaveCommand("lintian")) << "lintian is missing";
+  const Outcome lint = Shell("lintian --fail-on error,warning " + deb.string());
+  EXPECT_EQ(lint.code, 0) << lint.out;
 
   const char* ci = std::getenv("CI");
   if (geteuid() == 0 && ci && std::string(ci) == "true") {
@@ -173,9 +184,10 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
     CheckInstalled("/usr", tmp.path());
     const Outcome removed = Shell("dpkg -r dustwhistler");
     EXPECT_EQ(removed.code, 0) << removed.out;
-    for (const char* program : kPrograms) EXPECT_FALSE(fs::exists(fs::path("/usr/bin") / program)) << program;
+    for (const char* program : kCommands) EXPECT_FALSE(fs::exists(fs::path("/usr/games") / program)) << program;
+    EXPECT_FALSE(fs::exists("/usr/lib/dustwhistler"));
     EXPECT_FALSE(fs::exists("/usr/share/dustwhistler"));
-    EXPECT_FALSE(fs::exists("/usr/share/man/man6/dwxdoor.6"));
+    EXPECT_FALSE(fs::exists("/usr/share/man/man6/dwxdoor.6.gz"));
   } else {
     const fs::path root = tmp / "root";
     const Outcome unpacked = Shell("dpkg-deb -x " + deb.string() + " " + root.string());

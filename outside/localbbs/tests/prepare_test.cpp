@@ -35,7 +35,7 @@ class LocalBbsPrepare : public ::testing::Test {
     testing::WriteFile(root / "bin" / "dwx-uuencode", "");
     for (const std::string& name : HelpFileNames())
       testing::WriteFile(root / "help" / name, "text of " + name + "\r\n");
-    inst.bin_dir = root / "bin";
+    inst.programs_dir = root / "bin";
     inst.help_dirs = {root / "nowhere", root / "help"};
   }
   testing::TempDir root;
@@ -87,7 +87,7 @@ TEST_F(LocalBbsPrepare, LaterRunsKeepTheGameAndLinkWhatIsNew) {
   fs::create_directory(root / "bin2");
   testing::WriteFile(root / "bin2" / "chargen", "");
   testing::WriteFile(root / "bin2" / "barter", "");
-  inst.bin_dir = root / "bin2";
+  inst.programs_dir = root / "bin2";
 
   EXPECT_FALSE(PrepareGameDir(game, inst));
   EXPECT_EQ(ReadConfig(game / "DWX.CFG").BbsName, "Changed");
