@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,42 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir, co
 Outcome Shell(const std::string& command) {
   return RunProgram({"/bin/sh", "-c", command + " 2>&1"}, fs::current_path());
 }
+
+// A shell command run in the background, its output into a file, while the test goes on. A test
+// that ends early stops it with all it started.
+class Background {
+ public:
+  Background(const std::string& command, fs::path log) : log_(std::move(log)) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const std::string line = command + " >" + log_.string() + " 2>&1";
+      execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Background() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  Outcome Wait() {
+    Outcome run;
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_)
+      run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_ = -1;
+    run.out = ReadFile(log_);
+    return run;
+  }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+};
 
 bool HaveCommand(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -172,10 +209,10 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
   const Outcome info = Shell("dpkg-deb -f " + deb.string() + " Package Depends");
   EXPECT_NE(info.out.find("Package: dustwhistler"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("libncursesw6"), std::string::npos) << info.out;
-  // Debian's rules: no error and no warning (scripts/install-deps.sh installs lintian).
+  // Debian's rules: no error and no warning (scripts/install-deps.sh installs lintian). It checks
+  // while the package is tried out.
   ASSERT_TRUE(HaveCommand("lintian")) << "lintian is missing";
-  const Outcome lint = Shell("lintian --fail-on error,warning " + deb.string());
-  EXPECT_EQ(lint.code, 0) << lint.out;
+  Background lintian("lintian --fail-on error,warning " + deb.string(), tmp / "lintian.log");
 
   const char* ci = std::getenv("CI");
   if (geteuid() == 0 && ci && std::string(ci) == "true") {
@@ -194,6 +231,8 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
     ASSERT_EQ(unpacked.code, 0) << unpacked.out;
     CheckInstalled(root / "usr", tmp.path());
   }
+  const Outcome lint = lintian.Wait();
+  EXPECT_EQ(lint.code, 0) << lint.out;
 }
 
 }  // namespace
