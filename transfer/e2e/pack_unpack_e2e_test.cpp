@@ -25,6 +25,7 @@ using testing::TempDir;
 using testing::WriteFile;
 
 const std::filesystem::path kBin = DWX_BIN_DIR;
+constexpr int kFileFailed = 3;  // the unpack tool's exit code when a file was not handled
 
 // A game directory of node with DWX.CFG and the coder under its DOS name.
 void MakeGameDir(const std::filesystem::path& dir, const char* coder_dos, const char* coder,
@@ -94,11 +95,14 @@ TEST(TransferEndToEnd, PackOnOneBoardUnpackOnAnother) {
   EXPECT_EQ(ReadRecord(file, 2).Cash, 12 * 111);
 }
 
-// Every file of dir with its bytes.
+// Every file of dir with its bytes, but for the log the tools write.
 std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    if (e.is_regular_file() && !e.is_symlink()) files[e.path().filename()] = ReadFile(e.path());
+    const std::string name = e.path().filename();
+    if (e.is_regular_file() && !e.is_symlink() && !name.starts_with("DWX.LOG")) {
+      files[name] = ReadFile(e.path());
+    }
   }
   return files;
 }
@@ -135,8 +139,11 @@ TEST(TransferEndToEnd, TransferFileThatGivesNoCharacterFileChangesNothing) {
     WriteFile(net / c.name, c.transfer);
     const auto before = Contents(receiver);
 
-    EXPECT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 1);
+    EXPECT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), kFileFailed);
     std::string screen = ReadFile(receiver / "screen.out");
+    if (c.screen_says.find(": refused") != std::string::npos) {
+      EXPECT_NE(ReadFile(receiver / "DWX.LOG").find(c.screen_says), std::string::npos);
+    }
     std::filesystem::remove(receiver / "screen.out");
     EXPECT_EQ(Contents(receiver), before);
     EXPECT_EQ(Contents(net), (std::map<std::string, std::string>{{c.name, c.transfer}}));

@@ -46,6 +46,7 @@ void PackFile(TransferRun& run, const std::string& name) {
     CopyIntoPlace(source, copy);
     RemoveFile(source);
   }
+  LogEvent(run.ctx, "packed " + name + " into " + run.TransferDir + "\\" + uue);
   ClearLowerRows(run.con);
 }
 

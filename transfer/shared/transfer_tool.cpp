@@ -60,6 +60,7 @@ bool AskPrepare(TransferRun& run, const std::string& name) {
 
 void TellFailure(TransferRun& run, const std::string& text) {
   run.failed = true;
+  LogEvent(run.ctx, text);
   run.con.GotoXY(1, 13);
   run.con.TextColor(132);
   run.con.WriteLine(text);
@@ -108,7 +109,8 @@ int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const Tr
   }
   ResetColours(con);
   con.Flush();
-  return run.failed ? 1 : kExitNormal;
+  if (run.failed) throw ProgramExit{kExitFileFailed, "a transfer file was not handled"};
+  return kExitNormal;
 }
 
 }  // namespace dwx

@@ -14,6 +14,9 @@
 
 namespace dwx {
 
+// The exit code of a run in which a confirmed file was refused or failed.
+inline constexpr int kExitFileFailed = 3;
+
 // The state of one run of a transfer tool.
 struct TransferRun {
   Context& ctx;
@@ -22,7 +25,7 @@ struct TransferRun {
   std::string TransferDir;  // first word of the command line, used unchanged
   int16_t FileCount = 0;
   std::string Answer;       // the last key read at the prompt, upper-cased
-  bool failed = false;      // a confirmed file was not handled: the run ends with exit code 1
+  bool failed = false;      // a confirmed file was not handled: the run ends with kExitFileFailed
   int lock_fd = -1;         // a lock held for the whole run by a tool that takes one
 };
 
@@ -34,7 +37,8 @@ struct TransferTool {
 };
 
 // The whole run: start-up checks, listing, one prompt per file, end. Ends the program by throwing
-// ProgramExit or IoError where it stops early. Exit code 1 when a confirmed file failed.
+// ProgramExit or IoError where it stops early, and with kExitFileFailed when a confirmed file
+// was not handled.
 int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const TransferTool& tool);
 
 // "Path to <NetworkName> files not found." in blinking red; the run then ends with exit code 0.
@@ -49,7 +53,8 @@ void ListFiles(TransferRun& run, const std::string& dos_pattern);
 // "Prepare <name>? " on row 12 until the key is Y or N (either case); true for Y.
 bool AskPrepare(TransferRun& run, const std::string& name);
 
-// A confirmed file that was not handled: the reason on row 13 in blinking red; the run fails.
+// A confirmed file that was not handled: the reason on row 13 in blinking red and in the log;
+// the run fails.
 void TellFailure(TransferRun& run, const std::string& text);
 
 // Rows 13 to 24 cleared.

@@ -56,6 +56,7 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   if (decoded) {
     if (had_old) RemoveFile(aside_path);
     RemoveFile(transfer_path);
+    LogEvent(run.ctx, "unpacked " + name + " into " + base + "DAT");
   } else if (had_old) {
     RenameFile(aside_path, character_path);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "transfer/shared/tests/tool_fixture.h"
+#include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/unpack.h"
 
 namespace dwx {
@@ -90,7 +91,7 @@ TEST_F(UnpackTest, FailedDecoderLosesNothing) {
     if (had_old) WriteFile(game / "G5.DAT", "old");
     WriteFile(net / "G5.UUE", Holding("G5.DAT"));
     Result r = Unpack({net.string()}, "y", Decoder("G5.DAT", ""));
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, kExitFileFailed);
     EXPECT_EQ(r.output, kTitle + Listing({"G5.UUE"}) + Prompt("G5.UUE", "Y") + ClearedRows() +
                             message + kReset);
     EXPECT_EQ(ReadFile(net / "G5.UUE"), Holding("G5.DAT"));
