@@ -1,6 +1,7 @@
 #include "platform/line.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +114,19 @@ bool FdSource::Ready() {
   }
 }
 
+int FdSource::Peek() {
+  if (HangupRequested()) return kEnd;
+  for (;;) {
+    unsigned char byte = 0;
+    ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 1) return byte;
+    if (n == 0) return kEnd;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTSOCK) return kTimeout;
+    return kEnd;
+  }
+}
+
 void FdSink::Write(const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd_, data, size);
@@ -179,6 +193,12 @@ int ScriptSource::Read(int timeout_ms) {
 }
 
 bool ScriptSource::Ready() { return SilenceNow() == nullptr; }
+
+int ScriptSource::Peek() {
+  if (SilenceNow()) return kTimeout;
+  if (pos_ >= script_.size()) return kEnd;
+  return static_cast<unsigned char>(script_[pos_]);
+}
 
 // ---- the line ----
 

@@ -23,6 +23,9 @@ class ByteSource {
   virtual int Read(int timeout_ms) = 0;
   // True when Read would return at once (a byte or the end of input).
   virtual bool Ready() = 0;
+  // The next byte without taking it, when it is already there; kTimeout when none is yet (or the
+  // source cannot look ahead), kEnd at the end of input.
+  virtual int Peek() { return kTimeout; }
 };
 
 // Where the caller's bytes go. Write throws ProgramExit{kExitHangup} when the line is gone
@@ -39,6 +42,7 @@ class FdSource : public ByteSource {
   explicit FdSource(int fd) : fd_(fd) {}
   int Read(int timeout_ms) override;
   bool Ready() override;
+  int Peek() override;  // on a socket only
 
  private:
   int fd_;
@@ -66,6 +70,7 @@ class ScriptSource : public ByteSource {
   void SetClock(Clock* clock) { clock_ = clock; }
   int Read(int timeout_ms) override;
   bool Ready() override;  // false while a silence lasts
+  int Peek() override;
   size_t Remaining() const { return script_.size() - pos_; }
 
  private:

@@ -1,0 +1,78 @@
+#pragma once
+// The caller's line on a telnet connection (a socket handed over by the BBS): the telnet layer
+// sits between the descriptor and the line, so the line sees only the caller's bytes.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/line.h"
+#include "platform/telnet_protocol.h"
+
+namespace dwx {
+
+// True when fd is an open socket.
+bool IsSocket(int fd);
+
+// Writing to a socket without ever blocking for good: a peer that takes nothing for stall_ms
+// (it stopped reading, or vanished without a word) is a hang-up, as is a reset or closed line.
+class SocketSink : public ByteSink {
+ public:
+  static constexpr int64_t kDefaultStallMs = 60 * 1000;
+  explicit SocketSink(int fd, int64_t stall_ms = kDefaultStallMs) : fd_(fd), stall_ms_(stall_ms) {}
+  void Write(const char* data, size_t size) override;
+
+ private:
+  int fd_;
+  int64_t stall_ms_;
+};
+
+// The caller's bytes out of the peer's telnet stream. Reads the raw source one byte at a time,
+// as the line does, and answers the peer's requests on raw_out. The one byte read ahead is the
+// LF or NUL that ends the same Enter as a CR, and only when it is already there.
+class TelnetSource : public ByteSource {
+ public:
+  TelnetSource(ByteSource& raw_in, ByteSink& raw_out) : raw_in_(raw_in), raw_out_(raw_out) {}
+  // Sends the opening offer. False when the line is already gone.
+  bool Offer();
+  int Read(int timeout_ms) override;
+  bool Ready() override;  // true only for a caller's byte (or the end), never for a command alone
+  const TelnetProtocol& protocol() const { return protocol_; }
+
+ private:
+  int TakeRaw(int raw);  // feeds a raw byte; the caller's byte or kNone; sets ended_ on a failed answer
+  void DropLineEndFollower();
+  ByteSource& raw_in_;
+  ByteSink& raw_out_;
+  TelnetProtocol protocol_;
+  std::optional<uint8_t> held_;  // a caller's byte found while Ready looked past commands
+  bool ended_ = false;
+};
+
+// The caller's bytes into the telnet stream: 0xFF doubled.
+class TelnetSink : public ByteSink {
+ public:
+  explicit TelnetSink(ByteSink& raw_out) : raw_out_(raw_out) {}
+  void Write(const char* data, size_t size) override;
+
+ private:
+  ByteSink& raw_out_;
+};
+
+// Both ends of a caller's telnet connection on socket fd.
+class TelnetEnds {
+ public:
+  explicit TelnetEnds(int fd, int64_t stall_ms = SocketSink::kDefaultStallMs)
+      : raw_in_(fd), raw_out_(fd, stall_ms), in_(raw_in_, raw_out_), out_(raw_out_) {}
+  TelnetEnds(const TelnetEnds&) = delete;
+  TelnetEnds& operator=(const TelnetEnds&) = delete;
+  TelnetSource& in() { return in_; }
+  TelnetSink& out() { return out_; }
+
+ private:
+  FdSource raw_in_;
+  SocketSink raw_out_;
+  TelnetSource in_;
+  TelnetSink out_;
+};
+
+}  // namespace dwx
