@@ -30,6 +30,7 @@
 #include "platform/exit.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "platform/telnet.h"
 #include "tests/random_callers/game_files.h"
 #include "tests/random_callers/random_input.h"
 
@@ -59,11 +60,15 @@ class BoundedSink : public ByteSink {
 };
 
 // One program run in-process on scripted keys, as testing::Session, with output that stops a
-// spinning program.
+// spinning program. On telnet the keys are the client's wire bytes and the output goes through
+// the telnet layer.
 struct CallerSession {
   CallerSession(const std::filesystem::path& dir, const std::string& input,
-                const std::vector<Silence>& silences)
-      : line(in, out), ctx{line, clock, launcher, screen, dir} {
+                const std::vector<Silence>& silences, bool on_telnet = false)
+      : telnet(on_telnet),
+        line(telnet ? static_cast<ByteSource&>(telnet_in) : in,
+             telnet ? static_cast<ByteSink&>(telnet_out) : out),
+        ctx{line, clock, launcher, screen, dir} {
     in.SetClock(&clock);
     size_t at = 0;
     for (const Silence& s : silences) {
@@ -72,19 +77,37 @@ struct CallerSession {
       at = s.after;
     }
     in.Append(std::string_view(input).substr(at));
+    if (telnet) telnet_in.Offer();
   }
   ScriptSource in;
   BoundedSink out;
+  StringSink answers;
+  TelnetSource telnet_in{in, answers};
+  TelnetSink telnet_out{out};
+  bool telnet;
   Line line;
   ManualClock clock{12 * 3600 * 1000};
   FakeLauncher launcher;
   MemoryScreen screen;
   Context ctx;
 
+  // What the caller saw: on telnet, the wire with each doubled 0xFF taken back to one; a 0xFF
+  // that went out alone is told in wire_fault.
   const std::string& Output() {
     line.Flush();
-    return out.out;
+    if (!telnet) return out.out;
+    seen.clear();
+    for (size_t i = 0; i < out.out.size(); ++i) {
+      seen += out.out[i];
+      if (out.out[i] != '\xff') continue;
+      if (i + 1 == out.out.size() || out.out[i + 1] != '\xff') {
+        wire_fault = "a lone 0xFF at output byte " + std::to_string(i);
+      }
+      ++i;
+    }
+    return seen;
   }
+  std::string seen, wire_fault;
 };
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -362,9 +385,8 @@ TEST_P(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
   }
 }
 
-TEST_P(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersRecord) {
+void DoorSessions(FuzzRun& run, bool telnet) {
   GameDir game;
-  FuzzRun run("dwxdoor", 2, 1200, GetParam());
   for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
     const CallerFile before = MakeCallerFile(rng);
@@ -373,8 +395,9 @@ TEST_P(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCaller
     game.WriteCharacterFile(before.records, before.missing);
     game.SetProgramPresent("CHARGEN.EXE", !rng.Chance(3));
     game.SetProgramPresent("BARTER.EXE", !rng.Chance(3));
-    const std::string input = DoorSession(rng);
-    const std::vector<Silence> silences = PlaceSilences(rng, input.size());
+    std::string input = DoorSession(rng);
+    std::vector<Silence> silences = PlaceSilences(rng, input.size());
+    if (telnet) input = TelnetWire(rng, input, silences);
 
     run.Begin(i, input, silences);
     int code = -1;
@@ -382,7 +405,7 @@ TEST_P(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCaller
     std::string out;
     size_t unread = 0;
     try {
-      CallerSession s(game.path(), input, silences);
+      CallerSession s(game.path(), input, silences, telnet);
       // The programs the door starts run on the same line, as a started program shares the
       // caller's line with the door.
       s.launcher = FakeLauncher([&](const std::filesystem::path& cwd, std::string_view program,
@@ -394,6 +417,10 @@ TEST_P(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCaller
       code = RunGuarded(s.ctx, RunDoor);
       out = s.Output();
       unread = s.in.Remaining();
+      if (!s.wire_fault.empty()) FAIL() << run.Failure(s.wire_fault);
+      if (telnet && s.answers.out.size() > 6 + 256 * 8 * 3) {
+        FAIL() << run.Failure("the answers to the client's commands ran on");
+      }
     } catch (const RunawayOutput&) {
       FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) + " bytes");
     } catch (...) {
@@ -415,6 +442,17 @@ TEST_P(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCaller
     run.Count(code, unread, out);
     if (written) run.wrote_record++;
   }
+}
+
+TEST_P(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersRecord) {
+  FuzzRun run("dwxdoor", 2, 1200, GetParam());
+  DoorSessions(run, false);
+}
+
+// The same callers on a telnet connection: the line sees the keys through the telnet layer.
+TEST_P(RandomCallers, DoorSessionsOverTelnetTouchOnlyTheCallersRecord) {
+  FuzzRun run("dwxdoor on telnet", 4, 400, GetParam());
+  DoorSessions(run, true);
 }
 
 // The user numbers on the sheets the editor drew.

@@ -385,6 +385,47 @@ std::vector<Silence> PlaceSilences(Rng& rng, size_t input_size) {
   return silences;
 }
 
+namespace {
+
+// What a telnet client may send of its own accord.
+std::string ClientCommand(Rng& rng) {
+  const char iac = '\xff';
+  switch (rng.Below(5)) {
+    case 0: {
+      const char verb = static_cast<char>(rng.Between(251, 254));
+      return {iac, verb, static_cast<char>(rng.Chance(50) ? rng.Between(0, 3) : rng.Below(256))};
+    }
+    case 1: return {iac, static_cast<char>(rng.Between(241, 249))};  // NOP, GA, AYT and the like
+    case 2: {
+      std::string sb = {iac, '\xfa', static_cast<char>(rng.Below(256))};
+      for (int n = rng.Below(40); n > 0; --n) sb += rng.Chance(10) ? std::string(2, iac) : std::string(1, 'v');
+      return sb + iac + '\xf0';
+    }
+    case 3: return std::string(static_cast<size_t>(rng.Between(1, 300)), '\0');
+    default: return {iac, '\xfd', '\x18', iac, '\xfb', '\x1f'};  // TTYPE and NAWS, as clients start
+  }
+}
+
+}  // namespace
+
+std::string TelnetWire(Rng& rng, const std::string& keys, std::vector<Silence>& silences) {
+  std::string wire;
+  size_t next_silence = 0;
+  for (size_t i = 0; i <= keys.size(); ++i) {
+    while (next_silence < silences.size() && silences[next_silence].after == i) {
+      silences[next_silence++].after = wire.size();
+    }
+    if (i == keys.size()) break;
+    if (rng.Chance(3)) wire += ClientCommand(rng);
+    const char c = keys[i];
+    wire += c;
+    if (c == '\xff') wire += c;
+    const bool ends_here = i + 1 == keys.size() || (keys[i + 1] != '\n' && keys[i + 1] != '\0');
+    if (c == '\r' && ends_here) wire += rng.Chance(50) ? '\0' : '\n';
+  }
+  return wire;
+}
+
 std::string Describe(const std::vector<Silence>& silences) {
   std::string text;
   for (const Silence& s : silences) {

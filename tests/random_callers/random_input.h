@@ -38,6 +38,11 @@ struct Silence {
 std::vector<Silence> PlaceSilences(Rng& rng, size_t input_size);
 std::string Describe(const std::vector<Silence>& silences);
 
+// A session's keys as a telnet client sends them: 0xFF doubled, Enter as CR NUL or CR LF, and now
+// and then the client's own commands (requests, subnegotiations, NULs) between the keys. The
+// silences move with the keys they follow.
+std::string TelnetWire(Rng& rng, const std::string& keys, std::vector<Silence>& silences);
+
 // The bytes of a script, printable, for a failure report.
 std::string Printable(const std::string& bytes, size_t limit = 4000);
 
