@@ -1,5 +1,6 @@
 #include "platform/telnet.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -158,6 +159,19 @@ bool TelnetSource::Ready() {
     }
   }
   return false;
+}
+
+}  // namespace dwx
+
+namespace dwx {
+
+CallerEnds::CallerEnds(int socket_fd) {
+  if (socket_fd < 0) return;
+  // Kept open across the start of another program, which gets the same line.
+  const int flags = fcntl(socket_fd, F_GETFD);
+  if (flags >= 0 && (flags & FD_CLOEXEC)) fcntl(socket_fd, F_SETFD, flags & ~FD_CLOEXEC);
+  telnet_.emplace(socket_fd);
+  telnet_->in().Offer();  // a line already gone shows at the first read
 }
 
 }  // namespace dwx

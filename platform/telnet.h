@@ -76,3 +76,24 @@ class TelnetEnds {
 };
 
 }  // namespace dwx
+
+namespace dwx {
+
+// The caller's ends beneath everything else on the line: descriptors 0 and 1, or telnet on a
+// socket the BBS handed over (which then offers its options at once).
+class CallerEnds {
+ public:
+  explicit CallerEnds(int socket_fd = -1);
+  CallerEnds(const CallerEnds&) = delete;
+  CallerEnds& operator=(const CallerEnds&) = delete;
+  ByteSource& in() { return telnet_ ? static_cast<ByteSource&>(telnet_->in()) : fd_in_; }
+  ByteSink& out() { return telnet_ ? static_cast<ByteSink&>(telnet_->out()) : fd_out_; }
+  bool on_socket() const { return telnet_.has_value(); }
+
+ private:
+  FdSource fd_in_{0};
+  FdSink fd_out_{1};
+  std::optional<TelnetEnds> telnet_;
+};
+
+}  // namespace dwx
