@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/drop_file_lines.h"
 #include "common/wwiv.h"
 #include "platform/context.h"
 #include "platform/dosname.h"
@@ -13,17 +14,6 @@
 namespace dwx {
 
 namespace {
-
-constexpr size_t kNameCap = 255;
-
-// The next line of text (without its LF or CR LF); text is advanced past it.
-std::string_view TakeLine(std::string_view& text) {
-  const size_t lf = text.find('\n');
-  std::string_view line = text.substr(0, lf);
-  text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
 
 // A whole number after leading blanks: an optional sign and digits; the rest is ignored.
 // Nothing for a line without one or with a value outside the 16-bit range.
@@ -49,17 +39,29 @@ std::optional<int16_t> ParseUserNumber(std::string_view line) {
 
 }  // namespace
 
-std::optional<ChainInfo> ParseChainText(std::string_view text) {
-  const std::optional<int16_t> number = ParseUserNumber(TakeLine(text));
+namespace {
+
+std::optional<ChainInfo> ParseChainLines(const std::vector<std::string>& lines) {
+  const std::optional<int16_t> number = ParseUserNumber(lines.empty() ? std::string() : lines[0]);
   if (!number) return std::nullopt;
   ChainInfo info;
   info.ChainUserNumber = *number;
-  info.ChainUserName = std::string(TakeLine(text).substr(0, kNameCap));
+  if (lines.size() > 1) info.ChainUserName = lines[1];
   return info;
+}
+
+}  // namespace
+
+std::optional<ChainInfo> ParseChainText(std::string_view text) {
+  return ParseChainLines(SplitDropLines(text, 2));
 }
 
 ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg) {
   Context& ctx = con.ctx();
+  if (ctx.session.from_drop_file) {
+    SetLogUser(ctx, ctx.session.user_number);
+    return ChainInfo{ctx.session.user_number, ctx.session.handle};
+  }
   const std::string dos_name = cfg.ChainPath + "/CHAIN.TXT";
   if (!FileExists(ctx.cwd, dos_name)) {
     con.WriteLine("^C6No CHAIN.TXT. Please inform sysop."_w);
@@ -68,12 +70,7 @@ ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg) {
     throw ProgramExit{kExitNormal};
   }
   const std::filesystem::path path = ResolveDosPath(ctx.cwd, dos_name);
-  File file(path, File::Mode::Read);
-  std::string first, second;
-  file.ReadTextLine(first);
-  file.ReadTextLine(second);
-  file.Close();
-  std::optional<ChainInfo> info = ParseChainText(first + "\n" + second);
+  std::optional<ChainInfo> info = ParseChainLines(ReadDropLines(path, 2));
   if (!info) throw IoError{"read", path.string(), 0};
   SetLogUser(ctx, info->ChainUserNumber);
   return *info;

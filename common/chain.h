@@ -17,11 +17,14 @@ struct ChainInfo {
   std::string ChainUserName;  // up to 255 characters
 };
 
-// Parses the text of the file (LF or CR LF line ends). Empty when line 1 holds no whole number.
+// Parses the text of the file (LF, CR LF or CR line ends; a line keeps at most 255 characters).
+// Empty when line 1 holds no whole number.
 std::optional<ChainInfo> ParseChainText(std::string_view text);
 
-// Reads ChainPath + "/CHAIN.TXT"; when missing, tells the caller and ends the program (exit 0).
-// A first line that is not a number is the run time's read error.
+// The caller of the context's session when it came from a drop file. Otherwise reads
+// ChainPath + "/CHAIN.TXT" (at most 255 characters of each of its first two lines); when missing,
+// tells the caller and ends the program (exit 0). A first line that is not a number is the run
+// time's read error.
 ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg);
 
 }  // namespace dwx

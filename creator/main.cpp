@@ -1,4 +1,4 @@
+#include "common/program_start.h"
 #include "creator/creator.h"
-#include "platform/context.h"
 
-int main() { return dwx::RunWithRealContext("chargen", dwx::RunChargen); }
+int main(int argc, char** argv) { return dwx::RunCallerProgram(argc, argv, "chargen", dwx::RunChargen); }

@@ -1,9 +1,12 @@
-// Menu keys 1 and 2: the creator and the trading post, started from the current directory.
+// Menu keys 1 and 2: the creator and the trading post, started from the current directory in the
+// door's session.
 
+#include "common/command_line.h"
 #include "common/console.h"
 #include "common/wwiv.h"
 #include "door/door_state.h"
 #include "platform/dosname.h"
+#include "platform/exit.h"
 
 namespace dwx {
 
@@ -17,7 +20,11 @@ void LaunchProgram(Console& con, DoorState& st, const char* presence_name, const
     return;
   }
   con.Flush();
-  ctx.launcher.Run(ctx.cwd, run_name, "");
+  const int code = ctx.launcher.Run(ctx.cwd, run_name, "", SessionArguments(ctx.session, ctx.line.TimeLeftMs()));
+  // A program that ended for a hang-up, an idle caller or the time left has said goodbye already:
+  // the door ends the same way at once.
+  if (code == kExitHangup) throw ProgramExit{code, "hang-up or idle caller in a started program"};
+  if (code == kExitTimeUp) throw ProgramExit{code, "time left"};
   // The program may have written the caller's record; what we hold is stale now.
   LoadCallerCharacter(con, st);
 }

@@ -1,3 +1,4 @@
+#include "common/program_start.h"
 #include "door/door.h"
 
-int main() { return dwx::RunWithRealContext("dwxdoor", dwx::RunDoor); }
+int main(int argc, char** argv) { return dwx::RunCallerProgram(argc, argv, "dwxdoor", dwx::RunDoor); }

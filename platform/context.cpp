@@ -97,13 +97,18 @@ int RunGuarded(Context& ctx, const std::function<int(Context&)>& body) {
   return code;
 }
 
-int RunWithRealContext(const char* program, const std::function<int(Context&)>& body,
-                       bool show_title_always) {
+namespace {
+
+int RunReal(const char* program, const std::function<int(Context&)>& body, bool show_title_always,
+            const Session& session, const LineStages& stages) {
   InstallSignalHandlers();
   EnterRawMode(0);
-  FdSource in(0);
-  FdSink out(1);
-  Line line(in, out);
+  FdSource fd_in(0);
+  FdSink fd_out(1);
+  std::unique_ptr<ByteSource> staged_in = stages.input ? stages.input(fd_in) : nullptr;
+  std::unique_ptr<ByteSink> staged_out = stages.output ? stages.output(fd_out) : nullptr;
+  Line line(staged_in ? *staged_in : static_cast<ByteSource&>(fd_in),
+            staged_out ? *staged_out : static_cast<ByteSink&>(fd_out));
   SystemClock clock;
   ProcessLauncher process_launcher;
   TerminalScreen screen(show_title_always);
@@ -111,10 +116,23 @@ int RunWithRealContext(const char* program, const std::function<int(Context&)>& 
   std::filesystem::path cwd = std::filesystem::current_path(ec);
   EventLog log(clock, program, static_cast<long>(getpid()), cwd, LogLimit());
   LoggingLauncher launcher(process_launcher, log);
-  Context ctx{line, clock, launcher, screen, cwd, &log};
+  Context ctx{line, clock, launcher, screen, cwd, &log, session};
+  if (session.node > 0) SetLogNode(ctx, session.node);
   int code = RunGuarded(ctx, body);
   RestoreTerminal();
   return code;
+}
+
+}  // namespace
+
+int RunWithRealContext(const char* program, const std::function<int(Context&)>& body,
+                       bool show_title_always) {
+  return RunReal(program, body, show_title_always, Session{}, LineStages{});
+}
+
+int RunWithRealContext(const char* program, const std::function<int(Context&)>& body,
+                       const Session& session, const LineStages& stages) {
+  return RunReal(program, body, false, session, stages);
 }
 
 }  // namespace dwx

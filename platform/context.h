@@ -1,9 +1,10 @@
 #pragma once
 // What a program run is bound to: the caller's line, the clock, the launcher, the local screen,
-// the current directory and the log. main() binds the real ones; tests bind their own.
+// the current directory, the log and the caller's session. main() binds the real ones; tests bind their own.
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -11,6 +12,7 @@
 #include "platform/exec.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "platform/session.h"
 
 namespace dwx {
 
@@ -21,6 +23,13 @@ struct Context {
   LocalScreen& screen;
   std::filesystem::path cwd;  // the program's current directory (absolute)
   EventLog* log = nullptr;    // DWX.LOG; none in most tests
+  Session session{};          // what the BBS's drop file and the command line said
+};
+
+// What sits between descriptors 0 and 1 and the line: each stage wraps the end beneath it.
+struct LineStages {
+  std::function<std::unique_ptr<ByteSource>(ByteSource&)> input;
+  std::function<std::unique_ptr<ByteSink>(ByteSink&)> output;
 };
 
 // One line in the log, when there is one.
@@ -41,6 +50,10 @@ void SetLogNode(Context& ctx, int node);
 // (IoError is reported first). show_title_always: the local screen is the program's own terminal.
 int RunWithRealContext(const char* program, const std::function<int(Context&)>& body,
                        bool show_title_always = false);
+
+// The same with the caller's session in the context and the line through the given stages.
+int RunWithRealContext(const char* program, const std::function<int(Context&)>& body,
+                       const Session& session, const LineStages& stages);
 
 // The same handling for a run in tests: catches ProgramExit and IoError (reporting it on the line).
 // With a log, the start, the end with its exit code and why, and any I/O error report go into it.

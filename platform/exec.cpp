@@ -71,7 +71,7 @@ constexpr int kChildGraceMs = 500;
 }  // namespace
 
 int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
-                         std::string_view command_line) {
+                         std::string_view command_line, const std::vector<std::string>& args) {
   std::filesystem::path path = ResolveDosPath(cwd, program);
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kNotStarted;
@@ -79,6 +79,7 @@ int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view prog
   // Everything the child needs is prepared before the fork.
   std::vector<std::string> words = SplitAtBlanks(command_line);
   words.insert(words.begin(), LastComponent(program));
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -111,19 +112,21 @@ int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view prog
 }
 
 int FakeLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
-                      std::string_view command_line) {
-  starts.push_back(Start{std::string(program), std::string(command_line)});
+                      std::string_view command_line, const std::vector<std::string>& args) {
+  starts.push_back(Start{std::string(program), std::string(command_line), args});
   if (handler_) handler_(cwd, program, command_line);
   return exit_code;
 }
 
 int LoggingLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
-                         std::string_view command_line) {
+                         std::string_view command_line, const std::vector<std::string>& args) {
   const std::string name(program);
-  log_.Write("starting " + name + (command_line.empty() ? "" : " ") + std::string(command_line));
+  std::string words(command_line);
+  for (const std::string& a : args) words += (words.empty() ? "" : " ") + a;
+  log_.Write("starting " + name + (words.empty() ? "" : " ") + words);
   int code = kNotStarted;
   try {
-    code = inner_.Run(cwd, program, command_line);
+    code = inner_.Run(cwd, program, command_line, args);
   } catch (const ProgramExit&) {
     log_.Write(name + " stopped: the caller hung up");
     throw;

@@ -16,10 +16,14 @@ class Launcher {
   virtual ~Launcher() = default;
   // Starts program (a DOS name or path resolved with ResolveDosPath against cwd, so a bare name
   // is found case-insensitively in cwd) with the command-line text split into arguments at
-  // blanks, in cwd as its current directory, and waits for it. Returns its exit code (128 and
-  // the signal when a signal ended it), or kNotStarted; the callers tell the caller neither.
+  // blanks, followed by args as they are, in cwd as its current directory, and waits for it.
+  // Returns its exit code (128 and the signal when a signal ended it), or kNotStarted; the
+  // callers tell the caller neither.
   virtual int Run(const std::filesystem::path& cwd, std::string_view program,
-                  std::string_view command_line) = 0;
+                  std::string_view command_line, const std::vector<std::string>& args) = 0;
+  int Run(const std::filesystem::path& cwd, std::string_view program, std::string_view command_line) {
+    return Run(cwd, program, command_line, {});
+  }
   static constexpr int kNotStarted = -1;
 };
 
@@ -27,21 +31,24 @@ class Launcher {
 // put back to its own settings while the child runs and raw again afterwards.
 class ProcessLauncher : public Launcher {
  public:
-  int Run(const std::filesystem::path& cwd, std::string_view program,
-           std::string_view command_line) override;
+  using Launcher::Run;
+  int Run(const std::filesystem::path& cwd, std::string_view program, std::string_view command_line,
+          const std::vector<std::string>& args) override;
 };
 
 // For tests: records each start and runs a callback in its place.
 class FakeLauncher : public Launcher {
  public:
+  using Launcher::Run;
   using Handler = std::function<void(const std::filesystem::path& cwd, std::string_view program,
                                      std::string_view command_line)>;
   explicit FakeLauncher(Handler handler = {}) : handler_(std::move(handler)) {}
-  int Run(const std::filesystem::path& cwd, std::string_view program,
-          std::string_view command_line) override;  // returns exit_code
+  int Run(const std::filesystem::path& cwd, std::string_view program, std::string_view command_line,
+          const std::vector<std::string>& args) override;  // returns exit_code
   int exit_code = 0;
   struct Start {
     std::string program, command_line;
+    std::vector<std::string> args;
   };
   std::vector<Start> starts;
 
@@ -53,8 +60,9 @@ class FakeLauncher : public Launcher {
 class LoggingLauncher : public Launcher {
  public:
   LoggingLauncher(Launcher& inner, EventLog& log) : inner_(inner), log_(log) {}
-  int Run(const std::filesystem::path& cwd, std::string_view program,
-          std::string_view command_line) override;
+  using Launcher::Run;
+  int Run(const std::filesystem::path& cwd, std::string_view program, std::string_view command_line,
+          const std::vector<std::string>& args) override;
 
  private:
   Launcher& inner_;

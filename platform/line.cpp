@@ -223,39 +223,69 @@ void Line::SetIdleLimit(Clock* clock, int64_t warn_ms, int64_t end_ms, std::stri
   idle_goodbye_ = std::move(goodbye_line);
 }
 
+void Line::SetTimeLimit(Clock* clock, int64_t end_at_ms, std::function<std::string(int)> warning,
+                        std::string goodbye_line) {
+  time_clock_ = clock;
+  time_end_ms_ = end_at_ms;
+  time_warned_minutes_ = kTimeWarnMinutes + 1;
+  time_warning_ = std::move(warning);
+  time_goodbye_ = std::move(goodbye_line);
+}
+
+std::optional<int64_t> Line::TimeLeftMs() const {
+  if (!time_clock_) return std::nullopt;
+  return time_end_ms_ - time_clock_->MonotonicMs();
+}
+
+int64_t Line::WatchTimeLeft() {
+  if (!time_clock_) return INT64_MAX;
+  const int64_t left = time_end_ms_ - time_clock_->MonotonicMs();
+  if (left <= 0) {
+    Write(time_goodbye_);
+    Write("\r\n");
+    Flush();
+    throw ProgramExit{kExitTimeUp, "time left"};
+  }
+  constexpr int64_t kMinute = 60 * 1000;
+  const int64_t minutes = (left + kMinute - 1) / kMinute;
+  if (minutes < time_warned_minutes_) {
+    time_warned_minutes_ = static_cast<int>(minutes);
+    Write("\a");
+    Write(time_warning_ ? time_warning_(time_warned_minutes_) : std::string());
+    Write("\r\n");
+    Flush();
+  }
+  // The next event: the next warning's minute, or the end after the last one.
+  return std::max<int64_t>(1, left - (time_warned_minutes_ - 1) * kMinute);
+}
+
 int Line::WaitForByte() {
   if (ended_) throw ProgramExit{kExitHangup};
-  if (!idle_clock_) {
-    for (;;) {
-      int r = in_.Read(-1);
-      if (r >= 0) return r;
-      if (r == ByteSource::kEnd) {
-        ended_ = true;
-        throw ProgramExit{kExitHangup};
-      }
-    }
-  }
   const bool warn = idle_warn_ms_ > 0 && idle_warn_ms_ < idle_end_ms_;
-  const int64_t start = idle_clock_->MonotonicMs();
+  const int64_t start = idle_clock_ ? idle_clock_->MonotonicMs() : 0;
   bool warned = false;
   for (;;) {
-    int64_t idle = idle_clock_->MonotonicMs() - start;
-    if (idle >= idle_end_ms_) {
-      Write(idle_goodbye_);
-      Write("\r\n");
-      Flush();
-      throw ProgramExit{kExitHangup, "idle"};
+    int64_t slice = WatchTimeLeft();
+    if (idle_clock_) {
+      int64_t idle = idle_clock_->MonotonicMs() - start;
+      if (idle >= idle_end_ms_) {
+        Write(idle_goodbye_);
+        Write("\r\n");
+        Flush();
+        throw ProgramExit{kExitHangup, "idle"};
+      }
+      if (warn && !warned && idle >= idle_warn_ms_) {
+        Write("\a");
+        Write(idle_warning_);
+        Write("\r\n");
+        Flush();
+        warned = true;
+      }
+      int64_t next = (warn && !warned) ? idle_warn_ms_ : idle_end_ms_;
+      slice = std::min(slice, next - idle);
     }
-    if (warn && !warned && idle >= idle_warn_ms_) {
-      Write("\a");
-      Write(idle_warning_);
-      Write("\r\n");
-      Flush();
-      warned = true;
-    }
-    int64_t next = (warn && !warned) ? idle_warn_ms_ : idle_end_ms_;
-    int slice = static_cast<int>(std::clamp<int64_t>(next - idle, 1, kIdleSliceMs));
-    int r = in_.Read(slice);
+    const int wait = slice == INT64_MAX ? -1 : static_cast<int>(std::clamp<int64_t>(slice, 1, kIdleSliceMs));
+    int r = in_.Read(wait);
     if (r >= 0) return r;
     if (r == ByteSource::kEnd) {
       ended_ = true;

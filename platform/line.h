@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,10 +123,21 @@ class Line {
   void SetIdleLimit(Clock* clock, int64_t warn_ms, int64_t end_ms, std::string warning_line,
                     std::string goodbye_line);
 
+  // The caller's time on the BBS: it ends at end_at_ms on clock. While waiting for input with
+  // kTimeWarnMinutes minutes or fewer left, each new whole minute (rounded up) writes a bell and
+  // warning(minutes) (with CR LF), once; at the end goodbye_line (with CR LF) is written and
+  // ProgramExit{kExitTimeUp} thrown. Off by default.
+  static constexpr int kTimeWarnMinutes = 3;
+  void SetTimeLimit(Clock* clock, int64_t end_at_ms, std::function<std::string(int)> warning,
+                    std::string goodbye_line);
+  // Milliseconds left (0 or less once up); empty without a time limit.
+  std::optional<int64_t> TimeLeftMs() const;
+
  private:
   int NextByte();  // raw byte with the held-back byte and the CR follow-up handled; throws at end
   int WaitForByte();        // the source's next byte, waiting (and watching idleness); throws at end
   int ReadSoon(int ms);     // the source's next byte within ms, or ByteSource::kTimeout
+  int64_t WatchTimeLeft();  // warns or ends as the time left says; ms until its next event
   int DecodeEscape();       // after ESC: a scan code, kLoneEsc or kUnknownSequence
   static constexpr int kLoneEsc = -1, kUnknownSequence = -2;
   ByteSource& in_;
@@ -138,6 +150,11 @@ class Line {
   Clock* idle_clock_ = nullptr;
   int64_t idle_warn_ms_ = 0, idle_end_ms_ = 0;
   std::string idle_warning_, idle_goodbye_;
+  Clock* time_clock_ = nullptr;
+  int64_t time_end_ms_ = 0;
+  int time_warned_minutes_ = kTimeWarnMinutes + 1;
+  std::function<std::string(int)> time_warning_;
+  std::string time_goodbye_;
 };
 
 }  // namespace dwx

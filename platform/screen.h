@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/cp437.h"
+
 namespace dwx {
 
 using ScreenImage = std::array<uint8_t, 4000>;  // 25 rows of 80 cells: character (CP437), attribute
@@ -36,8 +38,5 @@ class MemoryScreen : public LocalScreen {
   ScreenImage last{};
   int shown = 0;
 };
-
-// The Unicode character of a code page 437 byte (for drawing on a UTF-8 terminal).
-char32_t Cp437ToUnicode(uint8_t c);
 
 }  // namespace dwx

@@ -27,6 +27,7 @@ TEST(ParseChainText, Lines) {
       {"17\nJoe Smith\n", 17, "Joe Smith"},
       {"17\r\nJoe Smith\r\n", 17, "Joe Smith"},
       {"17\r\nJoe Smith\r\nmore\r\nlines\r\n", 17, "Joe Smith"},
+      {"17\rJoe Smith\rJoe\r", 17, "Joe Smith"},  // CR line ends
       {"   42 and the rest\nDoc\n", 42, "Doc"},
       {"\t 8\nDoc", 8, "Doc"},
       {"+5\nA\n", 5, "A"},
@@ -70,6 +71,23 @@ TEST_F(ReadChainFileTest, ReadsFromChainPath) {
   EXPECT_EQ(info.ChainUserNumber, 12);
   EXPECT_EQ(info.ChainUserName, "Billy Bonney");
   EXPECT_EQ(session.Output(), "");
+}
+
+TEST_F(ReadChainFileTest, CrLineEndsKeepTheHandle) {
+  WriteFile(dir / "bbs" / "CHAIN.TXT", "12\rBILLY BONNEY\rBilly Bonney\r21\r");
+  const ChainInfo info = ReadChainFile(con, cfg);
+  EXPECT_EQ(info.ChainUserNumber, 12);
+  EXPECT_EQ(info.ChainUserName, "BILLY BONNEY");
+}
+
+TEST_F(ReadChainFileTest, TheCallerOfADropFileSessionComesFromTheSession) {
+  session.ctx.session.from_drop_file = true;
+  session.ctx.session.user_number = 77;
+  session.ctx.session.handle = "FROM DOOR32";
+  WriteFile(dir / "bbs" / "CHAIN.TXT", "12\nBILLY\n");
+  const ChainInfo info = ReadChainFile(con, cfg);
+  EXPECT_EQ(info.ChainUserNumber, 77);
+  EXPECT_EQ(info.ChainUserName, "FROM DOOR32");
 }
 
 TEST_F(ReadChainFileTest, MissingFileTellsTheCallerAndEnds) {

@@ -76,5 +76,46 @@ TEST(DoorLaunch, RecordRemovedByTheProgramGivesTheDefaultAgain) {
   EXPECT_NE(out.find("^C3User Number:^C2 5^C3"_w), std::string::npos);
 }
 
+TEST(DoorLaunch, AProgramEndedByAHangUpIdlenessOrTimeEndsTheDoorAtOnce) {
+  for (const Program& p : kPrograms) {
+    for (int code : {kExitHangup, kExitTimeUp, kExitNormal, kExitBreak, Launcher::kNotStarted}) {
+      SCOPED_TRACE(std::string(1, p.key) + " ended with " + std::to_string(code));
+      testing::TempDir dir;
+      WriteGameDir(dir.path());
+      testing::WriteFile(dir / p.file, "");
+      testing::Session s(dir.path(), std::string(1, p.key) + "5");
+      s.launcher.exit_code = code;
+      const bool ends = code == kExitHangup || code == kExitTimeUp;
+      EXPECT_EQ(RunGuarded(s.ctx, RunDoor), ends ? code : kExitNormal);
+      // Said goodbye already: not a byte more, not a menu, not a wait.
+      EXPECT_EQ(s.Output(), ends ? MainMenu() + p.echo : MainMenu() + p.echo + MainMenu() + QuitBytes());
+      EXPECT_EQ(s.in.Remaining(), ends ? 1u : 0u);
+    }
+  }
+}
+
+TEST(DoorLaunch, ProgramsGetTheDoorsSessionWithTheTimeThatIsLeft) {
+  testing::TempDir dir;
+  WriteGameDir(dir.path());
+  testing::WriteFile(dir / "CHARGEN.EXE", "");
+  testing::Session s(dir.path());
+  s.in.SetClock(&s.clock);
+  s.in.AppendSilence(70 * 1000);  // 70 seconds at the menu, then key 1
+  s.in.Append("1");
+  s.in.AppendSilence(10 * 1000);
+  s.in.Append("5");
+  s.ctx.session.from_drop_file = true;
+  s.ctx.session.drop_file = dir / "node 3" / "DOOR32.SYS";
+  s.ctx.session.user_number = 7;
+  s.ctx.session.colour = ColourMode::Ansi;
+  s.ctx.session.time_left_ms = 20 * 60 * 1000;
+  EXPECT_EQ(RunGuarded(s.ctx, RunDoor), kExitNormal);
+  ASSERT_EQ(s.launcher.starts.size(), 1u);
+  EXPECT_EQ(s.launcher.starts[0].command_line, "");
+  EXPECT_EQ(s.launcher.starts[0].args,
+            (std::vector<std::string>{"-D", (dir / "node 3" / "DOOR32.SYS").string(), "--colour", "ansi",
+                                      "--charset", "cp437", "--time-left", "18.8000"}));  // 2 s of title, 70 at the menu
+}
+
 }  // namespace
 }  // namespace dwx::door_test

@@ -1,3 +1,4 @@
+#include "common/program_start.h"
 #include "outside/barter/barter.h"
 
-int main() { return dwx::RunWithRealContext("barter", dwx::RunBarter); }
+int main(int argc, char** argv) { return dwx::RunCallerProgram(argc, argv, "barter", dwx::RunBarter); }

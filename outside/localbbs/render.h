@@ -1,6 +1,6 @@
 #pragma once
 // Renders door output as the BBS does: colour codes (0x03 and a digit) become ANSI colour
-// sequences from the BBS's default colour table. For a local terminal also CP437 becomes UTF-8
+// sequences from the BBS's default colour table (common/colour_table.h). For a local terminal also CP437 becomes UTF-8
 // and every clear screen is followed by a cursor home.
 
 #include <cstdint>
@@ -10,12 +10,6 @@
 namespace dwx::localbbs {
 
 enum class RenderMode { Terminal, Relay };
-
-// The ANSI sequence that takes the terminal from PC text attribute from to to; empty when equal.
-std::string AttributeChange(uint8_t from, uint8_t to);
-
-// The BBS's default colour table for codes 0 to 9, as PC text attributes.
-uint8_t ColourCodeAttribute(int code);
 
 struct RenderState {
   RenderMode mode = RenderMode::Terminal;

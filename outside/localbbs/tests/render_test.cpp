@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/colour_table.h"
 #include "outside/localbbs/render.h"
 
 namespace dwx::localbbs {
@@ -14,28 +15,67 @@ std::string RenderAll(RenderMode mode, std::initializer_list<std::string_view> c
   return out;
 }
 
-TEST(LocalBbsRender, AttributeChanges) {
-  struct Case {
-    uint8_t from, to;
-    const char* ansi;
-  };
-  const Case cases[] = {
-      {7, 7, ""},
-      {7, 31, "\x1b[0;37;44;1m"},   // white on blue: the bright bit changes
-      {7, 5, "\x1b[35m"},           // magenta: only the foreground
-      {7, 2, "\x1b[32m"},
-      {7, 12, "\x1b[0;31;40;1m"},   // light red: red is ANSI 1
-      {12, 9, "\x1b[34m"},          // bright stays: light blue, PC blue is ANSI 4
-      {31, 6, "\x1b[0;33;40m"},     // brown, back to normal intensity
-      {7, 140, "\x1b[0;31;40;1;5m"},  // blinking light red
-      {0x17, 0x47, "\x1b[41m"},     // background only
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.to));
-    EXPECT_EQ(AttributeChange(c.from, c.to), c.ansi);
+// What a caller's terminal shows after a run of SGR sequences: ANSI colour numbers.
+struct Shown {
+  int fg = 7, bg = 0;
+  bool bright = false, blink = false;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown Interpret(std::string_view out) {
+  Shown s;
+  while (!out.empty()) {
+    EXPECT_EQ(out.substr(0, 2), "\x1b[");
+    const size_t m = out.find('m');
+    if (out.substr(0, 2) != "\x1b[" || m == std::string_view::npos) break;
+    std::string_view params = out.substr(2, m - 2);
+    out.remove_prefix(m + 1);
+    while (!params.empty()) {
+      const size_t semi = params.find(';');
+      const int n = std::stoi(std::string(params.substr(0, semi)));
+      params.remove_prefix(semi == std::string_view::npos ? params.size() : semi + 1);
+      if (n == 0) s = Shown{};
+      else if (n == 1) s.bright = true;
+      else if (n == 5) s.blink = true;
+      else if (n >= 30 && n <= 37) s.fg = n - 30;
+      else if (n >= 40 && n <= 47) s.bg = n - 40;
+      else ADD_FAILURE() << "unexpected SGR " << n;
+    }
   }
-  const uint8_t table[] = {7, 11, 14, 5, 31, 2, 12, 9, 6, 3};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(ColourCodeAttribute(i), table[i]);
+  return s;
+}
+
+TEST(LocalBbsRender, ColourCodesShowTheBbsDocumentedColours) {
+  // ANSI colour numbers: 0 black, 1 red, 2 green, 3 yellow/brown, 4 blue, 5 magenta, 6 cyan, 7 grey.
+  struct Documented {
+    char code;
+    const char* name;
+    Shown shown;
+  };
+  const Documented table[] = {
+      {'0', "light grey", {7, 0, false, false}}, {'1', "light cyan", {6, 0, true, false}},
+      {'2', "yellow", {3, 0, true, false}},      {'3', "magenta", {5, 0, false, false}},
+      {'4', "white on blue", {7, 4, true, false}}, {'5', "green", {2, 0, false, false}},
+      {'6', "light red", {1, 0, true, false}},   {'7', "light blue", {4, 0, true, false}},
+      {'8', "brown", {3, 0, false, false}},      {'9', "cyan", {6, 0, false, false}},
+      {'x', "light grey (not a digit)", {7, 0, false, false}},
+  };
+  for (const Documented& d : table) {
+    SCOPED_TRACE(d.name);
+    // From the terminal's normal colours, and from each other code's colours.
+    EXPECT_EQ(Interpret(RenderAll(RenderMode::Relay, {std::string{'\x03', d.code}})), d.shown);
+    for (const Documented& before : table) {
+      const std::string out = RenderAll(RenderMode::Relay, {std::string{'\x03', before.code, '\x03', d.code}});
+      EXPECT_EQ(Interpret(out), d.shown) << "after " << before.name;
+    }
+  }
+}
+
+TEST(LocalBbsRender, BlinkingColours) {
+  // A sysop's table may hold blinking light red (140): blink and bright both come on.
+  EXPECT_EQ(Interpret(AttributeChange(7, 140)), (Shown{1, 0, true, true}));
+  EXPECT_EQ(Interpret(AttributeChange(140, 7)), (Shown{}));
+  EXPECT_EQ(AttributeChange(0x17, 0x47), "\x1b[41m");  // background only
 }
 
 TEST(LocalBbsRender, ColourCodesInBothModes) {

@@ -1,0 +1,73 @@
+#pragma once
+// The caller's terminal beneath the console: the programs write colour codes (byte 3 and a digit)
+// and code page 437; these stages turn that into what the caller's terminal wants, and typed
+// UTF-8 back into code page 437.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/context.h"
+#include "platform/line.h"
+#include "platform/session.h"
+
+namespace dwx {
+
+// Colour codes as ANSI colour sequences of the BBS's default table (Ansi) or left out (Plain).
+// The programs' own colour sequences (ESC [ ... m) pass in Ansi mode and are left out in Plain
+// mode; every other sequence passes.
+class ColourStage : public ByteSink {
+ public:
+  ColourStage(ByteSink& below, ColourMode mode) : below_(below), mode_(mode) {}
+  void Write(const char* data, size_t size) override;
+
+ private:
+  static constexpr size_t kMaxSequence = 32;  // a longer one passes as it is
+  void EndSequence(std::string& out);
+  ByteSink& below_;
+  ColourMode mode_;
+  bool after_code_ = false;
+  std::optional<uint8_t> attribute_ = uint8_t{7};  // empty once the programs set colours themselves
+  std::string sequence_;
+};
+
+// Code page 437 bytes 128..255 as UTF-8.
+class Utf8OutputStage : public ByteSink {
+ public:
+  explicit Utf8OutputStage(ByteSink& below) : below_(below) {}
+  void Write(const char* data, size_t size) override;
+
+ private:
+  ByteSink& below_;
+};
+
+// Typed UTF-8 as code page 437; a character without a counterpart, or a broken sequence, is
+// dropped. ASCII passes as it is.
+class Utf8InputStage : public ByteSource {
+ public:
+  explicit Utf8InputStage(ByteSource& below) : below_(below) {}
+  int Read(int timeout_ms) override;
+  bool Ready() override;
+
+ private:
+  static constexpr int kFollowMs = 50;  // how long a character's first byte waits for the rest
+  ByteSource& below_;
+  std::optional<uint8_t> held_;  // a byte that broke a sequence: the start of the next
+};
+
+// The output stages a session asks for, on top of below.
+class OutputStages : public ByteSink {
+ public:
+  OutputStages(ByteSink& below, ColourMode colour, Charset charset);
+  void Write(const char* data, size_t size) override { top_->Write(data, size); }
+
+ private:
+  std::optional<Utf8OutputStage> utf8_;
+  std::optional<ColourStage> colour_;
+  ByteSink* top_;
+};
+
+// The stages the session asks for; none for colour codes as they are in code page 437.
+LineStages StagesFor(const Session& session);
+
+}  // namespace dwx

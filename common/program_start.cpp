@@ -1,0 +1,60 @@
+#include "common/program_start.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/line_stages.h"
+#include "platform/exit.h"
+
+namespace dwx {
+
+namespace {
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+int Refuse(const char* program, const std::string& message) {
+  const std::string line = std::string(program) + ": " + message;
+  WriteAll(1, line + "\r\n");
+  struct stat out {}, err {};
+  const bool same = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
+                    out.st_ino == err.st_ino;
+  if (!same) WriteAll(2, line + "\n");  // a terminal shared by both shows it once
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunCallerProgram(int argc, char** argv, const char* program, int (*body)(Context&)) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  if (args.empty()) return RunWithRealContext(program, body);
+  auto parsed = ParseCommandLine(args);
+  if (const std::string* refusal = std::get_if<std::string>(&parsed)) return Refuse(program, *refusal);
+  const CommandLine& cl = std::get<CommandLine>(parsed);
+  if (cl.help) {
+    WriteAll(1, UsageText(program));
+    return kExitNormal;
+  }
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  Session session;
+  try {
+    session = SessionFromCommandLine(cl, cwd);
+  } catch (const SessionError& e) {
+    return Refuse(program, e.message);
+  }
+  return RunWithRealContext(program, body, session, StagesFor(session));
+}
+
+}  // namespace dwx
