@@ -10,29 +10,41 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Builds the libFuzzer targets with clang and runs each for the given seconds on a copy of its
-# seed corpus (the tree stays clean). A crash or a failed property fails the command; the input
-# that did it is kept in build-fuzz/artifacts/.
+# seed corpus (the tree stays clean), FUZZ_JOBS of them side by side (all cores by default). A
+# crash or a failed property fails the command; the input that did it is kept in
+# build-fuzz/artifacts/.
 build_fuzzers() {
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DDWX_FUZZ=ON -DDWX_TESTS=OFF >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz-all
 }
+fuzz_one() {  # target, name, seconds, work dir: writes name.result there
+  local target=$1 name=$2 seconds=$3 work=$4
+  mkdir -p "$work/$name"
+  cp fuzz/corpus/"$name"/* "$work/$name/" 2>/dev/null || true
+  if TMPDIR="$work" ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="build-fuzz/artifacts/$name-" \
+      "$work/$name" >"$work/$name.log" 2>&1; then
+    echo "fuzz $name: ${seconds}s, $(grep -ao 'cov: [0-9]*' "$work/$name.log" | tail -1)" >"$work/$name.result"
+  else
+    { echo "fuzz $name FAILED:"; tail -40 "$work/$name.log"; } >"$work/$name.failed"
+  fi
+}
 run_fuzzers() {  # seconds
-  local seconds=$1 dir=build-fuzz
-  mkdir -p "$dir/artifacts"
-  local work target name status=0
+  local seconds=$1 parallel=${FUZZ_JOBS:-$jobs} work target name status=0
+  mkdir -p build-fuzz/artifacts
   work=$(mktemp -d)
-  for target in "$dir"/fuzz/fuzz_*; do
+  for target in build-fuzz/fuzz/fuzz_*; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+    fuzz_one "$target" "${target##*/fuzz_}" "$seconds" "$work" &
+  done
+  wait
+  for target in build-fuzz/fuzz/fuzz_*; do
     name=${target##*/fuzz_}
-    mkdir -p "$work/$name"
-    cp fuzz/corpus/"$name"/* "$work/$name/" 2>/dev/null || true
-    if TMPDIR="$work" ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$dir/artifacts/$name-" \
-        "$work/$name" >"$work/$name.log" 2>&1; then
-      echo "fuzz $name: ${seconds}s, $(grep -ao 'cov: [0-9]*' "$work/$name.log" | tail -1)"
+    if [ -f "$work/$name.result" ]; then
+      cat "$work/$name.result"
     else
-      echo "fuzz $name FAILED:" >&2
-      tail -40 "$work/$name.log" >&2
+      cat "$work/$name.failed" >&2 2>/dev/null || echo "fuzz $name: no result" >&2
       status=1
     fi
   done
@@ -87,10 +99,13 @@ case "${1:-}" in
     cost_start
     scripts/install-deps.sh
     cost_mark "install check"
-    test_build build-san -DDWX_SANITIZE=ON
+    # clang builds the suite in half the CPU time GCC needs; CXX=g++ ./make.sh test runs it on GCC.
+    compiler=${CXX:-clang++} san=build-san
+    [ "$compiler" = clang++ ] || san=build-san-${compiler##*/}
+    test_build "$san" -DDWX_SANITIZE=ON -DCMAKE_CXX_COMPILER="$compiler"
     cost_mark "build"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-san -j "$jobs" --output-on-failure
+      ctest --test-dir "$san" -j "$jobs" --output-on-failure
     cost_mark "tests"
     build_fuzzers
     cost_mark "fuzz build"

@@ -8,13 +8,14 @@
 
 namespace dwx {
 
+// The turned text of the N characters at s.
 template <size_t N>
 struct WwivText {
-  char text[N]{};
+  char text[N + 1]{};
   size_t size = 0;
-  consteval WwivText(const char (&s)[N]) {
-    for (size_t i = 0; i + 1 < N; ++i) {
-      if (s[i] == '^' && i + 2 < N - 1 && s[i + 1] == 'C' && s[i + 2] >= '0' && s[i + 2] <= '9') {
+  constexpr explicit WwivText(const char* s) {
+    for (size_t i = 0; i < N; ++i) {
+      if (s[i] == '^' && i + 2 < N && s[i + 1] == 'C' && s[i + 2] >= '0' && s[i + 2] <= '9') {
         text[size++] = '\x03';
         ++i;  // the digit follows as itself
       } else {
@@ -24,9 +25,23 @@ struct WwivText {
   }
 };
 
-template <WwivText T>
+template <char... S>
+inline constexpr char kWwivSource[sizeof...(S) + 1] = {S..., '\0'};
+template <char... S>
+inline constexpr WwivText<sizeof...(S)> kWwivText{kWwivSource<S...>};
+
+// The literal's characters come as a pack (a GNU extension GCC and clang share) rather than as one
+// class-type template argument: clang 14 crashes when a diagnostic note prints a literal of that
+// other form, which it does for many a temporary made from one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename C, C... S>
 constexpr std::string_view operator""_w() {
-  return std::string_view(T.text, T.size);
+  return std::string_view(kWwivText<S...>.text, kWwivText<S...>.size);
 }
+#pragma GCC diagnostic pop
 
 }  // namespace dwx

@@ -37,7 +37,14 @@
 namespace dwx::random_callers {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)  // GCC
+#define DWX_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)  // clang
+#define DWX_SANITIZED 1
+#endif
+#endif
+#ifdef DWX_SANITIZED
 constexpr int kSlowdown = 2;  // the sanitizers make every session several times slower
 #else
 constexpr int kSlowdown = 1;
