@@ -37,7 +37,7 @@ void CopyIntoPlace(const std::filesystem::path& source, const std::filesystem::p
 void PackFile(TransferRun& run, const std::string& name) {
   run.con.Flush();
   run.ctx.launcher.Run(run.ctx.cwd, "UUENCODE.COM", name);
-  run.con.WriteLine();
+  if (!run.batch) run.con.WriteLine();
   const std::string uue = BaseName(name) + "UUE";
   const auto source = ResolveDosPath(run.ctx.cwd, uue);
   const auto copy = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + uue);
@@ -46,8 +46,16 @@ void PackFile(TransferRun& run, const std::string& name) {
     CopyIntoPlace(source, copy);
     RemoveFile(source);
   }
-  LogEvent(run.ctx, "packed " + name + " into " + run.TransferDir + "\\" + uue);
-  ClearLowerRows(run.con);
+  TellDone(run, "Packed " + name + " into " + run.TransferDir + "\\" + uue + ".");
+  if (!run.batch) ClearLowerRows(run.con);
+}
+
+// The batch use packs this BBS's own file only: the files received from others are theirs to
+// send, and sending them on would flood the network.
+bool OwnFileOnly(TransferRun& run, const std::string& name) {
+  if (IsOwnBase(run, BaseName(name))) return true;
+  TellDone(run, "Skipped " + name + ": not this BBS's own file.");
+  return false;
 }
 
 // Copies left by a run that was killed are removed.
@@ -61,7 +69,7 @@ void RemoveStaleCopies(TransferRun& run) {
 
 int RunDwxpack(Context& ctx, const std::vector<std::string>& args) {
   static constexpr TransferTool kPack{"Dustwhistler UUE Prepration Program", CharacterFiles, PackFile,
-                                      RemoveStaleCopies};
+                                      RemoveStaleCopies, "--own", OwnFileOnly};
   return RunTransferTool(ctx, args, kPack);
 }
 

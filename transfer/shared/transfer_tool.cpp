@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
 #include "platform/dosname.h"
 #include "platform/exit.h"
 
@@ -58,9 +62,18 @@ bool AskPrepare(TransferRun& run, const std::string& name) {
   }
 }
 
+void TellDone(TransferRun& run, const std::string& text) {
+  LogEvent(run.ctx, text);
+  if (run.batch) run.con.WriteLine(text);
+}
+
 void TellFailure(TransferRun& run, const std::string& text) {
   run.failed = true;
   LogEvent(run.ctx, text);
+  if (run.batch) {
+    run.con.WriteLine(text);
+    return;
+  }
   run.con.GotoXY(1, 13);
   run.con.TextColor(132);
   run.con.WriteLine(text);
@@ -79,18 +92,71 @@ std::string BaseName(std::string_view name) {
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot + 1));
 }
 
+namespace {
+
+// Closes the tool's lock when the run ends, however it ends.
+struct LockCloser {
+  int& fd;
+  ~LockCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+[[noreturn]] void EndBatchFailed(Console& con, const std::string& text) {
+  con.WriteLine(text);
+  con.Flush();
+  throw ProgramExit{kExitFileFailed, "the batch run could not start"};
+}
+
+// The batch use: plain lines, no screen handling; a file that fails does not stop the others.
+int RunBatch(TransferRun& run, const TransferTool& tool) {
+  std::error_code ec;
+  if (run.TransferDir.empty() ||
+      !std::filesystem::is_directory(ResolveDosPath(run.ctx.cwd, run.TransferDir), ec)) {
+    EndBatchFailed(run.con, "Path to " + run.config.NetworkName + " files not found.");
+  }
+  const std::vector<std::string> names = FindNames(run, tool.search(run));
+  if (names.empty()) run.con.WriteLine("No Data Files Found!");
+  for (const std::string& name : names) {
+    if (!tool.take(run, name)) continue;
+    try {
+      tool.handle(run, name);
+    } catch (const IoError& e) {
+      TellFailure(run, name + ": " + IoErrorReport(e));
+    }
+  }
+  run.con.Flush();
+  if (run.failed) throw ProgramExit{kExitFileFailed, "a transfer file was not handled"};
+  return kExitNormal;
+}
+
+}  // namespace
+
+bool IsOwnBase(const TransferRun& run, std::string_view base) {
+  const std::string own = "G" + run.config.NetworkNode + ".";
+  if (run.config.NetworkNode.empty() || base.size() != own.size()) return false;
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(base[i])) != std::toupper(static_cast<unsigned char>(own[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const TransferTool& tool) {
   Console con(ctx);
   con.ConsoleInit();
-  TransferRun run{ctx, con, LoadConfig(con, ConfigMessages::Tool), {}, 0, {}, false, -1};
-  struct LockCloser {
-    int& fd;
-    ~LockCloser() {
-      if (fd >= 0) ::close(fd);
-    }
-  } lock_closer{run.lock_fd};
-  if (!args.empty()) run.TransferDir = args[0];
+  const bool batch = !args.empty() && !tool.batch_option.empty() && args[0] == tool.batch_option;
+  if (batch && !FileExists(ctx.cwd, "DWX.CFG")) EndBatchFailed(con, "No config file.");
+  TransferRun run{ctx, con, LoadConfig(con, ConfigMessages::Tool), {}, 0, {}, batch, false, -1};
+  LockCloser lock_closer{run.lock_fd};
+  if (batch) {
+    if (args.size() > 1) run.TransferDir = args[1];
+  } else if (!args.empty()) {
+    run.TransferDir = args[0];
+  }
   if (tool.prepare) tool.prepare(run);
+  if (batch) return RunBatch(run, tool);
   if (run.TransferDir.empty() || FindFiles(ctx.cwd, run.TransferDir + "\\*.*").empty()) {
     TransferDirError(run);
     con.Flush();

@@ -25,6 +25,7 @@ struct TransferRun {
   std::string TransferDir;  // first word of the command line, used unchanged
   int16_t FileCount = 0;
   std::string Answer;       // the last key read at the prompt, upper-cased
+  bool batch = false;       // by option: no prompts, no screen handling, one plain line a file
   bool failed = false;      // a confirmed file was not handled: the run ends with kExitFileFailed
   int lock_fd = -1;         // a lock held for the whole run by a tool that takes one
 };
@@ -34,9 +35,12 @@ struct TransferTool {
   std::string (*search)(const TransferRun& run);    // the DOS pattern of the files offered
   void (*handle)(TransferRun& run, const std::string& name);  // the work for a "Y"
   void (*prepare)(TransferRun& run) = nullptr;  // after the configuration is read: tidying up
+  // The batch use: "<option> DIR" answers each file with take(run, name) in place of a prompt.
+  std::string_view batch_option = {};
+  bool (*take)(TransferRun& run, const std::string& name) = nullptr;
 };
 
-// The whole run: start-up checks, listing, one prompt per file, end. Ends the program by throwing
+// The whole run: start-up checks, listing, one prompt per file (or the batch answer), end. Ends the program by throwing
 // ProgramExit or IoError where it stops early, and with kExitFileFailed when a confirmed file
 // was not handled.
 int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const TransferTool& tool);
@@ -57,11 +61,17 @@ bool AskPrepare(TransferRun& run, const std::string& name);
 // the run fails.
 void TellFailure(TransferRun& run, const std::string& text);
 
+// A file handled, or passed over in the batch use: one line there, and the log.
+void TellDone(TransferRun& run, const std::string& text);
+
 // Rows 13 to 24 cleared.
 void ClearLowerRows(Console& con);
 
 // Colours back to light grey on black and an empty line.
 void ResetColours(Console& con);
+
+// The base name (up to its dot) of this BBS's own character file, G<NetworkNode>, in either case.
+bool IsOwnBase(const TransferRun& run, std::string_view base);
 
 // The file name up to and including its first dot.
 std::string BaseName(std::string_view name);

@@ -34,7 +34,9 @@ void RecoverInterruptedRuns(TransferRun& run) {
   for (const auto& aside : FindFiles(run.ctx.cwd, run.config.GamePath + "\\G*.$$$")) {
     const std::string name = aside.filename().string();
     const std::string character = run.config.GamePath + "\\" + BaseName(name) + "DAT";
-    if (!FileExists(run.ctx.cwd, character)) RenameFile(aside, ResolveDosPath(run.ctx.cwd, character));
+    if (FileExists(run.ctx.cwd, character)) continue;
+    RenameFile(aside, ResolveDosPath(run.ctx.cwd, character));
+    TellDone(run, "Put back " + BaseName(name) + "DAT from " + name + ", left by an interrupted run.");
   }
   // The decoder writes in the current directory.
   RemoveStaleTemporaries(run.ctx.cwd, "G*.DAT");

@@ -26,7 +26,7 @@ std::string Refusal(const TransferRun& run, const std::string& name, const std::
   if (!SameNameNoCase(inside, character)) {
     return name + " names " + inside + ", not " + character + ": refused" + kept;
   }
-  if (!run.config.NetworkNode.empty() && SameNameNoCase(base, "G" + run.config.NetworkNode + ".")) {
+  if (IsOwnBase(run, base)) {
     return name + " would replace this BBS's own " + character + ": refused" + kept;
   }
   return {};
@@ -39,7 +39,7 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   const std::string base = BaseName(name);
   const auto transfer_path = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + name);
   if (const std::string why = Refusal(run, name, NameInside(transfer_path)); !why.empty()) {
-    ClearLowerRows(run.con);
+    if (!run.batch) ClearLowerRows(run.con);
     TellFailure(run, why);
     return;
   }
@@ -56,15 +56,17 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   if (decoded) {
     if (had_old) RemoveFile(aside_path);
     RemoveFile(transfer_path);
-    LogEvent(run.ctx, "unpacked " + name + " into " + base + "DAT");
+    TellDone(run, "Unpacked " + name + " into " + base + "DAT.");
   } else if (had_old) {
     RenameFile(aside_path, character_path);
   }
-  ClearLowerRows(run.con);
+  if (!run.batch) ClearLowerRows(run.con);
   if (!decoded) {
     TellFailure(run, "No new " + base + "DAT from " + name + "; " + name + " kept for the next run.");
   }
 }
+
+bool Every(TransferRun&, const std::string&) { return true; }
 
 void TakeLockAndRecover(TransferRun& run) {
   run.lock_fd = LockDirectory(run.ctx.cwd, kLockWaitMs);
@@ -75,7 +77,7 @@ void TakeLockAndRecover(TransferRun& run) {
 
 int RunDwxunpk(Context& ctx, const std::vector<std::string>& args) {
   static constexpr TransferTool kUnpack{"Dustwhistler UUE Un-archiever Program", TransferFiles,
-                                        UnpackFile, TakeLockAndRecover};
+                                        UnpackFile, TakeLockAndRecover, "--yes", Every};
   return RunTransferTool(ctx, args, kUnpack);
 }
 

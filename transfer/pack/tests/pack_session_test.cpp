@@ -158,5 +158,36 @@ TEST_F(PackTest, TransferDirectoryEqualToTheCurrentOneKeepsTheFile) {
   EXPECT_EQ(ReadFile(game / "G5.UUE"), "abc\r\n");
 }
 
+TEST_F(PackTest, BatchUsePacksOnlyTheOwnFileWithOneLineAFile) {
+  SetNode("5");
+  for (const char* name : {"G12.DAT", "G5.DAT", "G7.DAT"}) WriteFile(game / name, name);
+  Result r = Pack({"--own", net.string()}, "", Encoder("data\r\n"));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, "Skipped G12.DAT: not this BBS's own file.\r\n"
+                      "Packed G5.DAT into " + net.string() + "\\G5.UUE.\r\n"
+                      "Skipped G7.DAT: not this BBS's own file.\r\n");
+  ASSERT_EQ(r.starts.size(), 1u);
+  EXPECT_EQ(r.starts[0].command_line, "G5.DAT");
+  EXPECT_EQ(Names(net), std::set<std::string>{"G5.UUE"});
+}
+
+TEST_F(PackTest, BatchUseFailsWhereThePromptsEndQuietly) {
+  SetNode("5");
+  WriteFile(game / "G5.DAT", "rec");
+  // A missing transfer directory, and an encoder that writes nothing.
+  Result missing = Pack({"--own", (root / "missing").string()}, "", Encoder("data\r\n"));
+  EXPECT_EQ(missing.code, 3);
+  EXPECT_EQ(missing.output, "Path to DustNet files not found.\r\n");
+  EXPECT_TRUE(missing.starts.empty());
+  Result failed = Pack({"--own", net.string()});
+  EXPECT_EQ(failed.code, 3);
+  EXPECT_NE(failed.output.find("G5.DAT: I/O error"), std::string::npos) << failed.output;
+  EXPECT_TRUE(std::filesystem::is_empty(net));
+  std::filesystem::remove(game / "DWX.CFG");
+  Result no_config = Pack({"--own", net.string()});
+  EXPECT_EQ(no_config.code, 3);
+  EXPECT_EQ(no_config.output, "No config file.\r\n");
+}
+
 }  // namespace
 }  // namespace dwx

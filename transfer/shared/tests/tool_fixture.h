@@ -76,9 +76,15 @@ struct ToolFixture {
   ToolFixture() {
     std::filesystem::create_directory(game);
     std::filesystem::create_directory(net);
+    SetNode("");
+  }
+
+  // DWX.CFG of network DustNet with this BBS's node.
+  void SetNode(const std::string& node) {
     ConfigRecord cfg;
     cfg.NetworkName = "DustNet";
     cfg.GamePath = ".";
+    cfg.NetworkNode = node;
     auto bytes = EncodeConfig(cfg);
     WriteFile(game / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
   }

@@ -117,5 +117,35 @@ TEST_F(UnpackTest, EveryFileDeclinedChangesNothing) {
   EXPECT_EQ(ReadFile(game / "G1.DAT"), "old");
 }
 
+TEST_F(UnpackTest, BatchUseTakesEveryFileAndTellsEach) {
+  SetNode("5");
+  WriteFile(game / "G7.DAT", "old7");
+  WriteFile(game / "G8.DAT", "old8");
+  WriteFile(net / "G7.UUE", Holding("G7.DAT"));
+  WriteFile(net / "G8.UUE", Holding("G8.DAT"));
+  WriteFile(net / "G9.UUE", Holding("CHAIN.TXT"));
+  // The decoder gives G7.DAT and nothing for G8.
+  Handler decoder = [](const std::filesystem::path& cwd, std::string_view, std::string_view cmd) {
+    if (cmd.ends_with("G7.UUE")) WriteFile(cwd / "G7.DAT", "new7");
+  };
+  Result r = Unpack({"--yes", net.string()}, "", decoder);
+  EXPECT_EQ(r.code, kExitFileFailed);
+  EXPECT_EQ(r.output, "Unpacked G7.UUE into G7.DAT.\r\n"
+                      "No new G8.DAT from G8.UUE; G8.UUE kept for the next run.\r\n"
+                      "G9.UUE names CHAIN.TXT, not G9.DAT: refused; nothing changed.\r\n");
+  EXPECT_EQ(r.starts.size(), 2u);
+  EXPECT_EQ(ReadFile(game / "G7.DAT"), "new7");
+  EXPECT_EQ(ReadFile(game / "G8.DAT"), "old8");
+  EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G7.DAT", "G8.DAT"}));
+  EXPECT_EQ(Names(net), (std::set<std::string>{"G8.UUE", "G9.UUE"}));
+
+  // Nothing received is no failure.
+  std::filesystem::remove(net / "G8.UUE");
+  std::filesystem::remove(net / "G9.UUE");
+  Result none = Unpack({"--yes", net.string()});
+  EXPECT_EQ(none.code, 0);
+  EXPECT_EQ(none.output, "No Data Files Found!\r\n");
+}
+
 }  // namespace
 }  // namespace dwx
