@@ -45,6 +45,11 @@ foreach(section 6 8)
     install(FILES ${CMAKE_BINARY_DIR}/man/man${section}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
   endforeach()
 endforeach()
+# A league of BBSes over binkd: its configuration template, settings example and jobs.
+install(FILES ${CMAKE_SOURCE_DIR}/league/binkd.conf.in ${CMAKE_SOURCE_DIR}/league/league.conf.example
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/dustwhistler/league)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/league/dwx-league-config ${CMAKE_SOURCE_DIR}/league/dwx-league-send
+  ${CMAKE_SOURCE_DIR}/league/dwx-league-receive ${CMAKE_SOURCE_DIR}/league/dwx-league-binkd DESTINATION ${CMAKE_INSTALL_DATADIR}/dustwhistler/league)
 dwx_gzipped(${CMAKE_SOURCE_DIR}/packaging/changelog doc)
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dustwhistler)
@@ -69,6 +74,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS binkd)  # the mailer of a league (share/dustwhistler/league)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(DWX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DWX_DPKG_SHLIBDEPS)

@@ -1,0 +1,392 @@
+// A league of three BBSes on 127.0.0.1 carried by the real mailer: each BBS has its own game
+// directory made by the installed localbbs, characters made by chargen, its own binkd on a port
+// of its own, and the installed configuration template, send job and receive hook.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "outside/uucode/uucode.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const int kNodes[] = {5, 7, 9};
+
+void PauseMs(long ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
+  nanosleep(&t, nullptr);
+}
+
+// Where binkd is: on the path, or where Debian puts it.
+std::string FindBinkd() {
+  for (const char* candidate : {"/usr/sbin/binkd", "/usr/bin/binkd", "/usr/local/sbin/binkd"}) {
+    if (::access(candidate, X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// A port nobody listens on now.
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+bool Accepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A process group started by the test; killed with all it started when it goes, also when a
+// test fails. The test process is the reaper of the group's orphans (binkd's session children,
+// the hooks), so nothing outlives it.
+class Group {
+ public:
+  Group(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& out) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setpgid(0, 0);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      ::dup2(in, 0);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    ::setpgid(pid_, pid_);
+  }
+  ~Group() { Stop(); }
+  Group(const Group&) = delete;
+  Group& operator=(const Group&) = delete;
+
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      reaped_ = true;
+      return false;
+    }
+    return !reaped_;
+  }
+
+  // Waits for the leader at most timeout_ms; then the whole group is stopped. Its exit code.
+  int Wait(int timeout_ms) {
+    for (int waited = 0; Running() && waited < timeout_ms; waited += 10) PauseMs(10);
+    Stop();
+    return code_;
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    int status = 0;
+    if (!reaped_ && ::waitpid(pid_, &status, 0) == pid_ && code_ < 0) code_ = 128 + SIGKILL;
+    while (::waitpid(-pid_, &status, 0) > 0 || errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int code_ = -1;
+};
+
+struct Bbs {
+  int node;
+  int port = 0;
+  fs::path game, spool, settings, out;
+  std::unique_ptr<Group> server;
+};
+
+class League : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    binkd_ = FindBinkd();
+    ASSERT_FALSE(binkd_.empty()) << "binkd is missing: scripts/install-deps.sh installs it";
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const std::string install = std::string(DWX_CMAKE) + " --install " DWX_BUILD_DIR " --prefix '" +
+                                prefix_.string() + "' >'" + (root_ / "install.out").string() + "' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(root_ / "install.out");
+    for (int node : kNodes) bbs_[node].node = node;
+    for (auto& [node, b] : bbs_) {
+      b.port = FreePort();
+      b.game = root_ / ("game" + std::to_string(node));
+      b.spool = root_ / ("spool" + std::to_string(node));
+      b.settings = root_ / ("league" + std::to_string(node) + ".conf");
+      b.out = root_ / ("bbs" + std::to_string(node) + ".out");
+      ASSERT_EQ(Run({(prefix_ / "games/localbbs").string(), "--prepare", b.game.string()}, root_.path()), 0);
+      WriteConfig(b);
+      for (int user = 1; user <= 2; ++user) MakeCharacter(b, user);
+    }
+    for (auto& [node, b] : bbs_) {
+      WriteSettings(b);
+      ASSERT_EQ(Configure(b), 0) << ReadFile(root_ / "commands.out");
+      StartServer(b);
+    }
+  }
+
+  void TearDown() override {
+    for (auto& [node, b] : bbs_) b.server.reset();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+
+  fs::path Share() const { return prefix_ / "share/dustwhistler/league"; }
+
+  // Runs a command in dir, its output into the test's log; its exit code.
+  int Run(const std::vector<std::string>& argv, const fs::path& dir) {
+    Group g(argv, dir, root_ / "commands.out");
+    return g.Wait(30'000);
+  }
+
+  void WriteConfig(const Bbs& b) {
+    ConfigRecord cfg;
+    cfg.BbsName = "BBS " + std::to_string(b.node);
+    cfg.ChainPath = ".";
+    cfg.GamePath = ".";
+    cfg.NetworkName = "DustNet";
+    cfg.NetworkNode = std::to_string(b.node);
+    const auto bytes = EncodeConfig(cfg);
+    WriteFile(b.game / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  }
+
+  // A new caller of the BBS saves a character with chargen.
+  void MakeCharacter(const Bbs& b, int user) {
+    WriteFile(b.game / "CHAIN.TXT", std::to_string(100 + user) + "\r\nRIDER " +
+                                        std::to_string(b.node) + "-" + std::to_string(user) + "\r\n");
+    WriteFile(b.game / "keys.in", "s");
+    ASSERT_EQ(Run({"/bin/sh", "-c", "./CHARGEN.EXE < keys.in"}, b.game), 0);
+    fs::remove(b.game / "keys.in");
+  }
+
+  void WriteSettings(Bbs& b) {
+    std::string links;
+    for (const auto& [node, other] : bbs_) {
+      if (node == b.node) continue;
+      const int low = std::min(node, b.node), high = std::max(node, b.node);
+      links += std::to_string(node) + " 127.0.0.1:" + std::to_string(other.port) + " pw" +
+               std::to_string(low) + "x" + std::to_string(high) + "\n";
+    }
+    WriteFile(b.settings, "LEAGUE=testleague\nZONE=21\nNET=1\nNODE=" + std::to_string(b.node) +
+                              "\nGAME_DIR='" + b.game.string() + "'\nSPOOL='" + b.spool.string() +
+                              "'\nSYSNAME='BBS " + std::to_string(b.node) + "'\nPORT=" +
+                              std::to_string(b.port) + "\nBIND=127.0.0.1\nLINKS='\n" + links +
+                              "'\nPROGRAMS='" + (prefix_ / "games").string() + "'\nBINKD='" +
+                              binkd_ + "'\nCALL_DELAY=1\n");
+  }
+
+  // The BBS's binkd server, listening before this returns; a port taken meanwhile by another
+  // program gets the BBS a new one (and the others' configurations are written again).
+  void StartServer(Bbs& b) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      b.server = std::make_unique<Group>(
+          std::vector<std::string>{(Share() / "dwx-league-binkd").string(), b.settings.string()},
+          b.spool, b.out);
+      for (int waited = 0; waited < 3000 && b.server->Running(); waited += 10) {
+        if (Accepts(b.port)) return;
+        PauseMs(10);
+      }
+      b.server.reset();
+      b.port = FreePort();
+      for (auto& [node, other] : bbs_) {
+        WriteSettings(other);
+        Configure(other);
+      }
+    }
+    FAIL() << "binkd of node " << b.node << " did not start: " << ReadFile(b.out);
+  }
+
+  int Configure(const Bbs& b) {
+    return Run({(Share() / "dwx-league-config").string(), b.settings.string()}, root_.path());
+  }
+
+  int Send(const Bbs& b) {
+    return Run({(Share() / "dwx-league-send").string(), b.settings.string()}, b.game);
+  }
+
+  // One call of a link, to deliver what its box holds, as binkd's own poll.
+  int Poll(const Bbs& from, const Bbs& to) {
+    return Run({binkd_, "-q", "-p", "-P", "21:1/" + std::to_string(to.node) + "@testleague",
+                (from.spool / "binkd.conf").string()},
+               from.spool);
+  }
+
+  void Round() {
+    for (auto& [node, b] : bbs_) EXPECT_EQ(Send(b), 0) << node << ": " << ReadFile(root_ / "commands.out");
+  }
+
+  // Every BBS holds every other's character file as the owner has it.
+  void ExpectEveryFileEverywhere() {
+    for (const auto& [node, b] : bbs_) {
+      for (const auto& [owner, o] : bbs_) {
+        const fs::path copy = b.game / ("G" + std::to_string(owner) + ".DAT");
+        ASSERT_TRUE(fs::exists(copy)) << "node " << node << " lacks G" << owner << ".DAT";
+        EXPECT_TRUE(ReadFile(copy) == ReadFile(o.game / ("G" + std::to_string(owner) + ".DAT")))
+            << "node " << node << " holds another G" << owner << ".DAT than its owner\n"
+            << Logs();
+      }
+    }
+  }
+
+  // The mailers' logs, for a failure's message.
+  std::string Logs() {
+    std::string logs;
+    for (const auto& [node, b] : bbs_) {
+      if (fs::exists(b.spool / "binkd.log")) logs += "== node " + std::to_string(node) + "\n" + ReadFile(b.spool / "binkd.log");
+    }
+    return logs;
+  }
+
+  // "<sender> G<n>.UUE <receiver>" for each file a binkd log says it sent.
+  std::multiset<std::string> Sent() {
+    std::multiset<std::string> sent;
+    const std::regex line(R"(sent: \S*/to/(\d+)/(\S+) )");
+    for (const auto& [node, b] : bbs_) {
+      const std::string log = fs::exists(b.spool / "binkd.log") ? ReadFile(b.spool / "binkd.log") : "";
+      for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+        sent.insert(std::to_string(node) + " " + (*it)[2].str() + " " + (*it)[1].str());
+      }
+    }
+    return sent;
+  }
+
+  TempDir root_;
+  fs::path prefix_ = root_ / "prefix";
+  std::string binkd_;
+  std::map<int, Bbs> bbs_;
+};
+
+TEST_F(League, OneRoundGivesEveryBbsEveryOthersFileOnceAndOnlyFromItsOwner) {
+  Round();
+  ExpectEveryFileEverywhere();
+  // Each file went once over each link, and only from the BBS that owns it.
+  EXPECT_EQ(Sent(), (std::multiset<std::string>{"5 G5.UUE 7", "5 G5.UUE 9", "7 G7.UUE 5",
+                                                "7 G7.UUE 9", "9 G9.UUE 5", "9 G9.UUE 7"}));
+  for (const auto& [node, b] : bbs_) {
+    for (const auto& [other, o] : bbs_) {
+      if (other == node) continue;
+      EXPECT_TRUE(fs::is_empty(b.spool / "to" / std::to_string(other)));
+      EXPECT_TRUE(fs::is_empty(b.spool / "from" / std::to_string(other)));
+    }
+  }
+  // A second round, with nothing new, carries the same files again and loses nothing.
+  Round();
+  ExpectEveryFileEverywhere();
+  EXPECT_EQ(Sent().size(), 12u);
+}
+
+TEST_F(League, AMailerKilledMidTransferUnpacksNothingAndTheNextRoundCompletes) {
+  Round();
+  Bbs &sender = bbs_[5], &receiver = bbs_[7];
+  const std::string old = ReadFile(receiver.game / "G5.DAT");
+  MakeCharacter(sender, 3);
+  // The link from 5 to 7 slowed to a crawl, so the kill comes in the middle of the file.
+  const fs::path conf = sender.spool / "binkd.conf";
+  const std::string fast = ReadFile(conf);
+  WriteFile(conf, std::regex_replace(fast, std::regex("(node 21:1/7@testleague -md)"), "$1 -bw 1000"));
+  Group send({(Share() / "dwx-league-send").string(), sender.settings.string()}, sender.game,
+             root_ / "commands.out");
+  bool partial = false;
+  for (int waited = 0; waited < 10'000 && !partial; waited += 10) {
+    for (const auto& e : fs::directory_iterator(receiver.spool / "partial")) {
+      if (e.path().extension() == ".dt" && fs::file_size(e.path()) > 0) partial = true;
+    }
+    if (!partial) PauseMs(10);
+  }
+  ASSERT_TRUE(partial) << "no transfer to node 7 began";
+  receiver.server.reset();  // kill -9 of node 7's binkd and its session
+  send.Wait(20'000);
+  EXPECT_TRUE(ReadFile(receiver.game / "G5.DAT") == old);
+  EXPECT_TRUE(fs::is_empty(receiver.spool / "from/5"));
+
+  WriteFile(conf, fast);
+  StartServer(receiver);
+  Round();
+  ExpectEveryFileEverywhere();
+  EXPECT_FALSE(ReadFile(receiver.game / "G5.DAT") == old);
+}
+
+TEST_F(League, DamagedForeignAndSentOnFilesChangeNothingAndAreTold) {
+  Round();
+  Bbs &sender = bbs_[5], &receiver = bbs_[7];
+  const auto unchanged = [&] {
+    for (int owner : kNodes) {
+      const std::string name = "G" + std::to_string(owner) + ".DAT";
+      EXPECT_TRUE(ReadFile(receiver.game / name) == ReadFile(bbs_[owner].game / name)) << name;
+    }
+  };
+  const std::string records = ReadFile(sender.game / "G5.DAT");
+  const std::string good = uucode::EncodeAll(records, "G5.DAT");
+  const fs::path box = sender.spool / "to/7";
+  struct Case {
+    std::string name, transfer, told;
+  } cases[] = {
+      // Cut in the middle of a line, as a damaged file arrives.
+      {"G5.UUE", good.substr(0, good.size() / 2), "No new G5.DAT from G5.UUE"},
+      // Naming another file: node 7's own.
+      {"G5.UUE", uucode::EncodeAll("stolen", "G7.DAT"), "G5.UUE names G7.DAT, not G5.DAT: refused"},
+      // Another BBS's file sent on by node 5.
+      {"G9.UUE", uucode::EncodeAll(ReadFile(bbs_[9].game / "G9.DAT"), "G9.DAT"),
+       "refused G9.UUE from 21:1/5@testleague: node 5 sends only its own G5.UUE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    WriteFile(box / c.name, c.transfer);
+    EXPECT_EQ(Poll(sender, receiver), 0);
+    EXPECT_TRUE(fs::is_empty(box));
+    unchanged();
+    EXPECT_NE(ReadFile(receiver.game / "DWX.LOG").find(c.told), std::string::npos)
+        << ReadFile(receiver.game / "DWX.LOG");
+  }
+  // The refused file is put apart; the league goes on.
+  EXPECT_FALSE(fs::is_empty(receiver.spool / "refused"));
+  Round();
+  ExpectEveryFileEverywhere();
+}
+
+}  // namespace
+}  // namespace dwx
