@@ -1,11 +1,11 @@
 #include "common/character_file.h"
 
 #include <algorithm>
-#include <array>
-#include <span>
-#include <string>
+#include <vector>
 
 #include "common/pstring.h"
+#include "common/record_journal.h"
+#include "common/repairs.h"
 #include "platform/context.h"
 #include "platform/dosname.h"
 #include "platform/exit.h"
@@ -17,44 +17,16 @@ namespace dwx {
 namespace {
 
 constexpr int kLockTimeoutMs = 5000;
-
-std::string CharacterFileDosName(const ConfigRecord& cfg, std::string_view node) {
-  return cfg.GamePath + "\\G" + std::string(node) + ".DAT";
-}
+// Records read under one hold of the shared lock: a writer waits at most for one such block.
+constexpr int32_t kBlock = 64;
 
 int64_t Position(int32_t index) { return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize); }
 
-// The number of whole records of an open file; a partial record at the end is a read error.
-int32_t CountRecords(File& file) {
-  const int64_t size = file.Size();
-  if (size % static_cast<int64_t>(kRecordSize) != 0) throw IoError{"read", file.path().string(), 0};
-  return static_cast<int32_t>(size / static_cast<int64_t>(kRecordSize));
-}
+File OpenForRead(const std::filesystem::path& path) { return File(path, File::Mode::Read, true); }
+File OpenForWrite(const std::filesystem::path& path) { return File(path, File::Mode::ReadWrite, true); }
 
-// Writes one whole record in one write call, with the ending signals held off meanwhile.
-void WriteAt(File& file, int32_t index, const CharacterRecord& rec) {
-  const RecordBytes bytes = EncodeCharacter(rec);
-  SignalHold hold;
-  file.Seek(Position(index));
-  file.Write(bytes.data(), bytes.size());
-}
-
-// Reads records in order from the file's current position, a few at a time, and calls
-// visit(index, bytes) for each until it returns true. Returns the index it stopped at, or count.
-template <typename Visit>
-int32_t ScanRecords(File& file, int32_t count, Visit visit) {
-  constexpr int32_t kBlock = 16;
-  std::array<uint8_t, kBlock * kRecordSize> block;
-  for (int32_t first = 0; first < count; first += kBlock) {
-    const int32_t n = std::min(kBlock, count - first);
-    file.ReadExact(block.data(), static_cast<size_t>(n) * kRecordSize);
-    for (int32_t i = 0; i < n; ++i) {
-      std::span<const uint8_t, kRecordSize> bytes(block.data() + static_cast<size_t>(i) * kRecordSize,
-                                                  kRecordSize);
-      if (visit(first + i, bytes)) return first + i;
-    }
-  }
-  return count;
+int32_t WholeRecords(File& file) {
+  return static_cast<int32_t>(file.Size() / static_cast<int64_t>(kRecordSize));
 }
 
 // Releases the lock however the block is left.
@@ -75,7 +47,83 @@ class LockGuard {
   File& file_;
 };
 
+// The exclusive lock of a file open read-write, with the journal recovered.
+class WriteLock {
+ public:
+  explicit WriteLock(File& file) : lock_(file) { RecoverJournal(file); }
+
+ private:
+  LockGuard lock_;
+};
+
+// Takes the shared lock of a file open read-only. A write that did not finish is recovered
+// first, under the exclusive lock of another open.
+void LockShared(File& file) {
+  for (;;) {
+    file.Lock(kLockTimeoutMs);
+    if (!JournalPending(file.path())) return;
+    file.Unlock();
+    File writer = OpenForWrite(file.path());
+    WriteLock lock(writer);
+  }
+}
+
+// Reads up to n records from first on under one hold of the shared lock.
+int32_t ReadBlock(File& file, int32_t first, int32_t n, uint8_t* out, int32_t& count) {
+  LockShared(file);
+  try {
+    count = WholeRecords(file);
+    const int32_t got = std::clamp(count - first, 0, n);
+    if (got > 0) {
+      file.Seek(Position(first));
+      file.ReadExact(out, static_cast<size_t>(got) * kRecordSize);
+    }
+    file.Unlock();
+    return got;
+  } catch (...) {
+    file.Unlock();
+    throw;
+  }
+}
+
+struct ScanResult {
+  int32_t index;  // where visit returned true, or count
+  int32_t count;  // the number of records when the scan ended
+  bool found() const { return index < count; }
+};
+
+ScanResult Scan(const std::filesystem::path& path, int32_t first, const RecordVisit& visit) {
+  File file = OpenForRead(path);
+  std::vector<uint8_t> block(static_cast<size_t>(kBlock) * kRecordSize);
+  int32_t count = 0;
+  for (int32_t index = std::max(first, 0);;) {
+    const int32_t got = ReadBlock(file, index, kBlock, block.data(), count);
+    if (got == 0) break;
+    for (int32_t i = 0; i < got; ++i) {
+      std::span<const uint8_t, kRecordSize> bytes(block.data() + static_cast<size_t>(i) * kRecordSize,
+                                                  kRecordSize);
+      if (visit(index + i, bytes)) return {index + i, std::max(count, index + i + 1)};
+    }
+    index += got;
+  }
+  file.Close();
+  return {count, count};
+}
+
+int16_t UserAt(File& file, int32_t index) {
+  uint8_t number[2];
+  file.Seek(Position(index));
+  file.ReadExact(number, sizeof number);
+  return GetInt16(number, 0);
+}
+
+bool IsFree(int32_t, std::span<const uint8_t, kRecordSize> bytes) { return GetInt16(bytes, 0) == 0; }
+
 }  // namespace
+
+std::string CharacterFileDosName(const ConfigRecord& cfg, std::string_view node) {
+  return cfg.GamePath + "\\G" + std::string(node) + ".DAT";
+}
 
 std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg) {
   return CharacterFilePath(ctx, cfg, cfg.NetworkNode);
@@ -93,88 +141,134 @@ CallerLookup FindCallerRecord(const Context& ctx, const ConfigRecord& cfg, int16
   const std::filesystem::path path = ResolveDosPath(ctx.cwd, dos_name);
   if (!FileExists(ctx.cwd, dos_name)) {
     // Never truncate: another node may have made the file and saved into it meanwhile.
-    File created(path, File::Mode::OpenOrCreate);
+    File created(path, File::Mode::OpenOrCreate, true);
     created.Close();
+    SyncDirectory(path.parent_path());
     return lookup;
   }
-  File file(path, File::Mode::Read);
-  {
-    // The shared lock: another node's record write is never seen half done.
-    LockGuard lock(file);
-    const int32_t count = CountRecords(file);
-    // Only the record that matched, or the last one read, ends up in rec.
-    lookup.RecordIndex = ScanRecords(file, count, [&](int32_t index, std::span<const uint8_t, kRecordSize> bytes) {
-      const bool match = GetInt16(bytes, 0) == user_number;
-      if (match || index == count - 1) rec = DecodeCharacter(bytes);
-      return match;
-    });
-    lookup.RecordFound = lookup.RecordIndex < count;
+  const ScanResult found = Scan(path, 0, [&](int32_t, std::span<const uint8_t, kRecordSize> bytes) {
+    if (GetInt16(bytes, 0) != user_number) return false;
+    rec = DecodeCharacter(bytes);
+    return true;
+  });
+  lookup.RecordFound = found.found();
+  lookup.RecordIndex = found.index;
+  if (!found.found() && found.count > 0) {
+    // Not found: rec holds the last record.
+    RecordBytes last{};
+    int32_t count = 0;
+    File file = OpenForRead(path);
+    if (ReadBlock(file, found.count - 1, 1, last.data(), count) == 1) rec = DecodeCharacter(last);
+    file.Close();
   }
-  file.Close();
   return lookup;
 }
 
+int32_t ScanRecords(const std::filesystem::path& file, int32_t first, const RecordVisit& visit) {
+  return Scan(file, first, visit).index;
+}
+
+int32_t ReadRecords(const std::filesystem::path& path, int32_t first, int32_t n, uint8_t* out,
+                    int32_t& count) {
+  File file = OpenForRead(path);
+  const int32_t got = ReadBlock(file, first, n, out, count);
+  file.Close();
+  return got;
+}
+
 int32_t RecordCount(const std::filesystem::path& path) {
-  File file(path, File::Mode::Read);
+  File file = OpenForRead(path);
   int32_t count = 0;
-  {
-    LockGuard lock(file);
-    count = CountRecords(file);
-  }
+  ReadBlock(file, 0, 0, nullptr, count);
   file.Close();
   return count;
 }
 
-CharacterRecord ReadRecord(const std::filesystem::path& path, int32_t index) {
-  File file(path, File::Mode::Read);
-  RecordBytes bytes{};
-  {
-    LockGuard lock(file);
-    const int32_t count = CountRecords(file);
-    if (index < 0 || index >= count) throw IoError{"read", path.string(), 0};
-    file.Seek(Position(index));
-    file.ReadExact(bytes.data(), bytes.size());
-  }
-  file.Close();
-  return DecodeCharacter(bytes);
-}
-
 void WriteRecord(const std::filesystem::path& path, int32_t index, const CharacterRecord& rec) {
-  File file(path, File::Mode::ReadWrite);
+  const RecordBytes bytes = EncodeCharacter(rec);
+  File file = OpenForWrite(path);
   {
-    LockGuard lock(file);
-    WriteAt(file, index, rec);
+    WriteLock lock(file);
+    WriteRecordDurably(file, index, bytes);
   }
   file.Close();
 }
 
 int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& lookup,
                          const CharacterRecord& rec) {
-  File file(path, File::Mode::ReadWrite);
-  int32_t position = lookup.RecordIndex;
-  {
-    LockGuard lock(file);
-    const int32_t count = CountRecords(file);
+  const RecordBytes bytes = EncodeCharacter(rec);
+  File file = OpenForWrite(path);
+  if (lookup.RecordFound) {
     // The caller's record may have been deleted since it was found, and its slot taken by a new
     // caller: then the record is placed as a new one rather than written over someone else's.
-    bool in_place = lookup.RecordFound && position < count;
-    if (in_place) {
-      uint8_t number[2];
-      file.Seek(Position(position));
-      file.ReadExact(number, sizeof number);
-      in_place = GetInt16(number, 0) == rec.UserNumber;
-      file.Seek(0);
+    WriteLock lock(file);
+    const int32_t position = lookup.RecordIndex;
+    if (position < WholeRecords(file) && UserAt(file, position) == rec.UserNumber) {
+      WriteRecordDurably(file, position, bytes);
+      return position;
     }
-    if (!in_place) {
-      // The free-slot search and the write under one lock: two savers never take one slot.
-      position = ScanRecords(file, count, [](int32_t, std::span<const uint8_t, kRecordSize> bytes) {
-        return GetInt16(bytes, 0) == 0;
-      });
+  }
+  // A free slot is looked for under the shared lock, so that many nodes look at once. Under the
+  // exclusive lock the slot must still be free (another saver may have taken it: then the search
+  // goes on after it), and with none free only the records added since are looked at.
+  for (int32_t from = 0;;) {
+    const ScanResult free_slot = Scan(path, from, IsFree);
+    WriteLock lock(file);
+    const int32_t count = WholeRecords(file);
+    int32_t position = count;
+    if (free_slot.found()) {
+      if (free_slot.index >= count || UserAt(file, free_slot.index) != 0) {
+        from = free_slot.index + 1;
+        continue;
+      }
+      position = free_slot.index;
+    } else {
+      for (int32_t i = free_slot.count; i < count; ++i) {
+        if (UserAt(file, i) == 0) {
+          position = i;
+          break;
+        }
+      }
     }
-    WriteAt(file, position, rec);
+    WriteRecordDurably(file, position, bytes);
+    return position;
+  }
+}
+
+bool ChangeCallerRecord(const std::filesystem::path& path, int16_t user_number,
+                        const std::function<bool(RecordBytes& bytes)>& change, RecordBytes& bytes) {
+  File file = OpenForWrite(path);
+  for (;;) {
+    const ScanResult found = Scan(path, 0, [&](int32_t, std::span<const uint8_t, kRecordSize> b) {
+      return GetInt16(b, 0) == user_number;
+    });
+    if (!found.found()) return false;
+    WriteLock lock(file);
+    // The record may have moved since it was found (deleted, and the caller saved anew).
+    if (found.index >= WholeRecords(file) || UserAt(file, found.index) != user_number) continue;
+    file.Seek(Position(found.index));
+    file.ReadExact(bytes.data(), bytes.size());
+    if (change(bytes)) WriteRecordDurably(file, found.index, bytes);
+    return true;
+  }
+}
+
+int64_t DropPartialRecord(const std::filesystem::path& path) {
+  File file = OpenForWrite(path);
+  int64_t dropped = 0;
+  {
+    WriteLock lock(file);
+    const int64_t size = file.Size();
+    dropped = size % static_cast<int64_t>(kRecordSize);
+    if (dropped != 0) {
+      SignalHold hold;
+      file.Truncate(size - dropped);
+      file.Sync();
+      ReportRepair(path, Repair::kPartialRecordDropped);
+    }
   }
   file.Close();
-  return position;
+  return dropped;
 }
 
 }  // namespace dwx

@@ -1,11 +1,17 @@
 #pragma once
 // The node's character file G<node>.DAT: a plain sequence of 1769-byte records, no header.
-// Positions and counts are 32-bit. Every write takes the file's advisory lock and writes one
-// whole record with one write call, with the ending signals held off meanwhile.
+// Positions and counts are 32-bit. A partial record at the end (left by an older version or a
+// crash) is not one of the records: it is never read, and the next append writes over it.
+// Reads take the shared lock a block of records at a time; every write takes the exclusive lock
+// and goes through the journal (common/record_journal.h), so a record is always whole, old or
+// new, and on disk once the write returns. Anything but a regular file is the read error.
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "common/character.h"
 #include "common/config.h"
@@ -14,7 +20,10 @@ namespace dwx {
 
 struct Context;
 
-// GamePath + "\G" + NetworkNode + ".DAT", resolved against the current directory.
+// GamePath + "\G" + node + ".DAT", as the programs spell it.
+std::string CharacterFileDosName(const ConfigRecord& cfg, std::string_view node);
+
+// That name resolved against the current directory (node: NetworkNode unless given).
 std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg);
 std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg,
                                         std::string_view node);
@@ -26,22 +35,41 @@ struct CallerLookup {
 };
 
 // Reads records from the first until one has user_number; rec holds the last record read.
-// Creates the file empty when it is missing. A size not a multiple of 1769 is a read error.
+// Creates the file empty when it is missing.
 CallerLookup FindCallerRecord(const Context& ctx, const ConfigRecord& cfg, int16_t user_number,
                               CharacterRecord& rec);
 
-// Number of whole records (a partial record at the end is the run time's read error).
+using RecordVisit = std::function<bool(int32_t index, std::span<const uint8_t, kRecordSize> bytes)>;
+
+// Reads the records from first on, a block at a time under the shared lock, and calls visit for
+// each until it returns true. Returns the index it stopped at, or the number of records then.
+int32_t ScanRecords(const std::filesystem::path& file, int32_t first, const RecordVisit& visit);
+
+// Reads up to n records from first on under the shared lock into out (n * 1769 bytes); returns
+// how many were read and sets count to the number of records.
+int32_t ReadRecords(const std::filesystem::path& file, int32_t first, int32_t n, uint8_t* out,
+                    int32_t& count);
+
+// Number of whole records.
 int32_t RecordCount(const std::filesystem::path& file);
 
-// Reads record index (0-based). Throws IoError when past the end.
-CharacterRecord ReadRecord(const std::filesystem::path& file, int32_t index);
-
-// Writes rec at index under the lock, in one write.
+// Writes rec at index (index == count appends).
 void WriteRecord(const std::filesystem::path& file, int32_t index, const CharacterRecord& rec);
 
-// Saves the caller's record under one lock: at lookup.RecordIndex when the record was found,
-// else into the first free slot (UserNumber 0), else appended. Returns the position written.
+// Saves the caller's record: at lookup.RecordIndex when the record was found and still holds
+// the caller, else into a free slot (UserNumber 0), else appended. The search for a free slot
+// reads under the shared lock; under the exclusive lock only the slot found and the records
+// added since are checked. Returns the position written.
 int32_t SaveCallerRecord(const std::filesystem::path& file, const CallerLookup& lookup,
                          const CharacterRecord& rec);
+
+// Under the exclusive lock: finds the first record with user_number and lets change alter its
+// bytes; when change returns true the record is written back. bytes receives the record as it
+// now stands. Returns false when no record has user_number.
+bool ChangeCallerRecord(const std::filesystem::path& file, int16_t user_number,
+                        const std::function<bool(RecordBytes& bytes)>& change, RecordBytes& bytes);
+
+// Cuts off a partial record at the end of the file. Returns the bytes dropped (0: none).
+int64_t DropPartialRecord(const std::filesystem::path& file);
 
 }  // namespace dwx

@@ -1,5 +1,6 @@
 #include "editor/navigation.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,6 @@ namespace dwx {
 namespace {
 
 constexpr size_t kNodeAnswerLength = 5;
-
-std::string CharacterFileName(const ConfigRecord& cfg) {
-  return cfg.GamePath + "\\G" + cfg.NetworkNode + ".DAT";
-}
 
 bool AllDigits(std::string_view text) {
   for (char c : text) {
@@ -34,6 +31,18 @@ void NodeNotFound(EditorState& ed) {
   if (ed.FileBound) ed.cfg.NetworkNode = ed.BoundNode;
   ed.con.WriteLine("^C3[PAUSE]"_w);
   KeyEntry(ed.con);
+}
+
+// A partial record at the end (from an older version, or a crash) is cut off, and the sysop told.
+void DropPartialRecordAndTell(EditorState& ed) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(ed.BoundFile, ec);
+  if (ec || size % kRecordSize == 0 || DropPartialRecord(ed.BoundFile) == 0) return;
+  ed.con.WriteLine();
+  ed.con.Write("^C6A partial record at the end of "_w);
+  ed.con.Write(ed.BoundFile.filename().string());
+  ed.con.WriteLine(" was found and dropped.^C1"_w);
+  Pause(ed.con);
 }
 
 int32_t Wrapped(int32_t index, int32_t count) {
@@ -60,7 +69,7 @@ bool NeedRecord(EditorState& ed) {
 }
 
 bool LocateRecord(EditorState& ed) {
-  const std::string name = CharacterFileName(ed.cfg);
+  const std::string name = CharacterFileDosName(ed.cfg, ed.cfg.NetworkNode);
   if (!FileExists(ed.ctx.cwd, name)) {
     NodeNotFound(ed);
     return false;
@@ -68,6 +77,7 @@ bool LocateRecord(EditorState& ed) {
   ed.FileBound = true;
   ed.BoundFile = ResolveDosPath(ed.ctx.cwd, name);
   ed.BoundNode = ed.cfg.NetworkNode;
+  DropPartialRecordAndTell(ed);
   if (auto found = FindOccupiedRecord(ed.BoundFile, ed.EditIndex, ed.LastCommandKey == "+")) {
     ed.EditIndex = found->index;
     ed.rec = DecodeCharacter(found->bytes);

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/character_file.h"
 #include "common/pstring.h"
-#include "platform/exit.h"
-#include "platform/file.h"
 
 namespace dwx {
 
@@ -18,11 +17,7 @@ constexpr int32_t kBlockRecords = 16;
 
 std::optional<FoundRecord> FindOccupiedRecord(const std::filesystem::path& file, int32_t start,
                                               bool forward) {
-  File f(file, File::Mode::Read);
-  f.Lock();  // shared: a record another node is writing is never read half done
-  const int64_t size = f.Size();
-  if (size % static_cast<int64_t>(kRecordSize) != 0) throw IoError{"read", file.string(), 0};
-  const auto count = static_cast<int32_t>(size / static_cast<int64_t>(kRecordSize));
+  const int32_t count = RecordCount(file);
   if (count == 0) return std::nullopt;
   if (start < 0 || start >= count) start = 0;
 
@@ -40,15 +35,16 @@ std::optional<FoundRecord> FindOccupiedRecord(const std::filesystem::path& file,
         block_count = index - block_first + 1;
       }
       block.resize(static_cast<size_t>(block_count) * kRecordSize);
-      f.Seek(static_cast<int64_t>(block_first) * static_cast<int64_t>(kRecordSize));
-      f.ReadExact(block.data(), block.size());
+      int32_t now = 0;
+      block_count = ReadRecords(file, block_first, block_count, block.data(), now);
+      // The file got shorter meanwhile: what is gone is not visited.
+      if (index >= block_first + block_count) break;
     }
     const size_t offset = static_cast<size_t>(index - block_first) * kRecordSize;
     if (GetInt16(std::span<const uint8_t>(block).subspan(offset, kRecordSize), 0) != 0) {
       FoundRecord found;
       found.index = index;
       std::memcpy(found.bytes.data(), block.data() + offset, kRecordSize);
-      f.Close();
       return found;
     }
     if (forward) {
@@ -57,7 +53,6 @@ std::optional<FoundRecord> FindOccupiedRecord(const std::filesystem::path& file,
       index = index - 1 < 0 ? count - 1 : index - 1;
     }
   }
-  f.Close();
   return std::nullopt;
 }
 

@@ -17,8 +17,7 @@ struct FoundRecord {
 // Visits the records from start on, one step forward or backward each time and wrapping at
 // either end, until one is occupied; every record is visited at most once. A start outside the
 // file begins at record 0. Nothing when the file holds no occupied record. The file is read in
-// small blocks, never past its end; a size that is not a multiple of the record size is a read
-// error.
+// small blocks under the shared lock, never past its end.
 std::optional<FoundRecord> FindOccupiedRecord(const std::filesystem::path& file, int32_t start,
                                               bool forward);
 

@@ -16,6 +16,9 @@
 
 namespace dwx {
 
+// The file fault hooks (platform/file.h, file_faults) are not here but process-wide: every File
+// passes through them, also those opened where no Context reaches (the character file functions
+// take a path), and a fault or crash test runs one program at a time in its process or a child.
 struct Context {
   Line& line;
   Clock& clock;

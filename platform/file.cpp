@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/exit.h"
@@ -32,22 +36,105 @@ bool CountOperation() {
   throw IoError{op, path.string(), err};
 }
 
+// The crash layer: armed by CrashAfter, it counts writes, truncations and syncs, and keeps
+// what each unsynced write replaced so that a power cut can be played.
+struct Undo {
+  int64_t offset;
+  std::string old_bytes;  // what the file held from offset on, up to its old size
+  int64_t old_size;
+};
+struct Unsynced {
+  std::filesystem::path path;
+  std::vector<Undo> undos;  // oldest first
+};
+
+long g_writes = 0;
+long g_crash_at = 0;
+file_faults::Crash g_crash_kind = file_faults::Crash::kKill;
+std::map<std::pair<dev_t, ino_t>, Unsynced> g_unsynced;
+std::vector<std::filesystem::path> g_created;  // not yet synced into their directory
+
+bool Tracking() { return g_crash_at != 0; }
+
+// Before fd changes from offset on (a write of size bytes, or a truncation when size < 0).
+void NoteChange(int fd, const std::filesystem::path& path, int64_t offset, int64_t size) {
+  struct stat st {};
+  if (!Tracking() || ::fstat(fd, &st) != 0) return;
+  const int64_t old_size = st.st_size;
+  const int64_t end = size < 0 ? old_size : std::min(old_size, offset + size);
+  std::string old_bytes(static_cast<size_t>(std::max<int64_t>(0, end - offset)), '\0');
+  if (!old_bytes.empty() &&
+      ::pread(fd, old_bytes.data(), old_bytes.size(), static_cast<off_t>(offset)) !=
+          static_cast<ssize_t>(old_bytes.size())) {
+    old_bytes.clear();
+  }
+  Unsynced& u = g_unsynced[{st.st_dev, st.st_ino}];
+  u.path = path;
+  u.undos.push_back({offset, std::move(old_bytes), old_size});
+}
+
+void PlayPowerLoss() {
+  for (auto& [key, u] : g_unsynced) {
+    const int fd = ::open(u.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    for (auto it = u.undos.rbegin(); it != u.undos.rend(); ++it) {
+      if (!it->old_bytes.empty() &&
+          ::pwrite(fd, it->old_bytes.data(), it->old_bytes.size(), static_cast<off_t>(it->offset)) < 0) {
+        break;
+      }
+      if (::ftruncate(fd, static_cast<off_t>(it->old_size)) != 0) break;
+    }
+    ::close(fd);
+  }
+  for (const auto& path : g_created) ::unlink(path.c_str());
+}
+
+// Counts one write, truncation or sync that went through; the crash comes after the k-th.
+void CountWrite() {
+  if (++g_writes != g_crash_at || !Tracking()) return;
+  if (g_crash_kind == file_faults::Crash::kPowerLoss) PlayPowerLoss();
+  _exit(file_faults::kCrashExit);
+}
+
+void NoteSynced(int fd) {
+  struct stat st {};
+  if (Tracking() && ::fstat(fd, &st) == 0) g_unsynced.erase({st.st_dev, st.st_ino});
+}
+
 void Count(const char* op, const std::filesystem::path& path) {
   if (CountOperation()) Fail(op, path, EIO);
 }
 
 int64_t NowMs() { return SystemClock().MonotonicMs(); }
 
-// A lock on the whole file through the open file description, so that two opens in one
-// process exclude each other as two processes do.
-int SetLock(int fd, short type) {
+// Locks go through the open file description, so that two opens in one process exclude each
+// other as two processes do. The records are locked as [0, kGate); the byte at kGate is the
+// writers' gate: a writer holds it from before it waits for the records until it unlocks, and a
+// reader passes it on its way in, so a waiting writer keeps new readers out.
+constexpr off_t kGate = off_t{1} << 62;
+
+int SetLock(int fd, short type, off_t start = 0, off_t len = 0) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 0;
+  fl.l_start = start;
+  fl.l_len = len;
   fl.l_pid = 0;
   return fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+// Tries the lock every millisecond until the deadline.
+void WaitLock(int fd, const std::filesystem::path& path, short type, off_t start, off_t len,
+              int64_t deadline) {
+  for (;;) {
+    if (SetLock(fd, type, start, len) == 0) return;
+    int err = errno;
+    if (err == EINTR) continue;
+    if (err != EACCES && err != EAGAIN) Fail("lock", path, err);
+    if (NowMs() > deadline) Fail("lock", path, err);
+    timespec pause{0, 1'000'000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
@@ -55,28 +142,49 @@ int SetLock(int fd, short type) {
 namespace file_faults {
 void FailOperation(long k) { g_fail_at = k > 0 ? g_operations + k : 0; }
 long OperationCount() { return g_operations; }
+void CrashAfter(long k, Crash kind) {
+  g_crash_at = k > 0 ? g_writes + k : 0;
+  g_crash_kind = kind;
+  g_unsynced.clear();
+  g_created.clear();
+}
+long WriteOperationCount() { return g_writes; }
 void Reset() {
   g_operations = 0;
   g_fail_at = 0;
+  g_writes = 0;
+  g_crash_at = 0;
+  g_unsynced.clear();
+  g_created.clear();
 }
 }  // namespace file_faults
 
-File::File(const std::filesystem::path& path, Mode mode) : path_(path) {
+File::File(const std::filesystem::path& path, Mode mode, bool regular_only) : path_(path) {
   Count("open", path_);
-  int flags = O_CLOEXEC;
+  int flags = O_CLOEXEC | (regular_only ? O_NONBLOCK : 0);
   switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case Mode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
   }
+  struct stat before {};
+  const bool creating = Tracking() && (flags & O_CREAT) != 0 && ::stat(path_.c_str(), &before) != 0;
   int fd;
   do {
     fd = ::open(path_.c_str(), flags, 0644);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && regular_only && errno == EISDIR) Fail("read", path_, EINVAL);
   if (fd < 0) Fail("open", path_, errno);
   fd_ = fd;
   read_only_ = mode == Mode::Read;
+  if (creating) g_created.push_back(path_);
+  if (regular_only) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail("read", path_, errno);
+    if (!S_ISREG(st.st_mode)) Fail("read", path_, EINVAL);
+    if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) Fail("open", path_, errno);
+  }
 }
 
 File::~File() {
@@ -122,6 +230,7 @@ void File::ReadExact(void* data, size_t size) {
 
 void File::Write(const void* data, size_t size) {
   Count("write", path_);
+  if (Tracking()) NoteChange(fd_, path_, ::lseek(fd_, 0, SEEK_CUR), static_cast<int64_t>(size));
   auto* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {
@@ -134,6 +243,14 @@ void File::Write(const void* data, size_t size) {
       Fail("write", path_, errno);
     }
   }
+  CountWrite();
+}
+
+void File::Truncate(int64_t size) {
+  Count("write", path_);
+  if (Tracking()) NoteChange(fd_, path_, size, -1);
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail("write", path_, errno);
+  CountWrite();
 }
 
 void File::Seek(int64_t offset) {
@@ -148,8 +265,17 @@ int64_t File::Size() {
   return static_cast<int64_t>(st.st_size);
 }
 
+std::pair<uint64_t, uint64_t> File::Identity() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Fail("seek", path_, errno);
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 void File::Sync() {
+  Count("write", path_);
   if (::fsync(fd_) != 0 && errno != EINVAL) Fail("write", path_, errno);
+  NoteSynced(fd_);
+  CountWrite();
 }
 
 void File::Close() {
@@ -163,15 +289,14 @@ void File::Lock(int timeout_ms) {
   Count("lock", path_);
   const int64_t deadline = NowMs() + timeout_ms;
   const short type = read_only_ ? F_RDLCK : F_WRLCK;
-  for (;;) {
-    if (SetLock(fd_, type) == 0) return;
-    int err = errno;
-    if (err == EINTR) continue;
-    if (err != EACCES && err != EAGAIN) Fail("lock", path_, err);
-    if (NowMs() >= deadline) Fail("lock", path_, err);
-    timespec pause{0, 20'000'000};
-    nanosleep(&pause, nullptr);
+  WaitLock(fd_, path_, type, kGate, 1, deadline);
+  try {
+    WaitLock(fd_, path_, type, 0, kGate, deadline);
+  } catch (const IoError&) {
+    SetLock(fd_, F_UNLCK);
+    throw;
   }
+  if (read_only_) SetLock(fd_, F_UNLCK, kGate, 1);
 }
 
 void File::Unlock() {
@@ -209,6 +334,26 @@ bool File::ReadTextLine(std::string& line) {
 void RemoveFile(const std::filesystem::path& path) {
   Count("remove", path);
   if (::unlink(path.c_str()) != 0) Fail("remove", path, errno);
+}
+
+void SyncDirectory(const std::filesystem::path& dir) {
+  Count("write", dir);
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail("write", dir, errno);
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0 && err != EINVAL) Fail("write", dir, err);
+  if (Tracking()) {
+    std::error_code ec;
+    std::erase_if(g_created, [&](const std::filesystem::path& p) {
+      return std::filesystem::equivalent(p.parent_path(), dir, ec);
+    });
+  }
+  CountWrite();
 }
 
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {

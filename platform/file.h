@@ -1,11 +1,13 @@
 #pragma once
 // File access with the run time's error handling: every failure throws IoError. Every operation
-// passes through one counter, so tests can make the k-th operation fail.
+// passes through one counter, so tests can make the k-th operation fail or the process crash
+// after the k-th write or sync.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace dwx {
 
@@ -15,7 +17,9 @@ class File {
   enum class Mode { Read, ReadWrite, Create, OpenOrCreate };
 
   File() = default;
-  File(const std::filesystem::path& path, Mode mode);  // throws IoError{"open", ...}
+  // throws IoError{"open", ...}. regular_only: anything but a regular file (a device, a pipe, a
+  // directory) is refused with IoError{"read", ..., EINVAL}, and opening never waits on it.
+  File(const std::filesystem::path& path, Mode mode, bool regular_only = false);
   ~File();
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -27,10 +31,14 @@ class File {
   void Write(const void* data, size_t size); // one write call for the whole buffer
   void Seek(int64_t offset);
   int64_t Size();
-  void Sync();
+  std::pair<uint64_t, uint64_t> Identity();  // device and inode number
+  void Truncate(int64_t size);  // counted as a write
+  void Sync();                   // the file's data and size reach the disk
   void Close();
 
-  // Advisory lock on the whole file, waiting at most timeout_ms (then IoError{"lock", ...}).
+  // Advisory lock on the whole file, waiting at most timeout_ms (then IoError{"lock", ...}):
+  // shared when opened with Mode::Read, else exclusive. A writer waiting for its lock keeps
+  // new readers out, so readers coming and going never starve it.
   void Lock(int timeout_ms = 5000);
   void Unlock();
 
@@ -48,12 +56,24 @@ class File {
 
 void RemoveFile(const std::filesystem::path& path);                                 // IoError{"remove"}
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);  // IoError{"rename"}
+// Makes the directory's entries (a file just created in it) reach the disk. IoError{"write"}.
+void SyncDirectory(const std::filesystem::path& dir);
 
-// Test hook: make the k-th file operation from now (1 = the next one) fail with EIO; 0 turns it off.
-// OperationCount tells how many operations ran since the last reset.
+// Test hooks, process-wide (see Context).
+// FailOperation: make the k-th file operation from now (1 = the next one) fail with EIO; 0 turns
+// it off. OperationCount tells how many operations ran since the last reset.
+// CrashAfter: the process ends with kCrashExit right after the k-th write, truncation or sync
+// from now (Write, Truncate, Sync, SyncDirectory). With kPowerLoss, what was written but not yet
+// synced is undone first (contents, sizes and files created since their directory's last sync),
+// as the disk would hold it after a power cut; with kKill everything written stays, as after
+// kill -9. WriteOperationCount counts those operations since the last reset.
 namespace file_faults {
+enum class Crash { kKill, kPowerLoss };
+constexpr int kCrashExit = 86;
 void FailOperation(long k);
 long OperationCount();
+void CrashAfter(long k, Crash kind);
+long WriteOperationCount();
 void Reset();
 }  // namespace file_faults
 

@@ -4,16 +4,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "common/record_journal.h"
 #include "platform/exit.h"
+#include "testing/records.h"
 #include "testing/session.h"
 
 namespace dwx {
 namespace {
 
 using testing::ReadFile;
+using testing::RecordAt;
 using testing::Session;
 using testing::TempDir;
 using testing::WriteFile;
@@ -110,40 +118,86 @@ TEST_F(CharacterFileTest, FirstOfTwoRecordsWins) {
   rec.Cash = 999;
   EXPECT_EQ(SaveCallerRecord(file, lookup, rec), 1);
   const std::string bytes = ReadFile(file);
-  EXPECT_EQ(ReadRecord(file, 1).Cash, 999);
+  EXPECT_EQ(RecordAt(file, 1).Cash, 999);
   EXPECT_EQ(bytes.substr(2 * kRecordSize), Bytes(Character(5, "User2")));  // the second stays untouched
 }
 
-TEST_F(CharacterFileTest, PartialRecordIsAReadError) {
+// A file ending in a partial record (an older version's full disk, a crash) is read as its
+// whole records, and the next new record is appended over the partial one.
+TEST_F(CharacterFileTest, PartialRecordAtTheEndIsNotARecord) {
   MakeFile({9, 5});
+  const std::string whole = ReadFile(file).substr(0, kRecordSize);
   std::filesystem::resize_file(file, 2 * kRecordSize - 1);
-  for (int16_t user : {int16_t{9}, int16_t{5}, int16_t{1}}) {
-    try {
-      Find(user);
-      ADD_FAILURE() << "no error for user " << user;
-    } catch (const IoError& e) {
-      EXPECT_EQ(e.op, "read");
-    }
-  }
-  EXPECT_THROW(RecordCount(file), IoError);
+  EXPECT_EQ(RecordCount(file), 1);
+  EXPECT_TRUE(Find(9).RecordFound);
+  const CallerLookup lookup = Find(5);
+  EXPECT_FALSE(lookup.RecordFound);
+  EXPECT_EQ(lookup.RecordIndex, 1);
+  EXPECT_EQ(rec.UserNumber, 9);  // the last whole record
+
+  const CharacterRecord mine = Character(5, "Newcomer");
+  EXPECT_EQ(SaveCallerRecord(file, lookup, mine), 1);
+  EXPECT_EQ(ReadFile(file), whole + Bytes(mine));
+
+  std::filesystem::resize_file(file, kRecordSize + 558);
+  EXPECT_EQ(DropPartialRecord(file), 558);
+  EXPECT_EQ(ReadFile(file), whole);
+  EXPECT_EQ(DropPartialRecord(file), 0);
 }
 
-TEST_F(CharacterFileTest, ReadAndWriteRecords) {
-  MakeFile({1, 2, 3});
-  EXPECT_EQ(RecordCount(file), 3);
-  CharacterRecord second = ReadRecord(file, 1);
-  EXPECT_EQ(second.UserNumber, 2);
-  EXPECT_THROW(ReadRecord(file, 3), IoError);
-  EXPECT_THROW(ReadRecord(file, -1), IoError);
+// The disk fills during an append: the write takes only what fits (here the file size limit
+// does that), and the file is put back to its old length, partial record and all.
+TEST_F(CharacterFileTest, AppendThatDoesNotFitLeavesTheFileAsItWas) {
+  for (const int64_t tail : {0, 700}) {
+    SCOPED_TRACE(tail);
+    MakeFile({9, 8});
+    std::filesystem::resize_file(file, 2 * kRecordSize + tail);
+    const std::string before = ReadFile(file);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(before.size() + 558), static_cast<rlim_t>(before.size() + 558)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      try {
+        SaveCallerRecord(file, CallerLookup{}, Character(5, "Newcomer"));
+      } catch (const IoError& e) {
+        _exit(e.op == "write" && e.err == EFBIG ? 0 : 3);
+      }
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(std::filesystem::file_size(JournalPath(file)), 0u);
+  }
+}
 
-  const std::string before = ReadFile(file);
-  second.UserNumber = 0;  // freeing a record rewrites it in place
-  WriteRecord(file, 1, second);
-  const std::string after = ReadFile(file);
-  std::string expected = before;
-  expected[kRecordSize] = 0;
-  expected[kRecordSize + 1] = 0;
-  EXPECT_EQ(after, expected);  // only the number changed
+// A character file that is not a regular file takes no save: every use is the read error.
+TEST_F(CharacterFileTest, NotARegularFileIsTheReadError) {
+  const auto fifo = dir / "game" / "G7.DAT";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "game" / "G8.DAT");
+  std::filesystem::create_directory(dir / "game" / "G9.DAT");
+  for (const char* node : {"7", "8", "9"}) {
+    SCOPED_TRACE(node);
+    cfg.NetworkNode = node;
+    const auto path = CharacterFilePath(session.ctx, cfg);
+    const auto expect_read_error = [](const std::function<void()>& use) {
+      try {
+        use();
+        ADD_FAILURE() << "no error";
+      } catch (const IoError& e) {
+        EXPECT_EQ(e.op, "read");
+        EXPECT_EQ(e.err, EINVAL);
+      }
+    };
+    expect_read_error([&] { Find(5); });
+    expect_read_error([&] { SaveCallerRecord(path, CallerLookup{}, Character(5, "Lost")); });
+    expect_read_error([&] { WriteRecord(path, 0, Character(5, "Lost")); });
+    expect_read_error([&] { RecordCount(path); });
+  }
 }
 
 TEST_F(CharacterFileTest, NewRecordPlacement) {
@@ -176,7 +230,7 @@ TEST_F(CharacterFileTest, ExistingRecordIsWrittenInPlace) {
   EXPECT_EQ(SaveCallerRecord(file, lookup, rec), 2);
   EXPECT_EQ(RecordCount(file), 3);
   EXPECT_EQ(UserAt(ReadFile(file), 0), 0);  // the free slot stays free
-  EXPECT_EQ(ReadRecord(file, 2).Age, 40);
+  EXPECT_EQ(RecordAt(file, 2).Age, 40);
 }
 
 TEST_F(CharacterFileTest, TwoProcessesSavingAtOnceNeverShareASlot) {

@@ -202,14 +202,6 @@ TEST_F(EditorTest, LongNodeAnswerIsCutToFive) {
 namespace dwx::testing {
 namespace {
 
-TEST_F(EditorTest, PartialRecordIsTheReadErrorReport) {
-  WriteRecords({Character(11)});
-  WriteFile(dir / "G1.DAT", ReadFile(dir / "G1.DAT") + "tail");
-  const EditorRun run = Run("Q");
-  EXPECT_EQ(run.code, kExitIoError);
-  EXPECT_NE(run.out.find("I/O error: cannot read"), std::string::npos);
-}
-
 // Another program holding the file's lock keeps the save from writing (it gives up after a wait).
 TEST_F(EditorTest, SaveTakesTheFileLock) {
   WriteRecords({Character(11)});

@@ -18,7 +18,7 @@ enum class UpdateStatus {
 
 // Under the lock: finds the first record with user_number, decodes it and lets change alter it.
 // When change returns true, only the record's Cash and Inventory bytes are replaced and the
-// record is written back in place, in one write with the ending signals held off.
+// record is written back in place through the character file's journal.
 // rec receives the record as it now stands in the file (unless NotFound).
 UpdateStatus UpdateCallerRecord(const std::filesystem::path& file, int16_t user_number,
                                 const std::function<bool(CharacterRecord&)>& change,

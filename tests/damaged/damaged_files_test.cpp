@@ -202,17 +202,29 @@ TEST(DamagedFiles, ChainWithoutANumberIsAReadError) {
   }
 }
 
-TEST(DamagedFiles, CharacterFileWithAPartialRecordIsAReadErrorAndStaysAsItWas) {
+// A partial record at the end (an older version's full disk, a crash) is no record: every
+// program reads the whole records before it and ends normally; the editor cuts the partial
+// record off and tells the sysop once.
+TEST(DamagedFiles, CharacterFileWithAPartialRecordIsReadAsItsWholeRecords) {
   const std::string two = RecordOf(kCaller) + RecordOf(9);
+  const std::string dropped = "A partial record at the end of G7.DAT was found and dropped.";
   for (const size_t size : {size_t{1}, kRecordSize - 1, kRecordSize + 1, 2 * kRecordSize - 5}) {
+    const std::string whole = two.substr(0, size - size % kRecordSize);
     for (const Program& program : Programs()) {
       SCOPED_TRACE(std::string(program.name) + ", G7.DAT of " + std::to_string(size) + " bytes");
       GameDir game;
       game.SetCharacters(two.substr(0, size));
-      // The creator is told to save at once, should it get that far.
-      const std::string input = std::string_view(program.name) == "chargen" ? "S" : program.walk;
-      ExpectReadError(RunIn(game.dir.path(), program, input), "G7.DAT");
-      EXPECT_EQ(game.Characters(), two.substr(0, size));
+      const Outcome run = RunIn(game.dir.path(), program, program.walk + program.walk);
+      EXPECT_EQ(run.code, kExitNormal) << run.out;
+      const size_t told = run.out.find(dropped);
+      if (std::string_view(program.name) == "dwxedit") {
+        EXPECT_NE(told, std::string::npos);
+        EXPECT_EQ(run.out.find(dropped, told + 1), std::string::npos) << "told twice";
+        EXPECT_EQ(game.Characters().size(), whole.size());
+      } else {
+        EXPECT_EQ(told, std::string::npos);
+        EXPECT_EQ(game.Characters(), two.substr(0, size));
+      }
     }
   }
 }

@@ -103,6 +103,7 @@ class EditorFaults : public EditorTest {
     SweepFaults(
         [&] {
           WriteRecords(records);
+          std::filesystem::remove(dir / "G1.JNL");  // as before the first write
           old_file = ReadFile(dir / "G1.DAT");
         },
         [&] {

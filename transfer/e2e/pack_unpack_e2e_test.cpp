@@ -15,6 +15,7 @@
 #include "common/character_file.h"
 #include "common/config.h"
 #include "outside/uucode/uucode.h"
+#include "testing/records.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -91,8 +92,8 @@ TEST(TransferEndToEnd, PackOnOneBoardUnpackOnAnother) {
 
   const auto file = receiver / "G5.DAT";
   ASSERT_EQ(RecordCount(file), 3);
-  EXPECT_EQ(ReadRecord(file, 0).CharacterName, "Rider 3");
-  EXPECT_EQ(ReadRecord(file, 2).Cash, 12 * 111);
+  EXPECT_EQ(testing::RecordAt(file, 0).CharacterName, "Rider 3");
+  EXPECT_EQ(testing::RecordAt(file, 2).Cash, 12 * 111);
 }
 
 // Every file of dir with its bytes, but for the log the tools write.

@@ -102,17 +102,14 @@ TEST(UpdateCallerRecord, WritesNothingWhenDeclinedOrWhenTheRecordIsGone) {
   EXPECT_FALSE(std::filesystem::exists(game.dir / "G8.DAT"));
 }
 
-TEST(UpdateCallerRecord, APartialRecordAtTheEndIsAReadError) {
+// A partial record at the end is no record: the trade is made, and the partial record stays.
+TEST(UpdateCallerRecord, APartialRecordAtTheEndIsNoRecord) {
   GameDir game({Character(kCaller, 300)});
   testing::WriteFile(game.dir / "G7.DAT", game.File() + "xyz");
   CharacterRecord now;
-  try {
-    UpdateCallerRecord(game.dir / "G7.DAT", kCaller, GiveBandanna, now);
-    FAIL() << "no error";
-  } catch (const IoError& e) {
-    EXPECT_EQ(e.op, "read");
-  }
+  EXPECT_EQ(UpdateCallerRecord(game.dir / "G7.DAT", kCaller, GiveBandanna, now), UpdateStatus::Written);
   EXPECT_EQ(game.File().size(), kRecordSize + 3);
+  EXPECT_TRUE(game.File().ends_with("xyz"));
 }
 
 TEST(UpdateCallerRecord, WaitsForTheFileLock) {
