@@ -231,6 +231,9 @@ void File::ReadExact(void* data, size_t size) {
 void File::Write(const void* data, size_t size) {
   Count("write", path_);
   if (Tracking()) NoteChange(fd_, path_, ::lseek(fd_, 0, SEEK_CUR), static_cast<int64_t>(size));
+  if (Tracking() && g_writes + 1 == g_crash_at && g_crash_kind == file_faults::Crash::kTornWrite) {
+    size /= 2;
+  }
   auto* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {

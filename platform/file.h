@@ -66,9 +66,11 @@ void SyncDirectory(const std::filesystem::path& dir);
 // from now (Write, Truncate, Sync, SyncDirectory). With kPowerLoss, what was written but not yet
 // synced is undone first (contents, sizes and files created since their directory's last sync),
 // as the disk would hold it after a power cut; with kKill everything written stays, as after
-// kill -9. WriteOperationCount counts those operations since the last reset.
+// kill -9; with kTornWrite the k-th operation, when it is a write, stops halfway first, as a
+// write killed between two pages. WriteOperationCount counts those operations since the last
+// reset.
 namespace file_faults {
-enum class Crash { kKill, kPowerLoss };
+enum class Crash { kKill, kPowerLoss, kTornWrite };
 constexpr int kCrashExit = 86;
 void FailOperation(long k);
 long OperationCount();
