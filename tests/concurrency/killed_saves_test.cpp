@@ -1,0 +1,189 @@
+// Thousands of kill -9 at random moments while 24 nodes save into one character file: every
+// record is afterwards whole, old or new, and every save acknowledged on screen by a run that
+// ended normally is in the file.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/character.h"
+#include "common/character_file.h"
+#include "common/config.h"
+#include "common/record_journal.h"
+#include "creator/creator.h"
+#include "platform/context.h"
+#include "platform/exit.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr int kNodes = 24;
+constexpr int kNewCallerNodes = 4;  // the last ones: a new caller each run
+constexpr int kKills = 2000;
+constexpr int kReturningBase = 100;
+constexpr int kNewBase = 1000;
+
+// A save acknowledged: "Saving Record....." shown and the run ended normally.
+struct Ack {
+  int32_t user;
+  int32_t version;
+};
+
+void MakeNodeDir(const std::filesystem::path& dir) {
+  std::filesystem::create_directory(dir);
+  ConfigRecord cfg;
+  cfg.BbsName = "Killing Fields BBS";
+  cfg.ChainPath = ".";
+  cfg.GamePath = "..\\GAME";
+  cfg.NetworkNode = "1";
+  cfg.UseAr = 1;
+  const auto bytes = EncodeConfig(cfg);
+  WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+}
+
+std::string Name(int user, int version) { return "U" + std::to_string(user) + "v" + std::to_string(version); }
+
+// One node: saves its caller's character again and again, each time with the next version in
+// the name, the height and the weight, and tells each acknowledged save on the pipe.
+[[noreturn]] void SaveForever(const std::filesystem::path& dir, int node, int first_version, int acks) {
+  for (int version = first_version;; ++version) {
+    const int user = node < kNodes - kNewCallerNodes ? kReturningBase + node
+                                                      : kNewBase + node * 100000 + version;
+    WriteFile(dir / "CHAIN.TXT", std::to_string(user) + "\r\nNODE " + std::to_string(node) + "\r\n");
+    const std::string v = std::to_string(version);
+    testing::Session s(dir, "n" + Name(user, version) + "\rhH" + v + "\rwW" + v + "\rs");
+    const int code = RunGuarded(s.ctx, RunChargen);
+    if (code == kExitNormal && s.Output().find("Saving Record.....") != std::string::npos) {
+      const Ack ack{user, version};
+      if (write(acks, &ack, sizeof ack) != sizeof ack) _exit(3);
+    }
+  }
+}
+
+// Kills whatever node is still running, however the test ends.
+struct Nodes {
+  std::vector<pid_t> pids = std::vector<pid_t>(kNodes, -1);
+  ~Nodes() {
+    for (pid_t pid : pids) {
+      if (pid <= 0) continue;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
+  TempDir root;
+  std::filesystem::create_directory(root / "GAME");
+  const auto file = root / "GAME" / "G1.DAT";
+  // The returning callers' records, version 0.
+  std::string start;
+  for (int node = 0; node < kNodes - kNewCallerNodes; ++node) {
+    CharacterRecord rec;
+    MakeDefaultCharacter(rec, static_cast<int16_t>(kReturningBase + node), "NODE " + std::to_string(node));
+    rec.CharacterName = Name(kReturningBase + node, 0);
+    rec.Height = "H0";
+    rec.Weight = "W0";
+    const auto b = EncodeCharacter(rec);
+    start.append(b.begin(), b.end());
+  }
+  WriteFile(file, start);
+  for (int node = 0; node < kNodes; ++node) MakeNodeDir(root / ("node" + std::to_string(node)));
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  Nodes nodes;
+  std::vector<int> next_version(kNodes, 1);
+  auto start_node = [&](int node) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(pipe_fds[0]);
+      SaveForever(root / ("node" + std::to_string(node)), node, next_version[static_cast<size_t>(node)],
+                  pipe_fds[1]);
+    }
+    nodes.pids[static_cast<size_t>(node)] = pid;
+    // A restarted node goes on with versions it never used.
+    next_version[static_cast<size_t>(node)] += 1000;
+  };
+  for (int node = 0; node < kNodes; ++node) start_node(node);
+  fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
+  // The acknowledgements: the last version of each returning caller, each new caller.
+  std::map<int, int> acked;
+  int saves = 0;
+  auto drain = [&] {
+    Ack ack{};
+    while (read(pipe_fds[0], &ack, sizeof ack) == sizeof ack) {
+      acked[ack.user] = std::max(acked[ack.user], ack.version);
+      ++saves;
+    }
+  };
+
+  std::mt19937 random(12345);
+  int kills = 0;
+  for (; kills < kKills; ++kills) {
+    usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(random));
+    const int node = std::uniform_int_distribution<int>(0, kNodes - 1)(random);
+    const pid_t pid = nodes.pids[static_cast<size_t>(node)];
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "node " << node << " ended by itself: " << status;
+    drain();
+    start_node(node);
+  }
+  for (pid_t& pid : nodes.pids) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  drain();
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+
+  RecordCount(file);  // the next program to come rolls back what is left
+  if (std::filesystem::exists(JournalPath(file))) {
+    EXPECT_EQ(std::filesystem::file_size(JournalPath(file)), 0u);
+  }
+  const std::string bytes = ReadFile(file);
+  ASSERT_EQ(bytes.size() % kRecordSize, 0u);
+  std::map<int, int> found;  // user: version
+  for (size_t at = 0; at < bytes.size(); at += kRecordSize) {
+    RecordBytes rb{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, rb.begin());
+    const CharacterRecord rec = DecodeCharacter(rb);
+    const std::string prefix = "U" + std::to_string(rec.UserNumber) + "v";
+    ASSERT_TRUE(rec.CharacterName.starts_with(prefix)) << "record " << at / kRecordSize << ": " << rec.CharacterName;
+    const std::string v = rec.CharacterName.substr(prefix.size());
+    ASSERT_TRUE(!v.empty() && v.find_first_not_of("0123456789") == std::string::npos)
+        << "a torn record: " << rec.CharacterName;
+    EXPECT_EQ(rec.Height, "H" + v) << "a torn record: " << rec.CharacterName;
+    EXPECT_EQ(rec.Weight, "W" + v) << "a torn record: " << rec.CharacterName;
+    EXPECT_EQ(found.count(rec.UserNumber), 0u) << "user " << rec.UserNumber << " twice";
+    found[rec.UserNumber] = std::stoi(v);
+  }
+  for (const auto& [user, version] : acked) {
+    ASSERT_EQ(found.count(user), 1u) << "the acknowledged save of user " << user << " is lost";
+    EXPECT_GE(found[user], version) << "user " << user << " lost an acknowledged save";
+  }
+  EXPECT_GT(saves, kNodes);
+  ::testing::Test::RecordProperty("kills", kills);
+  ::testing::Test::RecordProperty("acknowledged_saves", saves);
+  std::printf("kills: %d, acknowledged saves: %d\n", kills, saves);
+}
+
+}  // namespace
+}  // namespace dwx
