@@ -1,10 +1,12 @@
 #include "common/command_line.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "common/drop_file.h"
 #include "common/drop_file_lines.h"
+#include "platform/telnet.h"
 
 namespace dwx {
 
@@ -55,6 +57,19 @@ const OptionSpec kOptions[] = {
        while (end < v.size() && ((v[end] >= '0' && v[end] <= '9') || v[end] == '.')) ++end;
        if (!ms || end != v.size()) return "--time-left takes a number of minutes, not \"" + std::string(v) + "\"";
        cl.time_left_ms = *ms;
+       return std::nullopt;
+     }},
+    {nullptr, "--socket", "FD",
+     "the caller's telnet connection, an open socket the BBS handed over (WWIV %H, Synchronet %h)",
+     [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
+       int fd = 0;
+       bool digits = !v.empty() && v.size() <= 9;
+       for (char c : v) {
+         digits = digits && c >= '0' && c <= '9';
+         if (digits) fd = fd * 10 + (c - '0');
+       }
+       if (!digits) return "--socket takes a descriptor number, not \"" + std::string(v) + "\"";
+       cl.socket = fd;
        return std::nullopt;
      }},
     {nullptr, "--help", "", "this text",
@@ -154,6 +169,19 @@ Session SessionFromCommandLine(const CommandLine& cl, const std::filesystem::pat
       throw SessionError{e.message};
     }
   }
+  // The caller's line: the socket named, or the one DOOR32.SYS names for a telnet caller. ENiGMA
+  // and Mystic write comm type 2 with -1, 0 or 1 for a door on standard input and output, so a
+  // handle that is no open socket means just that.
+  if (cl.socket) {
+    if (!IsSocket(*cl.socket)) {
+      throw SessionError{"--socket " + std::to_string(*cl.socket) + " is not an open socket"};
+    }
+    s.socket_fd = *cl.socket;
+    s.socket_by_option = true;
+  } else if (s.comm_type == 2 && s.comm_handle > 2 && s.comm_handle <= INT_MAX &&
+             IsSocket(static_cast<int>(s.comm_handle))) {
+    s.socket_fd = static_cast<int>(s.comm_handle);
+  }
   if (cl.time_left_ms) {
     s.time_left_ms = cl.time_left_ms;
     s.time_limited_by_option = true;
@@ -181,6 +209,10 @@ std::vector<std::string> SessionArguments(const Session& session, std::optional<
   args.push_back(ColourName(session.colour));
   args.push_back("--charset");
   args.push_back(session.charset == Charset::Utf8 ? "utf8" : "cp437");
+  if (session.socket_fd >= 0) {  // the same descriptor: started programs inherit it
+    args.push_back("--socket");
+    args.push_back(std::to_string(session.socket_fd));
+  }
   if (ms_left) {
     args.push_back("--time-left");
     args.push_back(MinutesText(std::max<int64_t>(*ms_left, 0)));

@@ -9,6 +9,7 @@
 
 #include "platform/dosname.h"
 #include "platform/exit.h"
+#include "platform/telnet.h"
 #include "platform/terminal.h"
 
 namespace dwx {
@@ -102,13 +103,12 @@ namespace {
 int RunReal(const char* program, const std::function<int(Context&)>& body, bool show_title_always,
             const Session& session, const LineStages& stages) {
   InstallSignalHandlers();
-  EnterRawMode(0);
-  FdSource fd_in(0);
-  FdSink fd_out(1);
-  std::unique_ptr<ByteSource> staged_in = stages.input ? stages.input(fd_in) : nullptr;
-  std::unique_ptr<ByteSink> staged_out = stages.output ? stages.output(fd_out) : nullptr;
-  Line line(staged_in ? *staged_in : static_cast<ByteSource&>(fd_in),
-            staged_out ? *staged_out : static_cast<ByteSink&>(fd_out));
+  // On a socket the caller is not on descriptor 0: whatever terminal is there stays as it is.
+  if (session.socket_fd < 0) EnterRawMode(0);
+  CallerEnds ends(session.socket_fd);
+  std::unique_ptr<ByteSource> staged_in = stages.input ? stages.input(ends.in()) : nullptr;
+  std::unique_ptr<ByteSink> staged_out = stages.output ? stages.output(ends.out()) : nullptr;
+  Line line(staged_in ? *staged_in : ends.in(), staged_out ? *staged_out : ends.out());
   SystemClock clock;
   ProcessLauncher process_launcher;
   TerminalScreen screen(show_title_always);

@@ -23,6 +23,10 @@ struct Session {
   int node = 0;                      // 0 when the drop file names none
   int comm_type = -1;                // DOOR32.SYS line 1 (0 local, 1 serial, 2 telnet); -1 other files
   long comm_handle = -1;             // DOOR32.SYS line 2: the comm or socket handle
+  // The caller's telnet connection (--socket, or DOOR32.SYS comm type 2 with a socket in line 2);
+  // -1: standard input and output.
+  int socket_fd = -1;
+  bool socket_by_option = false;     // --socket was given
   // Milliseconds the caller has left when the program started; empty means no limit.
   std::optional<int64_t> time_left_ms;
   bool time_limited_by_option = false;  // --time-left was given (passed on to started programs)
@@ -33,7 +37,8 @@ struct Session {
 
   // True when the program was started with any session option at all.
   bool Any() const {
-    return from_drop_file || time_limited_by_option || colour_by_option || charset_by_option;
+    return from_drop_file || time_limited_by_option || colour_by_option || charset_by_option ||
+           socket_by_option;
   }
 };
 

@@ -1,0 +1,128 @@
+// The built door on a telnet connection handed over by a BBS: a caller on Debian's telnet plays
+// through the door and the programs it starts; a raw client sees the protocol byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/character.h"
+#include "tests/telnet/bbs_fixture.h"
+#include "tests/telnet/clients.h"
+
+namespace dwx::telnet_test {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<CharacterRecord> Records(const fs::path& file) {
+  const std::string bytes = testing::ReadFile(file);
+  std::vector<CharacterRecord> records;
+  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    RecordBytes raw{};
+    std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kRecordSize, raw.begin());
+    records.push_back(DecodeCharacter(raw));
+  }
+  EXPECT_EQ(bytes.size() % kRecordSize, 0u);
+  return records;
+}
+
+class TelnetClient : public ::testing::TestWithParam<Handoff> {};
+
+// Create and save a character, buy at the trading post, view the sheet, quit: every screen reached
+// through the socket, the started programs on the same one.
+TEST_P(TelnetClient, PlaysThroughTheDoorAndTheProgramsItStarts) {
+  if (!Installed("telnet") || !Installed("tmux")) GTEST_SKIP() << "telnet or tmux is not installed";
+  testing::TempDir root;
+  const fs::path game = root / "game";
+  PrepareGame(game);
+  Bbs bbs;
+  ASSERT_GT(bbs.port(), 0);
+  TelnetUnderTmux caller(bbs.port());
+  ASSERT_TRUE(caller.started());
+  ASSERT_TRUE(bbs.AnswerCall(game, GetParam()));
+
+  ASSERT_TRUE(caller.WaitFor("Choice>")) << caller.Screen();
+  caller.Type("1");
+  ASSERT_TRUE(caller.WaitFor("Character Name")) << caller.Screen();
+  caller.Type("n");
+  caller.Type("Wild Bill");
+  ASSERT_TRUE(caller.WaitFor("Wild Bill")) << caller.Screen();
+  EXPECT_EQ(caller.Screen().find("WWii"), std::string::npos);  // echoed by the creator alone
+  caller.Enter();
+  caller.Type("s");
+  ASSERT_TRUE(caller.WaitFor("Trading Post")) << caller.Screen();  // the door's menu again
+
+  caller.Type("2");
+  ASSERT_TRUE(caller.WaitFor("Dustwhistler Trading Post")) << caller.Screen();
+  caller.Type("w");
+  ASSERT_TRUE(caller.WaitFor("of weapon to buy")) << caller.Screen();
+  caller.Type("1");
+  caller.Enter();
+  ASSERT_TRUE(caller.WaitFor("Weapon bought.")) << caller.Screen();
+  caller.Type("x");
+  caller.Type("Q");
+  caller.Enter();
+  ASSERT_TRUE(caller.WaitFor("Look at your")) << caller.Screen();
+  caller.Type("L");
+  ASSERT_TRUE(caller.WaitFor("View your Character")) << caller.Screen();
+
+  caller.Type("3");
+  ASSERT_TRUE(caller.WaitFor("Wild Bill")) << caller.Screen();
+  caller.Type("xxx");
+  ASSERT_TRUE(caller.WaitFor("View your Character")) << caller.Screen();
+  caller.Type("5");
+  ASSERT_TRUE(caller.WaitFor("Connection closed by foreign host.")) << caller.Screen();
+  EXPECT_EQ(bbs.WaitForDoor(), 0);
+
+  const std::vector<CharacterRecord> records = Records(game / "G1.DAT");
+  ASSERT_EQ(records.size(), 1u);
+  // The caller of CHAIN.TXT in the game directory, or the one DOOR32.SYS names.
+  EXPECT_EQ(records[0].UserNumber, GetParam() == Handoff::kSocketOption ? 1 : 7);
+  EXPECT_EQ(records[0].CharacterName, "Wild Bill");
+  EXPECT_EQ(records[0].Inventory[1], 1);  // the weapon bought
+  EXPECT_EQ(testing::ReadFile(game / "door-stdout.txt"), "");  // nothing went past the socket
+}
+
+INSTANTIATE_TEST_SUITE_P(Handoffs, TelnetClient, ::testing::Values(Handoff::kSocketOption, Handoff::kDoor32),
+                         [](const auto& handoff) {
+                           return handoff.param == Handoff::kSocketOption ? "SocketOption" : "Door32CommType2";
+                         });
+
+const std::string kIac = "\xff";
+const std::string kOffer = "\xff\xfb\x01\xff\xfb\x03"s;  // WILL ECHO, WILL SGA
+
+// A client that speaks no telnet at all sees the offer and the 0xFF doubled; its commands are
+// answered and taken out; closing half-way through is a hang-up that leaves the file whole.
+TEST(RawClient, SeesTheProtocolByteForByteAndHangsUpHalfWay) {
+  if (!Installed("socat")) GTEST_SKIP() << "socat is not installed";
+  testing::TempDir root;
+  const fs::path game = root / "game";
+  PrepareGame(game);
+  Bbs bbs;
+  RawClient caller(bbs.port());
+  ASSERT_TRUE(caller.started());
+  ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption));
+
+  ASSERT_TRUE(caller.ReadUntil("Choice> "));
+  EXPECT_EQ(caller.received.rfind(kOffer, 0), 0u) << caller.received.substr(0, 16);
+  caller.Send("1");
+  ASSERT_TRUE(caller.ReadUntil("Character Name"));
+  caller.Send("nDoc" + kIac + kIac + kIac + "\xfd\x18"s + "x\r\0"s);  // IAC IAC, then IAC DO TTYPE
+  ASSERT_TRUE(caller.ReadUntil("Doc\xff\xffx\r\n"s));
+  EXPECT_NE(caller.received.find("\xff\xfc\x18"s), std::string::npos);  // WONT TTYPE
+  caller.Send("s");
+  ASSERT_TRUE(caller.ReadUntil("Saving Record"));
+  ASSERT_TRUE(caller.ReadUntil("Choice> "));
+  caller.Send("4");  // the docs menu, then the line closes under it
+  ASSERT_TRUE(caller.ReadUntil("Return to Main Menu"));
+  caller.CloseInput();
+  EXPECT_TRUE(caller.ReadToEnd());
+  EXPECT_EQ(bbs.WaitForDoor(), 1);
+
+  const std::vector<CharacterRecord> records = Records(game / "G1.DAT");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].CharacterName, "Doc\xffx"s);
+}
+
+}  // namespace
+}  // namespace dwx::telnet_test
