@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@ inline void PrepareGame(const fs::path& game) {
 
 // How the BBS tells the door where the caller is.
 enum class Handoff { kSocketOption, kDoor32 };
+inline void PrintTo(Handoff h, std::ostream* os) { *os << (h == Handoff::kSocketOption ? "--socket" : "DOOR32.SYS"); }
 
 // DOOR32.SYS as a telnet BBS writes it: comm type 2 and the socket in line 2.
 inline std::string Door32Text(const std::string& handle, int user = 7) {
