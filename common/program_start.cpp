@@ -10,6 +10,7 @@
 #include "common/command_line.h"
 #include "common/line_stages.h"
 #include "platform/exit.h"
+#include "platform/telnet.h"
 
 namespace dwx {
 
@@ -24,8 +25,20 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
-int Refuse(const char* program, const std::string& message) {
+// The refusal for the caller on a telnet socket, when the command line named one.
+void TellCallerOnSocket(int fd, const std::string& line) {
+  if (!IsSocket(fd)) return;
+  const std::string wire = TelnetProtocol::Escape(line + "\r\n");
+  try {
+    SocketSink(fd, 5000).Write(wire.data(), wire.size());
+  } catch (const ProgramExit&) {
+  } catch (const IoError&) {
+  }
+}
+
+int Refuse(const char* program, const std::string& message, int caller_socket = -1) {
   const std::string line = std::string(program) + ": " + message;
+  if (caller_socket >= 0) TellCallerOnSocket(caller_socket, line);
   WriteAll(1, line + "\r\n");
   struct stat out {}, err {};
   const bool same = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
@@ -52,7 +65,7 @@ int RunCallerProgram(int argc, char** argv, const char* program, int (*body)(Con
   try {
     session = SessionFromCommandLine(cl, cwd);
   } catch (const SessionError& e) {
-    return Refuse(program, e.message);
+    return Refuse(program, e.message, cl.socket.value_or(-1));
   }
   return RunWithRealContext(program, body, session, StagesFor(session));
 }

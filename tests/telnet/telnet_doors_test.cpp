@@ -124,5 +124,23 @@ TEST(RawClient, SeesTheProtocolByteForByteAndHangsUpHalfWay) {
   EXPECT_EQ(records[0].CharacterName, "Doc\xffx"s);
 }
 
+// A drop file that cannot be read is refused before anything else, and the caller on the socket
+// is told so too.
+TEST(RawClient, IsToldWhyTheDoorRefusedToStart) {
+  if (!Installed("socat")) GTEST_SKIP() << "socat is not installed";
+  testing::TempDir root;
+  const fs::path game = root / "game";
+  PrepareGame(game);
+  Bbs bbs;
+  RawClient caller(bbs.port());
+  ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption, {"-D", (root / "missing").string()}));
+  EXPECT_EQ(bbs.WaitForDoor(), 64);
+  caller.CloseInput();
+  EXPECT_TRUE(caller.ReadToEnd());
+  EXPECT_EQ(caller.received.rfind("dwxdoor: ", 0), 0u) << caller.received;
+  EXPECT_TRUE(caller.received.ends_with("\r\n")) << caller.received;
+  EXPECT_NE(caller.received.find("missing"), std::string::npos) << caller.received;
+}
+
 }  // namespace
 }  // namespace dwx::telnet_test
