@@ -2,19 +2,10 @@
 // directory made by the installed localbbs, characters made by chargen, its own binkd on a port
 // of its own, and the installed configuration template, send job and receive hook.
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <regex>
@@ -23,22 +14,22 @@
 
 #include "common/config.h"
 #include "outside/uucode/uucode.h"
+#include "testing/process_group.h"
 #include "testing/session.h"
 
 namespace dwx {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Accepts;
+using testing::FreePort;
+using testing::PauseMs;
+using testing::ProcessGroup;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
 const int kNodes[] = {5, 7, 9};
-
-void PauseMs(long ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
-  nanosleep(&t, nullptr);
-}
 
 // Where binkd is: on the path, or where Debian puts it.
 std::string FindBinkd() {
@@ -48,99 +39,11 @@ std::string FindBinkd() {
   return {};
 }
 
-// A port nobody listens on now.
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
-bool Accepts(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// A process group started by the test; killed with all it started when it goes, also when a
-// test fails. The test process is the reaper of the group's orphans (binkd's session children,
-// the hooks), so nothing outlives it.
-class Group {
- public:
-  Group(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& out) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setpgid(0, 0);
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      ::dup2(in, 0);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    ::setpgid(pid_, pid_);
-  }
-  ~Group() { Stop(); }
-  Group(const Group&) = delete;
-  Group& operator=(const Group&) = delete;
-
-  bool Running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      reaped_ = true;
-      return false;
-    }
-    return !reaped_;
-  }
-
-  // Waits for the leader at most timeout_ms; then the whole group is stopped. Its exit code.
-  int Wait(int timeout_ms) {
-    for (int waited = 0; Running() && waited < timeout_ms; waited += 10) PauseMs(10);
-    Stop();
-    return code_;
-  }
-
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(-pid_, SIGKILL);
-    int status = 0;
-    if (!reaped_ && ::waitpid(pid_, &status, 0) == pid_ && code_ < 0) code_ = 128 + SIGKILL;
-    while (::waitpid(-pid_, &status, 0) > 0 || errno == EINTR) {
-    }
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  int code_ = -1;
-};
-
 struct Bbs {
   int node;
   int port = 0;
   fs::path game, spool, settings, out;
-  std::unique_ptr<Group> server;
+  std::unique_ptr<ProcessGroup> server;
 };
 
 class League : public ::testing::Test {
@@ -148,7 +51,6 @@ class League : public ::testing::Test {
   void SetUp() override {
     binkd_ = FindBinkd();
     ASSERT_FALSE(binkd_.empty()) << "binkd is missing: scripts/install-deps.sh installs it";
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const std::string install = std::string(DWX_CMAKE) + " --install " DWX_BUILD_DIR " --prefix '" +
                                 prefix_.string() + "' >'" + (root_ / "install.out").string() + "' 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(root_ / "install.out");
@@ -172,14 +74,13 @@ class League : public ::testing::Test {
 
   void TearDown() override {
     for (auto& [node, b] : bbs_) b.server.reset();
-    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   }
 
   fs::path Share() const { return prefix_ / "share/dustwhistler/league"; }
 
   // Runs a command in dir, its output into the test's log; its exit code.
   int Run(const std::vector<std::string>& argv, const fs::path& dir) {
-    Group g(argv, dir, root_ / "commands.out");
+    ProcessGroup g(argv, dir, root_ / "commands.out");
     return g.Wait(30'000);
   }
 
@@ -223,7 +124,7 @@ class League : public ::testing::Test {
   // program gets the BBS a new one (and the others' configurations are written again).
   void StartServer(Bbs& b) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-      b.server = std::make_unique<Group>(
+      b.server = std::make_unique<ProcessGroup>(
           std::vector<std::string>{(Share() / "dwx-league-binkd").string(), b.settings.string()},
           b.spool, b.out);
       for (int waited = 0; waited < 3000 && b.server->Running(); waited += 10) {
@@ -294,6 +195,7 @@ class League : public ::testing::Test {
     return sent;
   }
 
+  testing::Reaper reaper_;
   TempDir root_;
   fs::path prefix_ = root_ / "prefix";
   std::string binkd_;
@@ -328,7 +230,7 @@ TEST_F(League, AMailerKilledMidTransferUnpacksNothingAndTheNextRoundCompletes) {
   const fs::path conf = sender.spool / "binkd.conf";
   const std::string fast = ReadFile(conf);
   WriteFile(conf, std::regex_replace(fast, std::regex("(node 21:1/7@testleague -md)"), "$1 -bw 1000"));
-  Group send({(Share() / "dwx-league-send").string(), sender.settings.string()}, sender.game,
+  ProcessGroup send({(Share() / "dwx-league-send").string(), sender.settings.string()}, sender.game,
              root_ / "commands.out");
   bool partial = false;
   for (int waited = 0; waited < 10'000 && !partial; waited += 10) {
