@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/console.h"
-#include "common/entry.h"
+#include "common/race_screens.h"
 #include "common/tables.h"
 #include "common/wwiv.h"
 #include "creator/creator.h"
@@ -70,35 +70,6 @@ void GiveNaturalSkill(CharacterRecord& rec, int n) {
   rec.SkillStatus[n] = kNatural;
 }
 
-int AskRace(Console& con) {
-  con.ClearScreen();
-  con.WriteLine();
-  con.WriteLine("^C31:^C2 American"_w);
-  con.WriteLine("^C32:^C2 Indian"_w);
-  con.WriteLine("^C33:^C2 Half-Indian"_w);
-  con.WriteLine("^C34:^C2 Mexican"_w);
-  con.WriteLine("^C35:^C2 Half-Mexican"_w);
-  con.WriteLine();
-  con.WriteLine("^C1Choose your characters race."_w);
-  const uint8_t key = KeyEntry(con);
-  return (key >= '0' && key <= '9') ? key - '0' : 0;
-}
-
-int AskTribe(Console& con) {
-  for (;;) {
-    con.ClearScreen();
-    con.WriteLine();
-    con.WriteLine(
-        "^C31:^C2 Apache   ^C3 2:^C2 Arapaho   ^C3 3:^C2 Cherokee   ^C3 4:^C2 Cheyenne"_w);
-    con.WriteLine("^C35:^C2 Comanche ^C3 6:^C2 Crow      ^C3 7:^C2 Kiowa      ^C3 8:^C2 Mandan"_w);
-    con.WriteLine("^C39:^C2 Navaho   ^C310:^C2 Pawnee    ^C311:^C2 Sioux"_w);
-    con.WriteLine("  ");
-    con.WriteLine("^C1Which Tribe?"_w);
-    const int tribe = LineNumberEntry(con);
-    if (tribe >= 1 && tribe <= kTribeCount) return tribe;
-  }
-}
-
 void BecomeMexican(CharacterRecord& rec, int race) {
   rec.Race = race == kMexican ? "Mexican" : "Half-Mexican";
   rec.Languages[1] = race == kMexican ? "" : "English";
@@ -109,7 +80,7 @@ void BecomeMexican(CharacterRecord& rec, int race) {
 }
 
 void BecomeIndian(Console& con, CharacterRecord& rec, int race) {
-  const std::string tribe(TribeTable[AskTribe(con)]);
+  const std::string tribe(TribeTable[AskTribe(con, "  ")]);
   for (int n : {kArchery, kIndianCustoms}) GiveNaturalSkill(rec, n);
   rec.Cash = kIndianCash;
   if (race == kIndian) {
@@ -128,7 +99,7 @@ void BecomeIndian(Console& con, CharacterRecord& rec, int race) {
 
 void ChooseRace(Console& con, CharacterRecord& rec) {
   UndoRace(rec);
-  const int race = AskRace(con);
+  const int race = AskRace(con, "^C1Choose your characters race."_w);
   if (race == kMexican || race == kHalfMexican) {
     BecomeMexican(rec, race);
   } else if (race == kIndian || race == kHalfIndian) {

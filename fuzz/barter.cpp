@@ -11,13 +11,13 @@
 #include <string_view>
 
 #include "common/character.h"
-#include "common/config.h"
 #include "common/tables.h"
 #include "fuzz/check.h"
 #include "outside/barter/barter.h"
 #include "outside/barter/trade_rules.h"
 #include "platform/context.h"
 #include "platform/exit.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 
 namespace {
@@ -36,14 +36,7 @@ int16_t Int16At(const std::string& record, size_t at) {
 const dwx::testing::TempDir& GameDir() {
   static const dwx::testing::TempDir* dir = [] {
     auto* d = new dwx::testing::TempDir;
-    dwx::ConfigRecord cfg;
-    cfg.BbsName = "Fuzz BBS";
-    cfg.ChainPath = ".";
-    cfg.GamePath = ".";
-    cfg.DataPath = ".";
-    cfg.NetworkNode = "7";
-    const auto c = dwx::EncodeConfig(cfg);
-    dwx::testing::WriteFile(*d / "DWX.CFG", std::string(c.begin(), c.end()));
+    dwx::testing::WriteConfigFile(d->path(), dwx::testing::GameConfig("Fuzz BBS", "7"));
     dwx::testing::WriteFile(*d / "CHAIN.TXT", std::to_string(kCaller) + "\r\nJOHN DOE\r\n");
     return d;
   }();

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/exit.h"
+#include "platform/scan_codes.h"
 #include "platform/terminal.h"
 
 namespace dwx {
@@ -24,22 +25,17 @@ constexpr int64_t kIdleSliceMs = 1000;
 
 int64_t NowMs() { return SystemClock().MonotonicMs(); }
 
+// The scan code of ESC [ final or ESC O final, or 0.
+int FinalByteScanCode(int final_byte) {
+  for (const auto& k : scan::kFinalByteKeys) {
+    if (k.final_byte == final_byte) return k.scan;
+  }
+  return 0;
+}
+
 // The DOS scan code of a CSI sequence ESC [ params final, or 0 when it is no key we know.
 int CsiScanCode(const std::string& params, int final_byte) {
-  switch (final_byte) {
-    case 'A': return 0x48;
-    case 'B': return 0x50;
-    case 'C': return 0x4D;
-    case 'D': return 0x4B;
-    case 'H': return 0x47;
-    case 'F': return 0x4F;
-    case 'P': return 0x3B;
-    case 'Q': return 0x3C;
-    case 'R': return 0x3D;
-    case 'S': return 0x3E;
-    case '~': break;
-    default: return 0;
-  }
+  if (final_byte != '~') return FinalByteScanCode(final_byte);
   int n = 0;
   size_t i = 0;
   for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) {
@@ -47,35 +43,10 @@ int CsiScanCode(const std::string& params, int final_byte) {
     if (n > 99) return 0;  // no key has a number this long
   }
   if (i == 0) return 0;
-  switch (n) {
-    case 1: case 7: return 0x47;  // Home (VT and rxvt)
-    case 4: case 8: return 0x4F;  // End
-    case 2: return 0x52;
-    case 3: return 0x53;
-    case 5: return 0x49;
-    case 6: return 0x51;
-    default: break;
+  for (const auto& k : scan::kTildeKeys) {
+    if (k.number == n) return k.scan;
   }
-  if (n >= 11 && n <= 15) return 0x3B + (n - 11);  // F1..F5
-  if (n >= 17 && n <= 21) return 0x40 + (n - 17);  // F6..F10
   return 0;
-}
-
-// ESC O final (the application-mode cursor keys and VT F1..F4).
-int Ss3ScanCode(int final_byte) {
-  switch (final_byte) {
-    case 'A': return 0x48;
-    case 'B': return 0x50;
-    case 'C': return 0x4D;
-    case 'D': return 0x4B;
-    case 'H': return 0x47;
-    case 'F': return 0x4F;
-    case 'P': return 0x3B;
-    case 'Q': return 0x3C;
-    case 'R': return 0x3D;
-    case 'S': return 0x3E;
-    default: return 0;
-  }
 }
 
 }  // namespace
@@ -339,7 +310,7 @@ int Line::DecodeEscape() {
   int b = ReadSoon(kEscFollowMs);
   if (c == '[' && b == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
     int f = ReadSoon(kEscFollowMs);
-    if (f >= 'A' && f <= 'E') return 0x3B + (f - 'A');
+    if (f >= 'A' && f <= 'E') return scan::Function(1 + (f - 'A'));
     if (f >= 0 && (f < 0x40 || f > 0x7E)) held_ = static_cast<uint8_t>(f);
     return kUnknownSequence;
   }
@@ -354,7 +325,7 @@ int Line::DecodeEscape() {
     held_ = static_cast<uint8_t>(b);
     return kUnknownSequence;
   }
-  int code = c == '[' ? CsiScanCode(params, b) : Ss3ScanCode(b);
+  int code = c == '[' ? CsiScanCode(params, b) : FinalByteScanCode(b);
   return code ? code : kUnknownSequence;
 }
 

@@ -7,6 +7,7 @@
 #include "common/character.h"
 #include "common/config.h"
 #include "common/wwiv.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 
 namespace dwx::door_test {
@@ -16,23 +17,10 @@ using dwx::operator""_w;
 
 inline constexpr int16_t kCaller = 5;
 
-inline ConfigRecord TestConfig() {
-  ConfigRecord cfg;
-  cfg.BbsName = "Test BBS";
-  cfg.ChainPath = ".";
-  cfg.GamePath = ".";
-  cfg.NetworkName = "WildNet";
-  cfg.NetworkNode = "7";
-  cfg.ArLetter = "R";
-  cfg.DataPath = ".";
-  cfg.UseAr = 1;
-  return cfg;
-}
+inline ConfigRecord TestConfig() { return testing::GameConfig("Test BBS", "7"); }
 
 inline void WriteConfig(const std::filesystem::path& dir, const ConfigRecord& cfg = TestConfig()) {
-  const auto bytes = EncodeConfig(cfg);
-  testing::WriteFile(dir / "DWX.CFG",
-                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  testing::WriteConfigFile(dir, cfg);
 }
 
 inline void WriteChain(const std::filesystem::path& dir, std::string_view name = "JOHN DOE") {

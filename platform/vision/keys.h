@@ -3,18 +3,26 @@
 
 #include <cstdint>
 
+#include "platform/scan_codes.h"
+
 namespace dwx::vision {
 
+// The key code of a key without a character.
+constexpr uint16_t ScanKey(uint8_t scan_code) { return static_cast<uint16_t>(scan_code << 8); }
+
 namespace key {
-constexpr uint16_t F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
-                   F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400;
+constexpr uint16_t F1 = ScanKey(scan::F1), F2 = ScanKey(scan::F2), F3 = ScanKey(scan::F3),
+                   F4 = ScanKey(scan::F4), F5 = ScanKey(scan::F5), F6 = ScanKey(scan::F6),
+                   F7 = ScanKey(scan::F7), F8 = ScanKey(scan::F8), F9 = ScanKey(scan::F9),
+                   F10 = ScanKey(scan::F10);
 constexpr uint16_t AltX = 0x2D00, AltO = 0x1800, AltC = 0x2E00, AltY = 0x1500, AltN = 0x3100,
                    AltI = 0x1700, AltF = 0x2100;
 constexpr uint16_t Tab = 0x0F09, ShiftTab = 0x0F00, Enter = 0x1C0D, Esc = 0x011B,
-                   Backspace = 0x0E08, Space = 0x3920, AltSpace = 0x0200, Ins = 0x5200,
-                   Del = 0x5300, CtrlY = 0x0019;
-constexpr uint16_t Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00, Home = 0x4700,
-                   End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100;
+                   Backspace = 0x0E08, Space = 0x3920, AltSpace = 0x0200, CtrlY = 0x0019;
+constexpr uint16_t Ins = ScanKey(scan::Ins), Del = ScanKey(scan::Del), Up = ScanKey(scan::Up),
+                   Down = ScanKey(scan::Down), Left = ScanKey(scan::Left),
+                   Right = ScanKey(scan::Right), Home = ScanKey(scan::Home),
+                   End = ScanKey(scan::End), PgUp = ScanKey(scan::PgUp), PgDn = ScanKey(scan::PgDn);
 }  // namespace key
 
 inline uint8_t CharOf(uint16_t code) { return static_cast<uint8_t>(code & 0xFF); }

@@ -97,15 +97,12 @@ void MenuBar::Execute(int menu, bool open) {
   if (!app) return;
   active_ = menu;
   open_ = open;
-  uint16_t chosen = 0;
-  bool done = false;
-  while (!done) {
-    const Menu& m = menus_[active_];
+  Outcome outcome;
+  while (!outcome.done) {
+    const int shown_menu = active_;
     const Point o = Origin();
-    const Rect title = TitleRect(active_);
-    MenuBox box({o.x + title.ax, o.y + 1}, m);
-    box.selected = Step(m, -1, 1);
-    int current_menu = active_;
+    MenuBox box({o.x + TitleRect(shown_menu).ax, o.y + 1}, menus_[shown_menu]);
+    box.selected = Step(menus_[shown_menu], -1, 1);
     // One pass per shown menu; switching menus rebuilds the box.
     struct Shown {
       Application* app;
@@ -115,7 +112,7 @@ void MenuBar::Execute(int menu, bool open) {
         if (inserted) app->Remove(box);
       }
     } shown{app, &box};
-    while (!done && current_menu == active_) {
+    while (!outcome.done && active_ == shown_menu) {
       if (open_ && !shown.inserted) {
         app->InsertRef(box);
         shown.inserted = true;
@@ -124,74 +121,94 @@ void MenuBar::Execute(int menu, bool open) {
       Event e;
       app->GetEvent(e);
       if (e.type == EventType::Key) {
-        const uint16_t k = e.key;
-        const char letter = static_cast<char>(std::toupper(CharOf(k)));
-        if (k == key::Esc) {
-          done = true;
-        } else if (k == key::Down || k == key::Enter) {
-          if (!open_) open_ = true;
-          else if (k == key::Down) box.selected = Step(m, box.selected, 1);
-          else {
-            chosen = m.items[box.selected].command;
-            done = true;
-          }
-        } else if (k == key::Up) {
-          if (open_) box.selected = Step(m, box.selected, -1);
-        } else if (k == key::Home) {
-          box.selected = Step(m, -1, 1);
-        } else if (k == key::End) {
-          box.selected = Step(m, 0, -1);
-        } else if (k == key::Left || k == key::Right) {
-          const int n = static_cast<int>(menus_.size());
-          active_ = ((active_ + (k == key::Left ? -1 : 1)) % n + n) % n;
-        } else {
-          const char alt = AltLetter(k);
-          bool matched = false;
-          for (int i = 0; alt && i < static_cast<int>(menus_.size()); ++i)
-            if (HotLetter(menus_[i].title) == alt) {
-              active_ = i;
-              open_ = true;
-              matched = true;
-            }
-          if (!matched && letter > ' ') {
-            if (open_) {
-              for (const auto& item : m.items)
-                if (!item.separator() && HotLetter(item.text) == letter) {
-                  chosen = item.command;
-                  done = true;
-                  break;
-                }
-            } else {
-              for (int i = 0; i < static_cast<int>(menus_.size()); ++i)
-                if (HotLetter(menus_[i].title) == letter) {
-                  active_ = i;
-                  open_ = true;
-                }
-            }
-          }
-        }
+        outcome = OnKey(e.key, box);
+      } else if (e.type == EventType::Mouse) {
+        outcome = OnMouse(e.where, box, shown.inserted);
       } else if (e.type == EventType::Command) {
         // A status line key while the menu is up: leave the menu and let the command run.
         if (e.command != cm::Menu) app->PutEvent(e);
-        done = true;
-      } else if (e.type == EventType::Mouse) {
-        const Point bar = ToLocal(e.where);
-        const Point in_box = box.ToLocal(e.where);
-        if (bar.y == 0 && bar.x >= 0 && bar.x < width() && TitleAt(bar.x) >= 0) {
-          active_ = TitleAt(bar.x);
-          open_ = true;
-        } else if (shown.inserted && box.ItemAt(in_box) >= 0) {
-          chosen = m.items[box.ItemAt(in_box)].command;
-          done = true;
-        } else if (!(shown.inserted && box.bounds().Contains(e.where))) {
-          done = true;
-        }
+        outcome.done = true;
       }
     }
   }
   active_ = -1;
   open_ = false;
-  if (chosen != 0) app->PutEvent(Event::Command(chosen));
+  if (outcome.chosen != 0) app->PutEvent(Event::Command(outcome.chosen));
+}
+
+MenuBar::Outcome MenuBar::OnKey(uint16_t k, MenuBox& box) {
+  const Menu& m = menus_[active_];
+  const int n = static_cast<int>(menus_.size());
+  switch (k) {
+    case key::Esc:
+      return {true, 0};
+    case key::Down:
+    case key::Enter:
+      if (!open_) {
+        open_ = true;
+      } else if (k == key::Enter) {
+        return {true, m.items[box.selected].command};
+      } else {
+        box.selected = Step(m, box.selected, 1);
+      }
+      return {};
+    case key::Up:
+      if (open_) box.selected = Step(m, box.selected, -1);
+      return {};
+    case key::Home:
+      box.selected = Step(m, -1, 1);
+      return {};
+    case key::End:
+      box.selected = Step(m, 0, -1);
+      return {};
+    case key::Left:
+    case key::Right:
+      active_ = ((active_ + (k == key::Left ? -1 : 1)) % n + n) % n;
+      return {};
+    default:
+      break;
+  }
+  // Alt and a menu's letter opens that menu; a plain letter chooses an item of the open menu,
+  // or opens the menu with that letter.
+  if (const char alt = AltLetter(k)) {
+    bool matched = false;
+    for (int i = 0; i < n; ++i) {
+      if (HotLetter(menus_[i].title) == alt) {
+        active_ = i;
+        open_ = true;
+        matched = true;
+      }
+    }
+    if (matched) return {};
+  }
+  const char letter = static_cast<char>(std::toupper(CharOf(k)));
+  if (letter <= ' ') return {};
+  if (open_) {
+    for (const auto& item : m.items) {
+      if (!item.separator() && HotLetter(item.text) == letter) return {true, item.command};
+    }
+    return {};
+  }
+  for (int i = 0; i < n; ++i) {
+    if (HotLetter(menus_[i].title) == letter) {
+      active_ = i;
+      open_ = true;
+    }
+  }
+  return {};
+}
+
+MenuBar::Outcome MenuBar::OnMouse(Point where, const MenuBox& box, bool box_shown) {
+  const Point bar = ToLocal(where);
+  if (bar.y == 0 && bar.x >= 0 && bar.x < width() && TitleAt(bar.x) >= 0) {
+    active_ = TitleAt(bar.x);
+    open_ = true;
+    return {};
+  }
+  const int item = box_shown ? box.ItemAt(box.ToLocal(where)) : -1;
+  if (item >= 0) return {true, menus_[active_].items[item].command};
+  // A press elsewhere than in the box leaves the bar.
+  return {!(box_shown && box.bounds().Contains(where)), 0};
 }
 
 MenuBox::MenuBox(Point at, const Menu& menu)

@@ -10,6 +10,8 @@
 
 namespace dwx::vision {
 
+class MenuBox;
+
 struct MenuItem {
   std::string text;      // "~S~etup"; empty for a separator line
   std::string key_text;  // "F1", shown at the right
@@ -36,8 +38,17 @@ class MenuBar : public View {
   bool open() const { return open_; }
 
  private:
+  // What one event did to the running bar: done when the bar is left, with the command of the
+  // chosen item (0 for none).
+  struct Outcome {
+    bool done = false;
+    uint16_t chosen = 0;
+  };
   // Runs the bar until an item is chosen or it is left; a chosen command is posted.
   void Execute(int menu, bool open);
+  // A key or a mouse press while the bar runs, box showing the active menu's items.
+  Outcome OnKey(uint16_t k, MenuBox& box);
+  Outcome OnMouse(Point where, const MenuBox& box, bool box_shown);
   Rect TitleRect(int menu) const;  // in the bar's coordinates
   int TitleAt(int x) const;
 

@@ -40,7 +40,7 @@ uint8_t UnicodeToCp437(wint_t wc) {
 }
 
 uint16_t FunctionKey(int k) {
-  if (k >= KEY_F(1) && k <= KEY_F(10)) return static_cast<uint16_t>((0x3B + (k - KEY_F(1))) << 8);
+  if (k >= KEY_F(1) && k <= KEY_F(10)) return ScanKey(scan::Function(1 + (k - KEY_F(1))));
   switch (k) {
     case KEY_UP: return key::Up;
     case KEY_DOWN: return key::Down;

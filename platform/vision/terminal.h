@@ -45,10 +45,7 @@ class ScriptedTerminal : public Terminal {
 
   Point Size() override { return size_; }
   Event NextEvent() override;
-  void Present(const CellBuffer& screen) override {
-    shown_ = screen;
-    ++presents_;
-  }
+  void Present(const CellBuffer& screen) override { shown_ = screen; }
   void Pause(int /*ms*/) override { ++pauses_; }
 
   const CellBuffer& shown() const { return shown_; }
@@ -63,7 +60,7 @@ class ScriptedTerminal : public Terminal {
   Point size_;
   CellBuffer shown_;
   std::deque<Step> steps_;
-  int presents_ = 0, pauses_ = 0;
+  int pauses_ = 0;
 };
 
 }  // namespace dwx::vision

@@ -26,6 +26,7 @@
 #include "platform/exit.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -78,17 +79,12 @@ struct Node {
 std::filesystem::path MakeNodeDir(const TempDir& root, const std::string& name) {
   const auto dir = root / name;
   std::filesystem::create_directory(dir);
-  ConfigRecord cfg;
-  cfg.BbsName = "Many Nodes BBS";
-  cfg.ChainPath = ".";
+  ConfigRecord cfg = testing::GameConfig("Many Nodes BBS");
   cfg.GamePath = "..\\GAME";
-  cfg.NetworkName = "WildNet";
-  cfg.NetworkNode = "1";
   cfg.ArLetter = "C";
-  cfg.UseAr = 1;
+  cfg.DataPath.clear();
   cfg.GmPassword = kPassword;
-  const auto bytes = EncodeConfig(cfg);
-  WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  testing::WriteConfigFile(dir, cfg);
   return dir;
 }
 

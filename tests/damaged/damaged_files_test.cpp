@@ -18,6 +18,7 @@
 #include "outside/barter/barter.h"
 #include "platform/context.h"
 #include "platform/exit.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 #include "transfer/pack/pack.h"
 #include "transfer/unpack/unpack.h"
@@ -53,15 +54,7 @@ const std::vector<Program>& Programs() {
 }
 
 ConfigRecord GoodConfig() {
-  ConfigRecord cfg;
-  cfg.BbsName = "Dusty Gulch";
-  cfg.ChainPath = ".";
-  cfg.GamePath = ".";
-  cfg.NetworkName = "WildNet";
-  cfg.NetworkNode = "7";
-  cfg.ArLetter = "R";
-  cfg.DataPath = ".";
-  cfg.UseAr = 1;
+  ConfigRecord cfg = testing::GameConfig("Dusty Gulch", "7");
   cfg.GmPassword = "SECRET";
   return cfg;
 }

@@ -16,6 +16,7 @@
 #include "platform/exec.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 
 namespace dwx::hangup_test {
@@ -58,18 +59,9 @@ using Entry = int (*)(Context&);
 // A game directory every program can start in: DWX.CFG, CHAIN.TXT for user 5, and G1.DAT with
 // the caller's character between two others.
 inline void WriteGameDir(const std::filesystem::path& dir, bool with_caller = true) {
-  ConfigRecord cfg;
-  cfg.BbsName = "Test BBS";
-  cfg.ChainPath = ".";
-  cfg.GamePath = ".";
-  cfg.NetworkName = "WildNet";
-  cfg.NetworkNode = "1";
-  cfg.ArLetter = "R";
-  cfg.DataPath = ".";
-  cfg.UseAr = 1;
+  ConfigRecord cfg = testing::GameConfig();
   cfg.GmPassword = "SECRET";
-  const auto c = EncodeConfig(cfg);
-  testing::WriteFile(dir / "DWX.CFG", std::string(c.begin(), c.end()));
+  testing::WriteConfigFile(dir, cfg);
   testing::WriteFile(dir / "CHAIN.TXT", "5\r\nJOHN DOE\r\nJohn Doe\r\n");
   std::string file;
   for (int16_t user : {int16_t{3}, int16_t{5}, int16_t{8}}) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/tables.h"
+#include "testing/game_config.h"
 
 namespace dwx::random_callers {
 
@@ -209,18 +210,12 @@ std::filesystem::path GameDir::CharacterFile(const std::string& node) const {
 }
 
 void GameDir::WriteConfig(int16_t use_ar) {
-  ConfigRecord cfg;
-  cfg.BbsName = "Random Gulch";
-  cfg.ChainPath = ".";
-  cfg.GamePath = ".";
-  cfg.NetworkName = "WildNet";
-  cfg.NetworkNode = "1";
+  ConfigRecord cfg = testing::GameConfig("Random Gulch");
   cfg.ArLetter = "C";
   cfg.DataPath = "DATA";
   cfg.UseAr = use_ar;
   cfg.GmPassword = kPassword;
-  const auto bytes = EncodeConfig(cfg);
-  testing::WriteFile(path() / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  testing::WriteConfigFile(path(), cfg);
 }
 
 void GameDir::WriteChain(int16_t user, const std::string& name) {

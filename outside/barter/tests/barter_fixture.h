@@ -12,6 +12,7 @@
 #include "common/wwiv.h"
 #include "outside/barter/barter.h"
 #include "platform/context.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 
 namespace dwx::barter_test {
@@ -21,18 +22,7 @@ using dwx::operator""_w;
 
 inline constexpr int16_t kCaller = 12;
 
-inline ConfigRecord TestConfig() {
-  ConfigRecord cfg;
-  cfg.BbsName = "Test BBS";
-  cfg.ChainPath = ".";
-  cfg.GamePath = ".";
-  cfg.NetworkName = "WildNet";
-  cfg.NetworkNode = "7";
-  cfg.ArLetter = "R";
-  cfg.DataPath = ".";
-  cfg.UseAr = 1;
-  return cfg;
-}
+inline ConfigRecord TestConfig() { return testing::GameConfig("Test BBS", "7"); }
 
 inline std::string Bytes(std::span<const uint8_t> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -57,7 +47,7 @@ inline std::string FileOf(const std::vector<CharacterRecord>& records) {
 struct GameDir {
   testing::TempDir dir;
   explicit GameDir(const std::vector<CharacterRecord>& records) {
-    testing::WriteFile(dir / "DWX.CFG", Bytes(EncodeConfig(TestConfig())));
+    testing::WriteConfigFile(dir.path(), TestConfig());
     testing::WriteFile(dir / "CHAIN.TXT", std::to_string(kCaller) + "\r\nJOHN DOE\r\n");
     testing::WriteFile(dir / "G7.DAT", FileOf(records));
   }
