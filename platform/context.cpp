@@ -25,14 +25,13 @@ void FlushQuietly(Line& line) {
   }
 }
 
-std::string EndReason(int code, const char* why) {
-  if (why) return why;
+// Why a program threw its end, when the exception does not say.
+const char* ThrownEndReason(int code) {
   switch (code) {
     case kExitNormal: return "normal";
     case kExitHangup: return "hang-up";
-    case kExitIoError: return "I/O error";
     case kExitBreak: return "Ctrl-C";
-    default: return "exit code " + std::to_string(code);
+    default: return nullptr;
   }
 }
 
@@ -75,11 +74,12 @@ int RunGuarded(Context& ctx, const std::function<int(Context&)>& body) {
   const char* why = nullptr;
   try {
     code = body(ctx);
+    if (code == kExitNormal) why = "normal";
     ctx.line.Flush();
   } catch (const ProgramExit& e) {
     if (e.code != kExitHangup) FlushQuietly(ctx.line);
     code = e.code;
-    why = e.why;
+    why = e.why ? e.why : ThrownEndReason(e.code);
   } catch (const IoError& e) {
     const std::string report = IoErrorReport(e);
     LogEvent(ctx, report);
@@ -92,8 +92,9 @@ int RunGuarded(Context& ctx, const std::function<int(Context&)>& body) {
     } catch (const IoError&) {
     }
     code = kExitIoError;
+    why = "I/O error";
   }
-  LogEvent(ctx, "end: exit code " + std::to_string(code) + " (" + EndReason(code, why) + ")");
+  LogEvent(ctx, "end: exit code " + std::to_string(code) + (why ? std::string(" (") + why + ")" : ""));
   if (ctx.log) ctx.log->Finish();
   return code;
 }

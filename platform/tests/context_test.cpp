@@ -91,7 +91,8 @@ TEST(RunGuarded, LogsTheStartAndTheEndWithItsCodeAndWhy) {
       {[](Context& c) { return c.line.ReadKey(); }, {"start", "end: exit code 1 (hang-up)"}},
       {[](Context&) -> int { throw ProgramExit{kExitBreak}; }, {"start", "end: exit code 255 (Ctrl-C)"}},
       {[](Context&) -> int { throw ProgramExit{kExitHangup, "idle"}; }, {"start", "end: exit code 1 (idle)"}},
-      {[](Context&) -> int { throw ProgramExit{7}; }, {"start", "end: exit code 7 (exit code 7)"}},
+      {[](Context&) -> int { throw ProgramExit{7}; }, {"start", "end: exit code 7"}},
+      {[](Context&) { return 1; }, {"start", "end: exit code 1"}},
       {[](Context&) -> int { throw IoError{"write", "/game/G1.DAT", ENOSPC}; },
        {"start", "I/O error: cannot write /game/G1.DAT: No space left on device", "end: exit code 2 (I/O error)"}},
   };

@@ -72,6 +72,7 @@ struct ToolFixture {
   dwx::testing::TempDir root;
   std::filesystem::path game = root / "game";
   std::filesystem::path net = root / "net";
+  EventLog* log = nullptr;  // bound to the runs when set
 
   ToolFixture() {
     std::filesystem::create_directory(game);
@@ -101,7 +102,7 @@ struct ToolFixture {
              Handler handler = {}) {
     dwx::testing::Session s(game, keys);
     FakeLauncher launcher(std::move(handler));
-    Context ctx{s.line, s.clock, launcher, s.screen, game};
+    Context ctx{s.line, s.clock, launcher, s.screen, game, log};
     int code = RunGuarded(ctx, [&](Context& c) { return entry(c, args); });
     return {code, s.Output(), launcher.starts};
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "testing/log_lines.h"
 #include "transfer/shared/tests/tool_fixture.h"
 #include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/unpack.h"
@@ -145,6 +146,34 @@ TEST_F(UnpackTest, BatchUseTakesEveryFileAndTellsEach) {
   Result none = Unpack({"--yes", net.string()});
   EXPECT_EQ(none.code, 0);
   EXPECT_EQ(none.output, "No Data Files Found!\r\n");
+}
+
+TEST_F(UnpackTest, EachFileUnpackedRefusedOrFailedAndEachRepairLeavesItsLine) {
+  ManualClock clock;
+  EventLog events(clock, "dwxunpk", 9, game);
+  log = &events;
+  WriteFile(game / "G2.$$$", "kept aside by a run that was killed");
+  WriteFile(game / "G4.DAT", "old");
+  WriteFile(net / "G4.UUE", Holding("G4.DAT"));
+  WriteFile(net / "G5.UUE", Holding("G6.DAT"));
+  WriteFile(net / "G6.UUE", Holding("G6.DAT"));
+  WriteFile(net / "G7.UUE", Holding("G7.DAT"));
+  Result r = Unpack({net.string()}, "yyyy",
+                    [](const std::filesystem::path& cwd, std::string_view, std::string_view cmd) {
+                      if (cmd.ends_with("G4.UUE")) WriteFile(cwd / "G4.DAT", "new");
+                      if (cmd.ends_with("G7.UUE")) WriteFile(cwd / "G7.DAT", "new");
+                    });
+  EXPECT_EQ(r.code, kExitFileFailed);
+  EXPECT_EQ(testing::UnstampedLogLines(ReadFile(game / "DWX.LOG")),
+            (std::vector<std::string>{
+                "dwxunpk[9]: start",
+                "dwxunpk[9]: Put back G2.DAT from G2.$$$, left by an interrupted run.",
+                "dwxunpk[9]: Unpacked G4.UUE into G4.DAT.",
+                "dwxunpk[9]: G5.UUE names G6.DAT, not G5.DAT: refused; nothing changed.",
+                "dwxunpk[9]: No new G6.DAT from G6.UUE; G6.UUE kept for the next run.",
+                "dwxunpk[9]: Unpacked G7.UUE into G7.DAT.",
+                "dwxunpk[9]: end: exit code 3 (a transfer file was not handled)",
+            }));
 }
 
 }  // namespace
