@@ -1,6 +1,7 @@
 // Command S: the record into the character file, then the access letter to the BBS.
 #include "common/console.h"
 #include "common/handoff.h"
+#include "common/record_log.h"
 #include "common/wwiv.h"
 #include "creator/creator.h"
 
@@ -12,8 +13,12 @@ void SaveCharacter(Console& con, ChargenState& st) {
   con.Flush();
   // The free-slot search and the write happen under the file's lock, so two nodes saving new
   // characters at once never take the same slot.
-  st.Lookup.RecordIndex =
-      SaveCallerRecord(CharacterFilePath(con.ctx(), st.Config), st.Lookup, st.Record);
+  const auto file = CharacterFilePath(con.ctx(), st.Config);
+  const int32_t written = SaveCallerRecord(file, st.Lookup, st.Record);
+  const bool in_place = st.Lookup.RecordFound && written == st.Lookup.RecordIndex;
+  LogEvent(con.ctx(), "saved " + RecordName(file, written, st.Record.UserNumber) +
+                          (in_place ? ", in place" : ", new"));
+  st.Lookup.RecordIndex = written;
   st.Lookup.RecordFound = true;
   st.MenuDone = true;
   if (st.Config.UseAr == 0) {

@@ -2,6 +2,7 @@
 
 #include "common/character_file.h"
 #include "common/handoff.h"
+#include "common/record_log.h"
 #include "common/wwiv.h"
 #include "editor/navigation.h"
 
@@ -24,6 +25,7 @@ void SaveRecord(EditorState& ed) {
   int32_t count = 0;
   if (!PlaceInFile(ed, count)) return;
   WriteRecord(ed.BoundFile, ed.EditIndex, ed.rec);
+  LogEvent(ed.con.ctx(), "saved " + RecordName(ed.BoundFile, ed.EditIndex, ed.rec.UserNumber) + ", in place");
   ed.con.WriteLine();
   ed.con.WriteLine("^C2Saving Record....."_w);
 }
@@ -33,8 +35,10 @@ void DeleteRecord(EditorState& ed) {
   int32_t count = 0;
   if (!PlaceInFile(ed, count)) return;
   if (ed.cfg.UseAr == 0) AccessHandOff(ed.con, ed.cfg, HandOffMode::Revoke, ed.rec.UserNumber);
+  const std::string deleted = RecordName(ed.BoundFile, ed.EditIndex, ed.rec.UserNumber);
   ed.rec.UserNumber = 0;
   WriteRecord(ed.BoundFile, ed.EditIndex, ed.rec);
+  LogEvent(ed.con.ctx(), "deleted " + deleted);
   ed.EditIndex = ed.EditIndex + 1 > count - 1 ? 0 : ed.EditIndex + 1;
   LocateRecord(ed);
 }

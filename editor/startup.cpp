@@ -28,7 +28,13 @@ bool PasswordAccepted(EditorState& ed) {
   for (char& c : answer) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (!ed.cfg.GmPassword.empty() && answer == ed.cfg.GmPassword) return true;
+  if (!ed.cfg.GmPassword.empty() && answer == ed.cfg.GmPassword) {
+    LogEvent(ed.con.ctx(), "game master password accepted");
+    return true;
+  }
+  // What was typed never goes into the log.
+  LogEvent(ed.con.ctx(), ed.cfg.GmPassword.empty() ? "password try refused: no game master password is set"
+                                                   : "password try refused: wrong password");
   con.WriteLine();
   con.WriteLine("^C6                            That's Not It!"_w);
   if (ed.cfg.GmPassword.empty()) {

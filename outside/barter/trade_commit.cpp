@@ -2,6 +2,7 @@
 
 #include "common/console.h"
 #include "common/entry.h"
+#include "common/tables.h"
 #include "common/wwiv.h"
 #include "outside/barter/record_update.h"
 #include "outside/barter/screen_parts.h"
@@ -9,8 +10,15 @@
 
 namespace dwx {
 
-TradeOutcome CommitTrade(BarterState& st,
-                         const std::function<TradeOutcome(CharacterRecord&)>& rule) {
+std::string ItemName(int item) {
+  if (!IsCatalogueItem(item)) return "item " + std::to_string(item);
+  std::string_view name = ItemCatalogue[static_cast<size_t>(item)];
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return std::string(name);
+}
+
+TradeOutcome CommitTrade(BarterState& st, const std::function<TradeOutcome(CharacterRecord&)>& rule,
+                         std::string_view what) {
   TradeOutcome outcome = TradeOutcome::Done;
   const UpdateStatus status = UpdateCallerRecord(
       st.file, st.chain.ChainUserNumber,
@@ -19,6 +27,11 @@ TradeOutcome CommitTrade(BarterState& st,
         return outcome == TradeOutcome::Done;
       },
       st.rec);
+  if (status == UpdateStatus::Written) {
+    LogEvent(st.con.ctx(), "trade: " + std::string(what) + ", cash now $" + std::to_string(st.rec.Cash) +
+                               "; saved user " + std::to_string(st.rec.UserNumber) + "'s record in " +
+                               st.file.filename().string() + ", in place");
+  }
   if (status == UpdateStatus::NotFound) {
     st.con.WriteLine();
     st.con.WriteLine("^C6Your character is no longer on file. Nothing was traded.^C1"_w);
@@ -30,7 +43,8 @@ TradeOutcome CommitTrade(BarterState& st,
 }
 
 void BuyAndTell(BarterState& st, int item, std::string_view bought_line) {
-  switch (CommitTrade(st, [item](CharacterRecord& rec) { return PurchaseItem(rec, item); })) {
+  const std::string what = "bought " + ItemName(item) + " for $" + std::to_string(ItemPrices[item]);
+  switch (CommitTrade(st, [item](CharacterRecord& rec) { return PurchaseItem(rec, item); }, what)) {
     case TradeOutcome::Done:
       TellAndPause(st.con, bought_line);
       break;

@@ -1,0 +1,10 @@
+#include "common/record_log.h"
+
+namespace dwx {
+
+std::string RecordName(const std::filesystem::path& file, int32_t index, int16_t user_number) {
+  return file.filename().string() + " record " + std::to_string(int64_t{index} + 1) + " (user " +
+         std::to_string(user_number) + ")";
+}
+
+}  // namespace dwx
