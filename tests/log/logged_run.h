@@ -30,7 +30,10 @@ inline LoggedResult RunLogged(const std::filesystem::path& dir, hangup_test::Ent
   Context ctx{run.line, run.clock, launcher, run.screen, dir, &log};
   const int code = RunGuarded(ctx, entry);
   if (log_dir.empty()) log_dir = dir;
-  return {code, run.out.All(), testing::UnstampedLogLines(testing::ReadFile(log_dir / "DWX.LOG"))};
+  std::error_code ec;
+  const auto path = log_dir / "DWX.LOG";
+  const bool readable = std::filesystem::is_regular_file(path, ec);  // not a device in its place
+  return {code, run.out.All(), testing::UnstampedLogLines(readable ? testing::ReadFile(path) : "")};
 }
 
 }  // namespace dwx::log_test

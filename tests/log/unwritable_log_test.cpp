@@ -1,0 +1,125 @@
+// A log that cannot be written (read-only, a full disk, something else in its place) changes
+// nothing: the exit code, every byte the caller sees and every file are as in a run without a log.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "creator/creator.h"
+#include "door/door.h"
+#include "editor/editor.h"
+#include "outside/barter/barter.h"
+#include "tests/log/logged_run.h"
+
+namespace dwx::log_test {
+namespace {
+
+struct Walk {
+  const char* program;
+  hangup_test::Entry entry;
+  const char* keys;
+};
+
+const Walk kWalks[] = {
+    {"dwxdoor", RunDoor, "3 4" "1\r    " "99\r " "13\r" "x 1" "2" "5"},
+    {"chargen", RunChargen, "nJane\rcs9\rqs"},
+    {"dwxedit", RunDwxedit, "SECRET\r+-N1\rEWyatt\rS+DQ"},
+    {"dwxedit", RunDwxedit, "wrong\r"},
+    {"barter", RunBarter, "x WQ\rEQ\rSQ\rG W1\r Q\rS1\r Q\rL"},
+};
+
+struct Outcome {
+  int code;
+  std::string output;
+  std::map<std::string, std::string> files;  // every file but the log
+};
+
+Outcome Run(const std::filesystem::path& dir, const Walk& walk, bool logged) {
+  Outcome o;
+  if (logged) {
+    const LoggedResult r = RunLogged(dir, walk.entry, walk.keys, walk.program);
+    o.code = r.code;
+    o.output = r.output;
+  } else {
+    hangup_test::ProgramRun run(dir, walk.keys);
+    o.code = RunGuarded(run.ctx, walk.entry);
+    o.output = run.out.All();
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name != "DWX.LOG" && e.is_regular_file()) o.files[name] = testing::ReadFile(e.path());
+  }
+  return o;
+}
+
+// Each walk with the log made unwritable by spoil, against the same walk without a log. Returns
+// the differences found.
+std::string Differences(void (*spoil)(const std::filesystem::path& log)) {
+  std::string found;
+  for (const Walk& w : kWalks) {
+    testing::TempDir plain, spoilt;
+    hangup_test::WriteGameDir(plain.path());
+    hangup_test::WriteGameDir(spoilt.path());
+    spoil(spoilt / "DWX.LOG");
+    const Outcome want = Run(plain.path(), w, false);
+    const Outcome got = Run(spoilt.path(), w, true);
+    const std::string what = std::string(w.program) + " " + w.keys + ": ";
+    if (got.code != want.code) found += what + "exit code " + std::to_string(got.code) + "\n";
+    if (got.output != want.output) found += what + "output differs\n";
+    if (got.files != want.files) found += what + "files differ\n";
+    if (std::filesystem::is_regular_file(spoilt / "DWX.LOG") && std::filesystem::file_size(spoilt / "DWX.LOG") != 0) {
+      found += what + "the log was written\n";
+    }
+  }
+  return found;
+}
+
+TEST(UnwritableLog, AFullDiskOrSomethingElseInItsPlaceChangesNothing) {
+  EXPECT_EQ(Differences([](const std::filesystem::path& log) {
+              std::filesystem::create_symlink("/dev/full", log);
+            }), "");
+  EXPECT_EQ(Differences([](const std::filesystem::path& log) {
+              std::filesystem::create_directory(log);
+            }), "");
+}
+
+TEST(UnwritableLog, AReadOnlyLogChangesNothing) {
+  auto read_only = [](const std::filesystem::path& log) {
+    testing::WriteFile(log, "");
+    std::filesystem::permissions(log, std::filesystem::perms::owner_read);
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(Differences(read_only), "");
+    return;
+  }
+  // Root may write a read-only file: the runs go on in a child as an ordinary user, in
+  // directories of its own.
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    const std::string found = Differences(read_only);
+    (void)!write(report[1], found.data(), found.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string found;
+  char buf[512];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) found.append(buf, static_cast<size_t>(n));
+  close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no ordinary user to run as";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(found, "");
+}
+
+}  // namespace
+}  // namespace dwx::log_test
