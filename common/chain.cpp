@@ -64,6 +64,7 @@ ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg) {
   }
   const std::string dos_name = cfg.ChainPath + "/CHAIN.TXT";
   if (!FileExists(ctx.cwd, dos_name)) {
+    LogEvent(ctx, "no CHAIN.TXT at " + dos_name);
     con.WriteLine("^C6No CHAIN.TXT. Please inform sysop."_w);
     con.WriteLine("^C6Please wait...Returning to BBS...."_w);
     con.Flush();

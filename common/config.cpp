@@ -46,6 +46,7 @@ std::array<uint8_t, kConfigSize> EncodeConfig(const ConfigRecord& cfg) {
 ConfigRecord LoadConfig(Console& con, ConfigMessages style) {
   Context& ctx = con.ctx();
   if (!FileExists(ctx.cwd, "DWX.CFG")) {
+    LogEvent(ctx, "no DWX.CFG in " + ctx.cwd.string());
     if (style == ConfigMessages::Caller) {
       con.WriteLine("^C6No config file. Please inform sysop."_w);
       con.WriteLine("^C6Please wait...Returning to BBS...."_w);

@@ -13,6 +13,7 @@ namespace dwx {
 void LaunchProgram(Console& con, DoorState& st, const char* presence_name, const char* run_name) {
   Context& ctx = con.ctx();
   if (!FileExists(ctx.cwd, presence_name)) {
+    LogEvent(ctx, std::string(presence_name) + " not found in " + ctx.cwd.string());
     con.WriteLine();
     con.WriteLine("^C1File not found..Please inform SysOp."_w);
     con.Write("^C3[PAUSE]"_w);

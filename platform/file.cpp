@@ -21,6 +21,7 @@ namespace {
 
 long g_operations = 0;
 long g_fail_at = 0;  // the operation count that fails, or 0
+int g_fail_errno = EIO;
 
 // Counts one file operation; true when this is the one that must fail.
 bool CountOperation() {
@@ -102,7 +103,7 @@ void NoteSynced(int fd) {
 }
 
 void Count(const char* op, const std::filesystem::path& path) {
-  if (CountOperation()) Fail(op, path, EIO);
+  if (CountOperation()) Fail(op, path, g_fail_errno);
 }
 
 int64_t NowMs() { return SystemClock().MonotonicMs(); }
@@ -140,7 +141,10 @@ void WaitLock(int fd, const std::filesystem::path& path, short type, off_t start
 }  // namespace
 
 namespace file_faults {
-void FailOperation(long k) { g_fail_at = k > 0 ? g_operations + k : 0; }
+void FailOperation(long k, int err) {
+  g_fail_at = k > 0 ? g_operations + k : 0;
+  g_fail_errno = err;
+}
 long OperationCount() { return g_operations; }
 void CrashAfter(long k, Crash kind) {
   g_crash_at = k > 0 ? g_writes + k : 0;

@@ -3,6 +3,7 @@
 // passes through one counter, so tests can make the k-th operation fail or the process crash
 // after the k-th write or sync.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,7 +61,7 @@ void RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
 void SyncDirectory(const std::filesystem::path& dir);
 
 // Test hooks, process-wide (see Context).
-// FailOperation: make the k-th file operation from now (1 = the next one) fail with EIO; 0 turns
+// FailOperation: make the k-th file operation from now (1 = the next one) fail with err; 0 turns
 // it off. OperationCount tells how many operations ran since the last reset.
 // CrashAfter: the process ends with kCrashExit right after the k-th write, truncation or sync
 // from now (Write, Truncate, Sync, SyncDirectory). With kPowerLoss, what was written but not yet
@@ -72,7 +73,7 @@ void SyncDirectory(const std::filesystem::path& dir);
 namespace file_faults {
 enum class Crash { kKill, kPowerLoss, kTornWrite };
 constexpr int kCrashExit = 86;
-void FailOperation(long k);
+void FailOperation(long k, int err = EIO);
 long OperationCount();
 void CrashAfter(long k, Crash kind);
 long WriteOperationCount();

@@ -57,6 +57,31 @@ TEST(ProgramEvents, EachSessionLeavesOneLinePerEvent) {
   }
 }
 
+// What the caller is asked to tell the sysop, the sysop reads in the log.
+TEST(ProgramEvents, WhatTheCallerIsToldToReportIsLogged) {
+  struct Case {
+    const char* missing;
+    hangup_test::Entry entry;
+    const char* keys;
+    std::string line;  // after "<program>[7]: "
+  } cases[] = {
+      {"DWX.CFG", RunDoor, "", "no DWX.CFG in "},
+      {"CHAIN.TXT", RunChargen, "", "no CHAIN.TXT at ./CHAIN.TXT"},
+      {"BARTER.EXE", RunDoor, "2 5", "BARTER.EXE not found in "},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    hangup_test::WriteGameDir(dir.path());
+    std::filesystem::remove(dir / c.missing);
+    const LoggedResult r = RunLogged(dir.path(), c.entry, c.keys, "prog");
+    EXPECT_EQ(r.code, kExitNormal) << c.missing;
+    std::string want = c.line;
+    if (want.ends_with(" in ")) want += dir.path().string();
+    ASSERT_EQ(r.lines.size(), 3u) << c.missing;
+    EXPECT_TRUE(r.lines[1].ends_with(": " + want)) << r.lines[1];
+  }
+}
+
 // The try is logged; what was typed is not, right or wrong, nor the password itself.
 TEST(ProgramEvents, EditorPasswordTriesAreLoggedWithoutTheirText) {
   struct Case {
