@@ -152,6 +152,9 @@ TEST(TransferEndToEnd, TransferFileThatGivesNoCharacterFileChangesNothing) {
     // Only a file the decoder failed on waits for the next run; a refused one is not retried.
     const bool refused = c.transfer.find("begin 644 G5.DAT") == std::string::npos;
     EXPECT_EQ(screen.find("kept for the next run") == std::string::npos, refused) << screen;
+    // The sysop reads the same in the log.
+    const std::string log = ReadFile(receiver / "DWX.LOG");
+    EXPECT_NE(log.find(refused ? c.screen_says : "G5.UUE kept for the next run."), std::string::npos) << log;
   }
 }
 
@@ -213,6 +216,7 @@ TEST(TransferEndToEnd, TheRunAfterAKilledUnpackPutsTheOldFileBack) {
   std::filesystem::remove(receiver / "keys.in");
   EXPECT_EQ(Contents(receiver), (std::map<std::string, std::string>{
                                     {"DWX.CFG", ReadFile(receiver / "DWX.CFG")}, {"G5.DAT", old}}));
+  EXPECT_NE(ReadFile(receiver / "DWX.LOG").find("Put back G5.DAT from G5.$$$"), std::string::npos);
 
   ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 0);
   EXPECT_EQ(ReadFile(receiver / "G5.DAT"), records);
