@@ -57,8 +57,7 @@ Node MakeNode(const TempDir& root, int i) {
       return {NodeDir(root, i, 100 + i), "chargen", RunChargen, "nRider " + std::to_string(i) + "\rs",
               100 + i, {"saved G1.DAT record *", "end: exit code 0 (normal)"}};
     case 1: {
-      const std::string record = "; saved G1.DAT record " + std::to_string(i + 1) + " (user " +
-                                 std::to_string(200 + i) + "), in place";
+      const std::string record = "; saved user " + std::to_string(200 + i) + "'s record in G1.DAT, in place";
       return {NodeDir(root, i, 200 + i), "barter", RunBarter, "G W1\r Q\rS1\r Q\rL", 200 + i,
               {"trade: bought Henry .44 Rifle for $40, cash now $160" + record,
                "trade: sold Henry .44 Rifle from slot 1 for $20, cash now $180" + record,
