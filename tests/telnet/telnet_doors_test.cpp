@@ -124,6 +124,34 @@ TEST(RawClient, SeesTheProtocolByteForByteAndHangsUpHalfWay) {
   EXPECT_EQ(records[0].CharacterName, "Doc\xffx"s);
 }
 
+// A hostile peer at the creator's name prompt: floods of requests, NULs and 0xFF, then an SB that
+// never ends, then the line closes. The door and the creator take it all without spinning or
+// answering without end, and end as after a hang-up with nothing saved.
+TEST(RawClient, HostileFloodsThenAnEndlessSubnegotiationThenClose) {
+  if (!Installed("socat")) GTEST_SKIP() << "socat is not installed";
+  testing::TempDir root;
+  const fs::path game = root / "game";
+  PrepareGame(game);
+  Bbs bbs;
+  RawClient caller(bbs.port());
+  ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption));
+  ASSERT_TRUE(caller.ReadUntil("Choice> "));
+  caller.Send("1");
+  ASSERT_TRUE(caller.ReadUntil("Character Name"));
+  caller.Send("n");
+  std::string requests;
+  for (int i = 0; i < 40000; ++i) requests += (i / 256 % 2 ? "\xff\xfd"s : "\xff\xfb"s) + static_cast<char>(i % 256);
+  caller.Send(requests);
+  caller.Send(std::string(256 * 1024, '\0'));
+  caller.Send(std::string(256 * 1024, '\xff'));
+  caller.Send("\xff\xfa\x18"s + std::string(256 * 1024, 'x'));
+  caller.CloseInput();
+  EXPECT_TRUE(caller.ReadToEnd(60000));
+  EXPECT_EQ(bbs.WaitForDoor(60000), 1);
+  EXPECT_LT(caller.received.size(), 64u * 1024) << "the door kept answering";
+  EXPECT_TRUE(Records(game / "G1.DAT").empty());
+}
+
 // A drop file that cannot be read is refused before anything else, and the caller on the socket
 // is told so too.
 TEST(RawClient, IsToldWhyTheDoorRefusedToStart) {
