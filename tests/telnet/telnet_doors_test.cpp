@@ -88,19 +88,26 @@ INSTANTIATE_TEST_SUITE_P(Handoffs, TelnetClient, ::testing::Values(Handoff::kSoc
                            return handoff.param == Handoff::kSocketOption ? "SocketOption" : "Door32CommType2";
                          });
 
+// A raw client calling the BBS, with a game directory ready.
+class RawClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Installed("socat")) GTEST_SKIP() << "socat is not installed";
+    PrepareGame(game);
+    ASSERT_TRUE(caller.started());
+  }
+  testing::TempDir root;
+  const fs::path game = root / "game";
+  Bbs bbs;
+  RawClient caller{bbs.port()};
+};
+
 const std::string kIac = "\xff";
 const std::string kOffer = "\xff\xfb\x01\xff\xfb\x03"s;  // WILL ECHO, WILL SGA
 
 // A client that speaks no telnet at all sees the offer and the 0xFF doubled; its commands are
 // answered and taken out; closing half-way through is a hang-up that leaves the file whole.
-TEST(RawClient, SeesTheProtocolByteForByteAndHangsUpHalfWay) {
-  if (!Installed("socat")) GTEST_SKIP() << "socat is not installed";
-  testing::TempDir root;
-  const fs::path game = root / "game";
-  PrepareGame(game);
-  Bbs bbs;
-  RawClient caller(bbs.port());
-  ASSERT_TRUE(caller.started());
+TEST_F(RawClientTest, SeesTheProtocolByteForByteAndHangsUpHalfWay) {
   ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption));
 
   ASSERT_TRUE(caller.ReadUntil("Choice> "));
@@ -127,13 +134,7 @@ TEST(RawClient, SeesTheProtocolByteForByteAndHangsUpHalfWay) {
 // A hostile peer at the creator's name prompt: floods of requests, NULs and 0xFF, then an SB that
 // never ends, then the line closes. The door and the creator take it all without spinning or
 // answering without end, and end as after a hang-up with nothing saved.
-TEST(RawClient, HostileFloodsThenAnEndlessSubnegotiationThenClose) {
-  if (!Installed("socat")) GTEST_SKIP() << "socat is not installed";
-  testing::TempDir root;
-  const fs::path game = root / "game";
-  PrepareGame(game);
-  Bbs bbs;
-  RawClient caller(bbs.port());
+TEST_F(RawClientTest, HostileFloodsThenAnEndlessSubnegotiationThenClose) {
   ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption));
   ASSERT_TRUE(caller.ReadUntil("Choice> "));
   caller.Send("1");
@@ -154,13 +155,7 @@ TEST(RawClient, HostileFloodsThenAnEndlessSubnegotiationThenClose) {
 
 // A drop file that cannot be read is refused before anything else, and the caller on the socket
 // is told so too.
-TEST(RawClient, IsToldWhyTheDoorRefusedToStart) {
-  if (!Installed("socat")) GTEST_SKIP() << "socat is not installed";
-  testing::TempDir root;
-  const fs::path game = root / "game";
-  PrepareGame(game);
-  Bbs bbs;
-  RawClient caller(bbs.port());
+TEST_F(RawClientTest, IsToldWhyTheDoorRefusedToStart) {
   ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption, {"-D", (root / "missing").string()}));
   EXPECT_EQ(bbs.WaitForDoor(), 64);
   caller.CloseInput();
