@@ -58,8 +58,10 @@ bool OwnFileOnly(TransferRun& run, const std::string& name) {
   return false;
 }
 
-// Copies left by a run that was killed are removed.
+// Copies left by a run that was killed are removed, and so are the encoder's unfinished
+// outputs in the current directory.
 void RemoveStaleCopies(TransferRun& run) {
+  RemoveStaleTemporaries(run.ctx.cwd, "G*.UUE");
   if (!run.TransferDir.empty()) {
     RemoveStaleTemporaries(ResolveDosPath(run.ctx.cwd, run.TransferDir), "G*.UUE");
   }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/file.h"
 #include "testing/log_lines.h"
@@ -150,6 +152,26 @@ TEST_F(PackTest, AFailedCopyLeavesTheEarlierPacketWhole) {
     std::filesystem::remove(game / "G5.UUE");
   }
   EXPECT_TRUE(completed);
+}
+
+TEST_F(PackTest, TemporariesOfEndedRunsAreRemovedAndOthersKept) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string dead = std::to_string(ended), alive = std::to_string(::getpid());
+  WriteFile(game / "G5.DAT", "rec");
+  for (const auto& dir : {game, net}) {
+    WriteFile(dir / (".G5.UUE." + dead + ".0.tmp"), "cut");     // a killed run's
+    WriteFile(dir / (".G5.UUE." + alive + ".3.tmp"), "going");  // a running one's
+    WriteFile(dir / (".notes." + dead + ".0.tmp"), "not ours");
+  }
+  Result r = Pack({net.string()}, "n");
+  EXPECT_EQ(r.code, 0);
+  for (const auto& dir : {game, net}) {
+    EXPECT_FALSE(std::filesystem::exists(dir / (".G5.UUE." + dead + ".0.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(dir / (".G5.UUE." + alive + ".3.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(dir / (".notes." + dead + ".0.tmp")));
+  }
 }
 
 TEST_F(PackTest, TransferDirectoryEqualToTheCurrentOneKeepsTheFile) {
