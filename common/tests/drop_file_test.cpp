@@ -227,7 +227,7 @@ int PeakGrowthCheck(const std::function<bool()>& read) {
 }
 
 TEST(DropFileReading, AHugeFileIsReadInBoundedMemory) {
-  // 64 MiB without a line end after the handle, in every reader.
+  // 16 MiB without a line end after the handle, in every reader: twice what a reader may grow by.
   TempDir dir;
   std::filesystem::create_directory(dir / "bbs");
   const std::string block(1 << 20, 'x');
@@ -235,7 +235,7 @@ TEST(DropFileReading, AHugeFileIsReadInBoundedMemory) {
     FILE* f = fopen((dir / "bbs" / name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fputs("7\nHANDLE", f);
-    for (int i = 0; i < 64; ++i) fwrite(block.data(), 1, block.size(), f);
+    for (int i = 0; i < 16; ++i) fwrite(block.data(), 1, block.size(), f);
     fclose(f);
   }
   EXPECT_EQ(PeakGrowthCheck([&] {
