@@ -1,5 +1,9 @@
 #include "common/repairs.h"
 
+#include <string>
+
+#include "platform/event_log.h"
+
 namespace dwx {
 
 std::string_view RepairText(Repair repair) {
@@ -11,7 +15,10 @@ std::string_view RepairText(Repair repair) {
   return "";
 }
 
-// No sysop log exists yet: when one does, each repair is written to it from here.
-void ReportRepair(const std::filesystem::path&, Repair) {}
+void ReportRepair(const std::filesystem::path& file, Repair repair) {
+  if (EventLog* log = RunLog()) {
+    log->Write("repair: " + file.filename().string() + ": " + std::string(RepairText(repair)));
+  }
+}
 
 }  // namespace dwx

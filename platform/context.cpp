@@ -69,6 +69,7 @@ void SetLogNode(Context& ctx, int node) {
 }
 
 int RunGuarded(Context& ctx, const std::function<int(Context&)>& body) {
+  RunLogBinding binding(ctx.log);
   LogEvent(ctx, "start");
   int code = kExitNormal;
   const char* why = nullptr;

@@ -81,6 +81,16 @@ bool AppendLogLine(const std::filesystem::path& path, std::string_view line, int
   return written;
 }
 
+namespace {
+EventLog* g_run_log = nullptr;
+}  // namespace
+
+EventLog* RunLog() { return g_run_log; }
+
+RunLogBinding::RunLogBinding(EventLog* log) : previous_(g_run_log) { g_run_log = log; }
+
+RunLogBinding::~RunLogBinding() { g_run_log = previous_; }
+
 EventLog::EventLog(Clock& clock, std::string program, long pid, std::filesystem::path fallback_dir,
                    int64_t limit)
     : clock_(clock), program_(std::move(program)), pid_(pid), fallback_(std::move(fallback_dir)),

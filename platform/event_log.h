@@ -55,6 +55,20 @@ class EventLog {
   std::optional<int> node_, user_;
 };
 
+// The log of the program run in progress, for code that has no Context at hand (the character
+// file's repairs); nullptr when the run has none. RunGuarded binds it for the run's duration.
+EventLog* RunLog();
+class RunLogBinding {
+ public:
+  explicit RunLogBinding(EventLog* log);
+  ~RunLogBinding();
+  RunLogBinding(const RunLogBinding&) = delete;
+  RunLogBinding& operator=(const RunLogBinding&) = delete;
+
+ private:
+  EventLog* previous_;
+};
+
 // Appends line to the log file at path with one write, first renaming a file that would grow
 // past limit bytes to path + ".1" (replacing the old one). Safe when several processes do it at
 // once. False when nothing could be written.

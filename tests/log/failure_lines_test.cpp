@@ -1,11 +1,15 @@
-// Failures the sysop must hear of leave their line: a full disk at any file operation of a save
-// is logged with the very report the caller saw, then the end with exit code 2.
+// Failures and repairs the sysop must hear of leave their line: a full disk at any file
+// operation of a save is logged with the very report the caller saw, then the end with exit
+// code 2; a save cut short is rolled back by the next program, and a partial record dropped.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "common/record_journal.h"
 #include "creator/creator.h"
 #include "editor/editor.h"
 #include "outside/barter/barter.h"
@@ -58,6 +62,69 @@ TEST(FailureLines, AFullDiskAtAnyOperationOfASaveIsLoggedWordForWord) {
       }
     }
   }
+}
+
+// The lines of lines that begin with "repair: ", after their "<program>[pid] ...: ".
+std::vector<std::string> Repairs(const std::vector<std::string>& lines) {
+  std::vector<std::string> repairs;
+  for (const std::string& line : lines) {
+    const size_t at = line.find(": repair: ");
+    if (at != std::string::npos) repairs.push_back(line.substr(at + 2));
+  }
+  return repairs;
+}
+
+TEST(FailureLines, ASaveCutShortIsRolledBackByTheNextProgramAndLogged) {
+  long writes = 0;
+  {
+    testing::TempDir dir;
+    hangup_test::WriteGameDir(dir.path());
+    const long before = file_faults::WriteOperationCount();
+    ASSERT_EQ(RunLogged(dir.path(), RunChargen, "a30\rs", "chargen").code, kExitNormal);
+    writes = file_faults::WriteOperationCount() - before;
+  }
+  int rolled_back = 0;
+  for (long k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("killed after write " + std::to_string(k));
+    testing::TempDir dir;
+    hangup_test::WriteGameDir(dir.path());
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      file_faults::CrashAfter(k, file_faults::Crash::kKill);
+      RunLogged(dir.path(), RunChargen, "a30\rs", "chargen");
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == file_faults::kCrashExit);
+    std::filesystem::remove(dir / "DWX.LOG");
+    const bool pending = JournalPending(dir / "G1.DAT");
+
+    const LoggedResult next = RunLogged(dir.path(), RunChargen, "a31\rs", "chargen");
+    ASSERT_EQ(next.code, kExitNormal);
+    const std::vector<std::string> repairs = Repairs(next.lines);
+    if (!pending) {
+      EXPECT_TRUE(repairs.empty()) << repairs.front();
+      continue;
+    }
+    // A journal left after the record was written whole is only emptied: nothing to repair.
+    ASSERT_LE(repairs.size(), 1u);
+    if (repairs.empty()) continue;
+    rolled_back += repairs[0] == "repair: G1.DAT: a record write that did not finish was rolled back";
+    EXPECT_TRUE(repairs[0] == "repair: G1.DAT: a record write that did not finish was rolled back" ||
+                repairs[0] == "repair: G1.DAT: an incomplete journal was discarded")
+        << repairs[0];
+  }
+  EXPECT_GT(rolled_back, 0);
+}
+
+TEST(FailureLines, APartialRecordDroppedIsLogged) {
+  testing::TempDir dir;
+  hangup_test::WriteGameDir(dir.path());
+  testing::WriteFile(dir / "G1.DAT", testing::ReadFile(dir / "G1.DAT") + std::string(700, 'p'));
+  const LoggedResult r = RunLogged(dir.path(), RunDwxedit, "SECRET\r Q", "dwxedit");
+  EXPECT_EQ(Repairs(r.lines), std::vector<std::string>{"repair: G1.DAT: a partial record at the end was dropped"});
 }
 
 }  // namespace
