@@ -22,8 +22,9 @@ class SpawnedProgram {
  public:
   enum class Input { Pipe, Terminal, Directory };  // Directory: reads fail with EISDIR
 
+  // terminal: the pseudo-terminal's settings when the program starts (else the system's own).
   SpawnedProgram(const std::filesystem::path& program, const std::filesystem::path& dir, Input input,
-                 std::vector<std::string> args = {})
+                 std::vector<std::string> args = {}, const termios* terminal = nullptr)
       : input_(input) {
     int in[2] = {-1, -1}, out[2] = {-1, -1};
     std::string slave_name;
@@ -34,6 +35,7 @@ class SpawnedProgram {
       slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
       winsize ws{25, 80, 0, 0};
       ioctl(slave_, TIOCSWINSZ, &ws);
+      if (terminal) tcsetattr(slave_, TCSANOW, terminal);
       tcgetattr(slave_, &found_);
     } else if (pipe(in) != 0 || pipe(out) != 0) {
       return;

@@ -1,0 +1,88 @@
+// The door as each Linux BBS runs it: a caller creates, saves and views a character; another
+// hangs up in the middle of typing a name in the creator.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <string>
+
+#include "tests/bbs/bbs_fixture.h"
+
+namespace dwx::bbs_test {
+namespace {
+
+using hangup_test::ChildrenOf;
+
+// Menu 1, the creator: a name, an age, a strength; save. Menu 3: the three sheet pages. Menu 5.
+// Returns the door's exit code; output holds everything the caller saw.
+int CreateSaveAndView(SpawnedProgram& door, const std::string& name) {
+  if (!door.ReadUntil("Choice> ")) return -10;
+  door.Type("1");
+  if (!door.ReadUntil("Choice> ")) return -11;  // the creator's menu
+  door.Type("n" + name + "\ra30\rcs5\rqs");
+  if (!door.ReadUntil("Saving Record.....")) return -12;
+  if (!door.ReadUntil("Choice> ")) return -13;  // the door's menu again
+  door.Type("3");
+  for (const char* pause : {"[Pause]", "[Pause]", "[PAUSE]"}) {
+    if (!door.ReadUntil(pause)) return -14;
+    door.Type(" ");
+  }
+  if (!door.ReadUntil("Choice> ")) return -17;
+  door.Type("5");
+  return door.WaitForEnd(10000);
+}
+
+void PlaysOn(Bbs bbs, Token second_token) {
+  testing::TempDir root;
+  const auto game = root / "game";
+  std::filesystem::create_directory(game);
+  WriteGameDir(game);
+
+  const Caller first{12, "SLIM JIM", 3600, true, 1};
+  {
+    auto door = StartDoor(bbs, game, WriteNode(bbs, root / "node1", first, Token::File));
+    EXPECT_EQ(CreateSaveAndView(*door, "Dusty Rhodes"), 0) << door->output;
+    const std::string& out = door->output;
+    EXPECT_NE(out.find("Dusty Rhodes"), std::string::npos);
+    EXPECT_NE(out.find("SLIM JIM"), std::string::npos);
+    if (bbs == Bbs::Synchronet) {
+      EXPECT_NE(out.find('\x03'), std::string::npos) << "Synchronet turns the codes into colours";
+    } else {
+      EXPECT_EQ(out.find('\x03'), std::string::npos) << "this BBS passes colour codes on raw";
+      EXPECT_NE(out.find("\x1b[0;36;40;1m"), std::string::npos) << "colour 1, light cyan";
+    }
+  }
+  const auto records = Records(game / "G1.DAT");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].UserNumber, 12);
+  EXPECT_EQ(records[0].UserName, "SLIM JIM");
+  EXPECT_EQ(records[0].CharacterName, "Dusty Rhodes");
+  EXPECT_EQ(records[0].Strength, 5);
+  const std::string saved = testing::ReadFile(game / "G1.DAT");
+
+  // Another caller, on another node, hangs up while typing a name in the creator.
+  const Caller second{40, "HALF PINT", 3600, true, 2};
+  auto door = StartDoor(bbs, game, WriteNode(bbs, root / "node2", second, second_token));
+  ASSERT_TRUE(door->ReadUntil("Choice> "));
+  door->Type("1");
+  ASSERT_TRUE(door->ReadUntil("Choice> "));
+  door->Type("nHal");
+  ASSERT_TRUE(door->ReadUntil("Hal"));
+  const std::vector<pid_t> creator = ChildrenOf(door->pid());
+  ASSERT_EQ(creator.size(), 1u);
+  EXPECT_EQ(HangUp(bbs, *door), 1) << "ended at once, as after a hang-up";
+  EXPECT_EQ(kill(creator[0], 0), -1) << "the creator is gone too";
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_EQ(testing::ReadFile(game / "G1.DAT"), saved);
+}
+
+TEST(BbsLaunch, Wwiv5ChainTxtAndDoor32Sys) { PlaysOn(Bbs::Wwiv, Token::OtherFile); }
+TEST(BbsLaunch, WwivNodeTempDirectory) { PlaysOn(Bbs::Wwiv, Token::Directory); }
+TEST(BbsLaunch, Synchronet) { PlaysOn(Bbs::Synchronet, Token::File); }
+TEST(BbsLaunch, Mystic) { PlaysOn(Bbs::Mystic, Token::Directory); }
+TEST(BbsLaunch, EnigmaDoor32SysAndDoorSys) { PlaysOn(Bbs::Enigma, Token::OtherFile); }
+TEST(BbsLaunch, EnigmaDropFileDirectory) { PlaysOn(Bbs::Enigma, Token::Directory); }
+
+}  // namespace
+}  // namespace dwx::bbs_test
