@@ -127,10 +127,18 @@ inline std::vector<std::string> WriteNode(Bbs bbs, const std::filesystem::path& 
 
 // The line each BBS gives a native door. WWIV (STDIO mode): a pseudo-terminal in cooked mode with
 // echo and LF to CR LF. Mystic and ENiGMA½: the node's pseudo-terminal (Mystic's raw, ENiGMA½'s
-// as the system makes it). Synchronet: standard input and output.
+// as the system makes it). Synchronet: standard input and output. Synchronet starts the door in
+// its start-up directory; the others run the README's `env -C <game dir> dwxdoor ...` from
+// elsewhere.
 inline std::unique_ptr<SpawnedProgram> StartDoor(Bbs bbs, const std::filesystem::path& game_dir,
                                                  std::vector<std::string> args) {
-  const auto door = std::filesystem::path(DWX_BIN_DIR) / "dwxdoor";
+  std::filesystem::path program = std::filesystem::path(DWX_BIN_DIR) / "dwxdoor";
+  std::filesystem::path start_dir = game_dir;
+  if (bbs != Bbs::Synchronet) {
+    args.insert(args.begin(), {"-C", game_dir.string(), program.string()});
+    program = "/usr/bin/env";
+    start_dir = game_dir.parent_path();
+  }
   termios t{};
   const termios* settings = nullptr;
   if (bbs == Bbs::Wwiv) {
@@ -150,7 +158,7 @@ inline std::unique_ptr<SpawnedProgram> StartDoor(Bbs bbs, const std::filesystem:
     settings = &t;
   }
   const auto input = bbs == Bbs::Synchronet ? SpawnedProgram::Input::Pipe : SpawnedProgram::Input::Terminal;
-  return std::make_unique<SpawnedProgram>(door, game_dir, input, std::move(args), settings);
+  return std::make_unique<SpawnedProgram>(program, start_dir, input, std::move(args), settings);
 }
 
 // The BBS's hang-up. WWIV and Mystic: the node's terminal goes away. ENiGMA½: SIGHUP.
