@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/pstring.h"
 #include "platform/context.h"
+#include "platform/dir_lock.h"
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
@@ -45,6 +46,9 @@ void AccessHandOff(Console& con, const ConfigRecord& cfg, HandOffMode mode, int1
   if (!FileExists(ctx.cwd, program)) return;
 
   const std::filesystem::path number_dat = ResolveDosPath(ctx.cwd, "NUMBER.DAT");
+  // Every node hands off through the one NUMBER.DAT of the game directory: one at a time, from
+  // writing it to removing it.
+  const DirectoryLock one_node_at_a_time(ctx.cwd);
   {
     const auto bytes = EncodeNumberDat(user_number, cfg);
     File file(number_dat, File::Mode::Create);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "common/console.h"
@@ -116,6 +121,59 @@ TEST_F(HandOffTest, SecondSaveRunsTheGrantAgain) {
   AccessHandOff(con, cfg, HandOffMode::Grant, 17);
   EXPECT_EQ(session.launcher.starts.size(), 2u);
   EXPECT_EQ(number_dat, first);
+}
+
+TEST(HandOffNodes, NodesHandingOffAtOnceEachGiveTheProgramTheirOwnNumber) {
+  // Eight nodes in one game directory save at once; each program start reads NUMBER.DAT, takes
+  // a while, and notes the user number it found.
+  TempDir dir;
+  WriteFile(dir / "ARGRANT.EXE", "");
+  const auto seen = dir / "seen.log";
+  constexpr int kNodes = 8;
+  std::vector<pid_t> nodes;
+  for (int i = 0; i < kNodes; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      Session s(dir.path());
+      s.launcher = FakeLauncher([&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+        const std::string bytes = ReadFile(cwd / "NUMBER.DAT");
+        usleep(30'000);
+        const std::string line =
+            (bytes.size() == 6 ? std::to_string(static_cast<uint8_t>(bytes[0])) : std::string("none")) + "\n";
+        const int fd = open(seen.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+        if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
+        close(fd);
+      });
+      Console con(s.ctx);
+      ConfigRecord cfg;
+      cfg.GamePath = ".";
+      cfg.DataPath = ".";
+      try {
+        AccessHandOff(con, cfg, HandOffMode::Grant, static_cast<int16_t>(10 + i));
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  for (pid_t pid : nodes) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> lines;
+  std::string text = ReadFile(seen);
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> want;
+  for (int i = 0; i < kNodes; ++i) want.push_back(std::to_string(10 + i));
+  EXPECT_EQ(lines, want);
+  EXPECT_FALSE(std::filesystem::exists(dir / "NUMBER.DAT"));
 }
 
 }  // namespace
