@@ -49,10 +49,6 @@ std::optional<uint8_t> UnicodeToCp437(char32_t u) {
   for (int c = 0x80; c < 0x100; ++c) {
     if (kCp437[c] == u) return static_cast<uint8_t>(c);
   }
-  for (int c = 1; c < 0x20; ++c) {
-    if (kCp437[c] == u) return static_cast<uint8_t>(c);
-  }
-  if (u == 0x2302) return 0x7F;
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -26,6 +27,22 @@ TEST(Screen, Cp437Table) {
   std::set<char32_t> all;
   for (int b = 0; b < 256; ++b) all.insert(Cp437ToUnicode(static_cast<uint8_t>(b)));
   EXPECT_EQ(all.size(), 256u);  // no glyph twice
+}
+
+TEST(Screen, Cp437FromUnicodeAndUtf8) {
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<uint8_t>(b);
+    const std::optional<uint8_t> back = UnicodeToCp437(Cp437ToUnicode(c));
+    if ((b >= 1 && b < 0x20) || b == 0x7F) {
+      EXPECT_EQ(back, std::nullopt) << b;  // the glyphs of control bytes are never typed ones
+    } else {
+      EXPECT_EQ(back, c) << b;
+    }
+  }
+  EXPECT_EQ(UnicodeToCp437(U'\u20ac'), std::nullopt);  // the euro sign
+  std::string out;
+  for (char32_t u : {U'A', U'\u00e9', U'\u2554', U'\u00a0'}) AppendUtf8(out, u);
+  EXPECT_EQ(out, "A\u00e9\u2554\u00a0");
 }
 
 // Runs Show in a child whose controlling terminal is a new pty, with standard output on the

@@ -31,13 +31,7 @@ constexpr int kAltWaitMs = 50;  // how long ESC waits for the letter of an Alt k
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-uint8_t UnicodeToCp437(wint_t wc) {
-  if (wc < 0x80) return static_cast<uint8_t>(wc);
-  for (int c = 0x80; c < 0x100; ++c)
-    if (Cp437ToUnicode(static_cast<uint8_t>(c)) == static_cast<char32_t>(wc))
-      return static_cast<uint8_t>(c);
-  return 0;
-}
+uint8_t TypedCp437(wint_t wc) { return UnicodeToCp437(static_cast<char32_t>(wc)).value_or(0); }
 
 uint16_t FunctionKey(int k) {
   if (k >= KEY_F(1) && k <= KEY_F(10)) return ScanKey(scan::Function(1 + (k - KEY_F(1))));
@@ -200,7 +194,7 @@ Event NcursesTerminal::NextEvent() {
       return Event::Key(key::Esc);
     }
     if (ch == '\r' || ch == '\n') return Event::Key(key::Enter);
-    const uint8_t c = UnicodeToCp437(ch);
+    const uint8_t c = TypedCp437(ch);
     if (c == 0 && ch != 0) continue;
     return Event::Key(KeyForChar(c));
   }
