@@ -1,5 +1,5 @@
 // CHAIN.TXT parser: any text gives a number and a name of at most 255 characters, or nothing;
-// the name never holds a line end, and the number written back as the first line reads the same.
+// the name never holds a line end (LF or CR), and both written back read the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto info = dwx::ParseChainText(text);
   if (!info) return 0;
   FUZZ_REQUIRE(info->ChainUserName.size() <= 255);
-  FUZZ_REQUIRE(info->ChainUserName.find('\n') == std::string::npos);
+  FUZZ_REQUIRE(info->ChainUserName.find_first_of("\r\n") == std::string::npos);
 
   const std::string again = std::to_string(info->ChainUserNumber) + "\r\n" + info->ChainUserName;
   const auto reread = dwx::ParseChainText(again);
   FUZZ_REQUIRE(reread && reread->ChainUserNumber == info->ChainUserNumber);
-  // A name ending in CR loses it as a line end would; everything else stays.
-  std::string name = info->ChainUserName;
-  if (!name.empty() && name.back() == '\r') name.pop_back();
-  FUZZ_REQUIRE(reread->ChainUserName == name);
+  FUZZ_REQUIRE(reread->ChainUserName == info->ChainUserName);
   return 0;
 }

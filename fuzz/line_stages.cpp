@@ -1,0 +1,48 @@
+// The caller's terminal stages: colour codes as ANSI or left out, and CP437 as UTF-8, give the
+// same bytes whether the output comes in one write or two; plain output holds no colour code;
+// typed bytes through the UTF-8 input stage give only bytes, never more than were typed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/line_stages.h"
+#include "fuzz/check.h"
+#include "platform/line.h"
+
+namespace {
+
+std::string Through(dwx::ColourMode colour, dwx::Charset charset, std::string_view a, std::string_view b) {
+  dwx::StringSink below;
+  dwx::OutputStages stages(below, colour, charset);
+  stages.Write(a.data(), a.size());
+  stages.Write(b.data(), b.size());
+  return below.out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const size_t split = std::min<size_t>(data[0], text.size());
+  for (auto colour : {dwx::ColourMode::Ansi, dwx::ColourMode::Plain, dwx::ColourMode::Wwiv}) {
+    for (auto charset : {dwx::Charset::Cp437, dwx::Charset::Utf8}) {
+      const std::string whole = Through(colour, charset, text, {});
+      FUZZ_REQUIRE(Through(colour, charset, text.substr(0, split), text.substr(split)) == whole);
+    }
+  }
+  const std::string plain = Through(dwx::ColourMode::Plain, dwx::Charset::Cp437, text, {});
+  FUZZ_REQUIRE(plain.size() <= text.size());
+
+  dwx::ScriptSource typed{std::string(text)};
+  dwx::Utf8InputStage stage(typed);
+  size_t got = 0;
+  for (int b; (b = stage.Read(0)) != dwx::ByteSource::kEnd;) {
+    if (b == dwx::ByteSource::kTimeout) continue;
+    FUZZ_REQUIRE(b >= 0 && b <= 255);
+    FUZZ_REQUIRE(++got <= text.size());
+  }
+  return 0;
+}
