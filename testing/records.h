@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/character.h"
 #include "testing/session.h"
@@ -19,6 +20,14 @@ inline CharacterRecord RecordAt(const std::filesystem::path& file, int32_t index
   RecordBytes rb{};
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, rb.begin());
   return DecodeCharacter(rb);
+}
+
+// Every whole record of the file, in order.
+inline std::vector<CharacterRecord> AllRecords(const std::filesystem::path& file) {
+  std::vector<CharacterRecord> records;
+  const size_t whole = ReadFile(file).size() / kRecordSize;
+  for (size_t i = 0; i < whole; ++i) records.push_back(RecordAt(file, static_cast<int32_t>(i)));
+  return records;
 }
 
 }  // namespace dwx::testing

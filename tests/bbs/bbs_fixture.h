@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "common/character.h"
-#include "common/config.h"
 #include "tests/hangups/spawned_program.h"
+#include "testing/game_config.h"
+#include "testing/records.h"
 #include "testing/session.h"
 
 namespace dwx::bbs_test {
@@ -189,32 +190,12 @@ inline int HangUp(Bbs bbs, SpawnedProgram& door) {
 // A game directory as a sysop sets it up for every node: DWX.CFG (Use AR off: not a WWIV user
 // list) and the programs the door starts, linked from the build.
 inline void WriteGameDir(const std::filesystem::path& dir) {
-  ConfigRecord cfg;
-  cfg.BbsName = "Tumbleweed BBS";
-  cfg.ChainPath = ".";
-  cfg.GamePath = ".";
-  cfg.NetworkName = "WildNet";
-  cfg.NetworkNode = "1";
-  cfg.ArLetter = "R";
-  cfg.DataPath = ".";
-  cfg.UseAr = 1;
-  cfg.GmPassword = "SECRET";
-  const auto c = EncodeConfig(cfg);
-  testing::WriteFile(dir / "DWX.CFG", std::string(c.begin(), c.end()));
+  testing::WriteConfigFile(dir, testing::GameConfig("Tumbleweed BBS"));
   const std::filesystem::path bin(DWX_BIN_DIR);
   std::filesystem::create_symlink(bin / "chargen", dir / "CHARGEN.EXE");
   std::filesystem::create_symlink(bin / "barter", dir / "BARTER.EXE");
 }
 
-inline std::vector<CharacterRecord> Records(const std::filesystem::path& file) {
-  const std::string bytes = testing::ReadFile(file);
-  std::vector<CharacterRecord> records;
-  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-    RecordBytes rb{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, rb.begin());
-    records.push_back(DecodeCharacter(rb));
-  }
-  return records;
-}
+inline std::vector<CharacterRecord> Records(const std::filesystem::path& file) { return testing::AllRecords(file); }
 
 }  // namespace dwx::bbs_test
