@@ -46,11 +46,13 @@ struct SetupRun {
   TempDir dir;
   ScriptedTerminal term;
   std::string output;
+  EventLog* log = nullptr;  // bound to the run when set
 
   void WriteConfig(const std::string& bytes) { WriteFile(dir / "DWX.CFG", bytes); }
   std::string Config() const { return ReadFile(dir / "DWX.CFG"); }
   int Run() {
     Session s(dir.path());
+    s.ctx.log = log;
     int code = -1;
     try {
       code = RunGuarded(s.ctx, [&](Context& c) { return RunSetupOn(c, term); });
