@@ -137,5 +137,51 @@ TEST(DoorCommandLine, RefusalsAreOneLineAndADistinctCodeWithNothingWritten) {
   EXPECT_EQ(names, (std::set<std::string>{"BARTER.EXE", "CHARGEN.EXE", "DWX.CFG"})) << "not even DWX.LOG";
 }
 
+// True when text is whole UTF-8 (no byte of code page 437 left over).
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST(DoorCommandLine, PlainUtf8ForACallerWithoutAnsiAndHelp) {
+  testing::TempDir root;
+  const auto game = root / "game";
+  std::filesystem::create_directory(game);
+  WriteGameDir(game);
+  const std::filesystem::path door = std::filesystem::path(DWX_BIN_DIR) / "dwxdoor";
+  auto args = WriteNode(Bbs::Synchronet, root / "node1", Caller{9, "TEXT ONLY", 3600, false, 1}, Token::File);
+  args.resize(2);  // -D and the file: auto colour, and the caller has no ANSI
+  args.insert(args.end(), {"--charset", "utf8"});
+  testing::WriteFile(game / "dwx1.txt", "\xc9\xcd\xbb Boxed caf\x82\r\n");  // code page 437
+  SpawnedProgram plain(door, game, SpawnedProgram::Input::Pipe, args);
+  ASSERT_TRUE(plain.ReadUntil("Choice> "));
+  plain.Type("3   ");  // the sheet
+  ASSERT_TRUE(plain.ReadUntil("Choice> "));
+  plain.Type("4");
+  ASSERT_TRUE(plain.ReadUntil("Choice> "));
+  plain.Type("1\r");
+  ASSERT_TRUE(plain.ReadUntil("[PAUSE]"));
+  plain.Type(" 13\r5");
+  ASSERT_EQ(plain.WaitForEnd(10000), 0) << plain.output;
+  EXPECT_NE(plain.output.find("TEXT ONLY"), std::string::npos);
+  EXPECT_NE(plain.output.find("\u2554\u2550\u2557 Boxed caf\u00e9\r\n"), std::string::npos);
+  EXPECT_EQ(plain.output.find('\x03'), std::string::npos);
+  EXPECT_EQ(plain.output.find("m\x1b"), std::string::npos);
+  EXPECT_EQ(plain.output.find("\x1b[0;"), std::string::npos) << "no colours at all";
+  EXPECT_TRUE(IsUtf8(plain.output));
+
+  SpawnedProgram help(door, game, SpawnedProgram::Input::Pipe, {"--help"});
+  EXPECT_EQ(help.WaitForEnd(5000), 0);
+  EXPECT_TRUE(help.output.starts_with("Usage: dwxdoor [options]\n")) << help.output;
+  EXPECT_NE(help.output.find("--time-left MINUTES"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace dwx::bbs_test
