@@ -15,6 +15,8 @@
 #include "door/door.h"
 #include "outside/barter/barter.h"
 #include "platform/exit.h"
+#include "testing/game_config.h"
+#include "testing/records.h"
 #include "tests/log/logged_run.h"
 
 namespace dwx::log_test {
@@ -38,14 +40,9 @@ struct Node {
 std::filesystem::path NodeDir(const TempDir& root, int i, int user) {
   const auto dir = root / ("node" + std::to_string(i));
   std::filesystem::create_directory(dir);
-  ConfigRecord cfg;
-  cfg.ChainPath = ".";
+  ConfigRecord cfg = testing::GameConfig();
   cfg.GamePath = "..\\GAME";
-  cfg.NetworkNode = "1";
-  cfg.UseAr = 1;
-  cfg.GmPassword = "SECRET";
-  const auto bytes = EncodeConfig(cfg);
-  WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  testing::WriteConfigFile(dir, cfg);
   WriteFile(dir / "CHAIN.TXT", std::to_string(user) + "\r\nNODE " + std::to_string(i) + "\r\n");
   for (const char* program : {"CHARGEN.EXE", "BARTER.EXE"}) WriteFile(dir / program, "");
   return dir;
@@ -149,11 +146,7 @@ TEST(ManyNodes, TwentyFourNodesAtOnceLogEveryEventOnceAndWhole) {
       if (node->entry == RunChargen) {
         const std::string saved = user + "saved G1.DAT record ";
         const int position = std::stoi(lines[1].substr(saved.size())) - 1;
-        const std::string bytes = testing::ReadFile(game / "G1.DAT");
-        ASSERT_LE((position + 1) * kRecordSize, bytes.size()) << lines[1];
-        RecordBytes rb{};
-        std::copy_n(bytes.begin() + position * static_cast<std::ptrdiff_t>(kRecordSize), kRecordSize, rb.begin());
-        EXPECT_EQ(DecodeCharacter(rb).UserNumber, node->user) << lines[1];
+        EXPECT_EQ(testing::RecordAt(game / "G1.DAT", position).UserNumber, node->user) << lines[1];
         EXPECT_EQ(lines[1], saved + std::to_string(position + 1) + " (user " + std::to_string(node->user) + "), new");
       }
     }

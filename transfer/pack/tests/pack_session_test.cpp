@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "platform/file.h"
-#include "testing/log_lines.h"
 #include "transfer/pack/pack.h"
 #include "transfer/shared/tests/tool_fixture.h"
 
@@ -213,15 +212,13 @@ TEST_F(PackTest, BatchUseFailsWhereThePromptsEndQuietly) {
 }
 
 TEST_F(PackTest, EachFilePackedLeavesItsLine) {
-  ManualClock clock;
-  EventLog events(clock, "dwxpack", 9, game);
-  log = &events;
+  KeepLog("dwxpack");
   WriteFile(game / "G3.DAT", "rec");
   WriteFile(game / "G5.DAT", "rec");
   WriteFile(net / "x", "");
   Result r = Pack({net.string()}, "ny", Encoder("begin 644 G5.DAT\r\nend\r\n"));
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(testing::UnstampedLogLines(ReadFile(game / "DWX.LOG")),
+  EXPECT_EQ(LogLines(),
             (std::vector<std::string>{"dwxpack[9]: start",
                                       "dwxpack[9]: Packed G5.DAT into " + net.string() + "\\G5.UUE.",
                                       "dwxpack[9]: end: exit code 0 (normal)"}));

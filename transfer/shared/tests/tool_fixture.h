@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/config.h"
 #include "platform/context.h"
+#include "testing/log_lines.h"
 #include "testing/session.h"
 
 namespace dwx::transfer_testing {
@@ -73,6 +75,17 @@ struct ToolFixture {
   std::filesystem::path game = root / "game";
   std::filesystem::path net = root / "net";
   EventLog* log = nullptr;  // bound to the runs when set
+
+  // A log (pid 9) in the game directory for the runs from now on; LogLines reads it back.
+  void KeepLog(const char* program) {
+    kept_log.emplace(log_clock, program, 9, game);
+    log = &*kept_log;
+  }
+  std::vector<std::string> LogLines() const {
+    return dwx::testing::UnstampedLogLines(ReadFile(game / "DWX.LOG"));
+  }
+  ManualClock log_clock;
+  std::optional<EventLog> kept_log;
 
   ToolFixture() {
     std::filesystem::create_directory(game);

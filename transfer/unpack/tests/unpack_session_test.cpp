@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "testing/log_lines.h"
 #include "transfer/shared/tests/tool_fixture.h"
 #include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/unpack.h"
@@ -149,9 +148,7 @@ TEST_F(UnpackTest, BatchUseTakesEveryFileAndTellsEach) {
 }
 
 TEST_F(UnpackTest, EachFileUnpackedRefusedOrFailedAndEachRepairLeavesItsLine) {
-  ManualClock clock;
-  EventLog events(clock, "dwxunpk", 9, game);
-  log = &events;
+  KeepLog("dwxunpk");
   WriteFile(game / "G2.$$$", "kept aside by a run that was killed");
   WriteFile(game / "G4.DAT", "old");
   WriteFile(net / "G4.UUE", Holding("G4.DAT"));
@@ -164,7 +161,7 @@ TEST_F(UnpackTest, EachFileUnpackedRefusedOrFailedAndEachRepairLeavesItsLine) {
                       if (cmd.ends_with("G7.UUE")) WriteFile(cwd / "G7.DAT", "new");
                     });
   EXPECT_EQ(r.code, kExitFileFailed);
-  EXPECT_EQ(testing::UnstampedLogLines(ReadFile(game / "DWX.LOG")),
+  EXPECT_EQ(LogLines(),
             (std::vector<std::string>{
                 "dwxunpk[9]: start",
                 "dwxunpk[9]: Put back G2.DAT from G2.$$$, left by an interrupted run.",
