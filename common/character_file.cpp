@@ -1,6 +1,7 @@
 #include "common/character_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/pstring.h"
@@ -119,6 +120,57 @@ int16_t UserAt(File& file, int32_t index) {
 
 bool IsFree(int32_t, std::span<const uint8_t, kRecordSize> bytes) { return GetInt16(bytes, 0) == 0; }
 
+// The free-slot note's bound, read under the shared lock.
+std::optional<int32_t> NotedBound(const std::filesystem::path& path) {
+  File file = OpenForRead(path);
+  LockShared(file);
+  std::optional<int32_t> bound;
+  try {
+    bound = NotedFreeSlotBound(file);
+  } catch (...) {
+    file.Unlock();
+    throw;
+  }
+  file.Unlock();
+  file.Close();
+  return bound;
+}
+
+// The searcher's lock, when taken, until released or the block is left.
+class SearchGuard {
+ public:
+  explicit SearchGuard(File& file) : file_(file) {}
+  ~SearchGuard() { Release(); }
+  bool TryTake() {
+    if (!held_) held_ = file_.TryLockSearch();
+    return held_;
+  }
+  void Release() {
+    if (held_) file_.UnlockSearch();
+    held_ = false;
+  }
+  SearchGuard(const SearchGuard&) = delete;
+  SearchGuard& operator=(const SearchGuard&) = delete;
+
+ private:
+  File& file_;
+  bool held_ = false;
+};
+
+// Takes the searcher's lock, or waits for the saver who has it and reads the note it left: the
+// note's bound, or -1 when this saver is to search. The lock's wait ends in the lock error.
+int32_t WaitForSearch(File& file, SearchGuard& search) {
+  for (;;) {
+    if (search.TryTake()) {
+      const int32_t from = NotedBound(file.path()).value_or(-1);
+      if (from >= 0) search.Release();
+      return from;  // -1: this saver searches, holding the lock
+    }
+    file.WaitSearch(kLockTimeoutMs);
+    if (const auto noted = NotedBound(file.path())) return *noted;
+  }
+}
+
 }  // namespace
 
 std::string CharacterFileDosName(const ConfigRecord& cfg, std::string_view node) {
@@ -187,10 +239,12 @@ int32_t RecordCount(const std::filesystem::path& path) {
 void WriteRecord(const std::filesystem::path& path, int32_t index, const CharacterRecord& rec) {
   const RecordBytes bytes = EncodeCharacter(rec);
   File file = OpenForWrite(path);
+  bool sync = false;
   {
     WriteLock lock(file);
-    WriteRecordDurably(file, index, bytes);
+    sync = WriteRecordDurably(file, index, bytes);
   }
+  if (sync) file.Sync();
   file.Close();
 }
 
@@ -204,35 +258,54 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
     WriteLock lock(file);
     const int32_t position = lookup.RecordIndex;
     if (position < WholeRecords(file) && UserAt(file, position) == rec.UserNumber) {
-      WriteRecordDurably(file, position, bytes);
+      if (WriteRecordDurably(file, position, bytes)) file.Sync();
       return position;
     }
   }
-  // A free slot is looked for under the shared lock, so that many nodes look at once. Under the
-  // exclusive lock the slot must still be free (another saver may have taken it: then the search
-  // goes on after it), and with none free only the records added since are looked at.
-  for (int32_t from = 0;;) {
-    const ScanResult free_slot = Scan(path, from, IsFree);
-    WriteLock lock(file);
-    const int32_t count = WholeRecords(file);
-    int32_t position = count;
-    if (free_slot.found()) {
-      if (free_slot.index >= count || UserAt(file, free_slot.index) != 0) {
-        from = free_slot.index + 1;
-        continue;
-      }
-      position = free_slot.index;
-    } else {
-      for (int32_t i = free_slot.count; i < count; ++i) {
-        if (UserAt(file, i) == 0) {
-          position = i;
+  // A new record, under the exclusive lock: from where the free-slot note (or a search) says no
+  // slot below is free, a block of records is looked at for a free slot; past the last one the
+  // record is appended. Without a note, one saver at a time searches the file under the shared
+  // lock (the others wait for the note it leaves); a search also goes on past a block without a
+  // free slot. So many nodes saving at once read the file once, and hold the exclusive lock
+  // only to look at what changed since.
+  SearchGuard search(file);
+  int32_t position = 0;
+  bool sync = false;
+  std::vector<uint8_t> block;
+  for (int32_t from = -1;;) {
+    {
+      WriteLock lock(file);
+      const int32_t count = WholeRecords(file);
+      if (from < 0) from = NotedFreeSlotBound(file).value_or(-1);
+      if (from >= 0) {
+        const int32_t end = std::min(count, from + kBlock);
+        position = std::min(from, count);
+        if (position < end) {
+          block.resize(static_cast<size_t>(end - position) * kRecordSize);
+          file.Seek(Position(position));
+          file.ReadExact(block.data(), block.size());
+          while (position < end && GetInt16(std::span<const uint8_t>(block).subspan(
+                                       static_cast<size_t>(position - from) * kRecordSize, 2), 0) != 0) {
+            ++position;
+          }
+        }
+        if (position < end || position == count) {
+          sync = WriteRecordDurably(file, position, bytes, position);
           break;
         }
+        from = end;
       }
     }
-    WriteRecordDurably(file, position, bytes);
-    return position;
+    if (from < 0) {
+      from = WaitForSearch(file, search);
+      if (from >= 0) continue;  // another saver searched meanwhile
+      from = 0;
+    }
+    from = Scan(path, from, IsFree).index;
   }
+  search.Release();
+  if (sync) file.Sync();
+  return position;
 }
 
 bool ChangeCallerRecord(const std::filesystem::path& path, int16_t user_number,
@@ -248,7 +321,7 @@ bool ChangeCallerRecord(const std::filesystem::path& path, int16_t user_number,
     if (found.index >= WholeRecords(file) || UserAt(file, found.index) != user_number) continue;
     file.Seek(Position(found.index));
     file.ReadExact(bytes.data(), bytes.size());
-    if (change(bytes)) WriteRecordDurably(file, found.index, bytes);
+    if (change(bytes) && WriteRecordDurably(file, found.index, bytes)) file.Sync();
     return true;
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/pstring.h"
@@ -24,6 +25,14 @@ constexpr uint8_t kMagic[4] = {'D', 'W', 'X', 'J'};
 constexpr size_t kHeaderSize = 48;
 constexpr size_t kChecksumAt = 40;
 constexpr size_t kMaxJournal = kHeaderSize + 2 * kRecordSize;
+
+// The journal file begins with the free-slot note; the entry of a write follows it.
+// Note layout: "DWXF", bound (4), device (8), inode (8), size (8), change time (8), 12 zero
+// bytes, checksum (8) of all the rest.
+constexpr uint8_t kNoteMagic[4] = {'D', 'W', 'X', 'F'};
+constexpr size_t kNoteSize = 64;
+constexpr size_t kNoteChecksumAt = 56;
+constexpr int64_t kEntryAt = static_cast<int64_t>(kNoteSize);
 
 struct Entry {
   int32_t index = 0;
@@ -52,14 +61,46 @@ uint32_t Get32(std::span<const uint8_t> b, size_t at) {
   return v;
 }
 
-// FNV-1a, 64 bits, over the journal without its checksum field.
-uint64_t Checksum(std::span<const uint8_t> journal) {
+// FNV-1a, 64 bits, over the bytes without the checksum field at skip.
+uint64_t Checksum(std::span<const uint8_t> bytes, size_t skip = kChecksumAt) {
   uint64_t h = 0xcbf29ce484222325ULL;
-  for (size_t i = 0; i < journal.size(); ++i) {
-    if (i >= kChecksumAt && i < kChecksumAt + 8) continue;
-    h = (h ^ journal[i]) * 0x100000001b3ULL;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i >= skip && i < skip + 8) continue;
+    h = (h ^ bytes[i]) * 0x100000001b3ULL;
   }
   return h;
+}
+
+std::vector<uint8_t> EncodeNote(int32_t bound, const File::Status& st) {
+  std::vector<uint8_t> b(kNoteSize, 0);
+  std::memcpy(b.data(), kNoteMagic, sizeof kNoteMagic);
+  Put32(b, 4, static_cast<uint32_t>(bound));
+  Put64(b, 8, st.device);
+  Put64(b, 16, st.inode);
+  Put64(b, 24, static_cast<uint64_t>(st.size));
+  Put64(b, 32, static_cast<uint64_t>(st.changed_ns));
+  Put64(b, kNoteChecksumAt, Checksum(b, kNoteChecksumAt));
+  return b;
+}
+
+std::optional<int32_t> DecodeNote(std::span<const uint8_t> b, const File::Status& st) {
+  if (b.size() != kNoteSize || std::memcmp(b.data(), kNoteMagic, sizeof kNoteMagic) != 0 ||
+      Get64(b, kNoteChecksumAt) != Checksum(b, kNoteChecksumAt)) {
+    return std::nullopt;
+  }
+  const File::Status noted{Get64(b, 8), Get64(b, 16), static_cast<int64_t>(Get64(b, 24)),
+                           static_cast<int64_t>(Get64(b, 32))};
+  if (noted != st) return std::nullopt;
+  return static_cast<int32_t>(Get32(b, 4));
+}
+
+// The note as the journal holds it, for the file as it stands now.
+std::optional<int32_t> ReadNote(File& journal, File& file) {
+  if (journal.Size() < kEntryAt) return std::nullopt;
+  std::vector<uint8_t> b(kNoteSize);
+  journal.Seek(0);
+  journal.ReadExact(b.data(), b.size());
+  return DecodeNote(b, file.Stat());
 }
 
 std::vector<uint8_t> Encode(const Entry& e) {
@@ -105,6 +146,7 @@ void RollBack(File& file, const Entry& e) {
 
 // The journal, made when missing; a new one is synced into its directory before it is relied on.
 File OpenJournal(const std::filesystem::path& character_file) {
+  // (made read-write; the note is read through it too)
   const std::filesystem::path path = JournalPath(character_file);
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) return File(path, File::Mode::ReadWrite, true);
@@ -115,6 +157,24 @@ File OpenJournal(const std::filesystem::path& character_file) {
 
 }  // namespace
 
+// The free-slot note follows a write: a record freed below the bound lowers it, the slot at the
+// bound taken raises it. Without a note, what the writer knows is noted.
+void NoteWrite(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes,
+               std::optional<int32_t> noted, int32_t none_free_below) {
+  int32_t bound = -1;
+  const bool freed = GetInt16(bytes, 0) == 0;
+  if (noted) {
+    bound = freed ? std::min(*noted, index) : (index == *noted ? *noted + 1 : *noted);
+  } else if (none_free_below >= 0 && !freed) {
+    bound = index == none_free_below ? index + 1 : none_free_below;
+  }
+  if (bound < 0) return;
+  const std::vector<uint8_t> note = EncodeNote(bound, file.Stat());
+  File journal = OpenJournal(file.path());
+  journal.Seek(0);
+  journal.Write(note.data(), note.size());
+}
+
 std::filesystem::path JournalPath(const std::filesystem::path& character_file) {
   std::filesystem::path path = character_file;
   path.replace_extension(".JNL");
@@ -123,19 +183,28 @@ std::filesystem::path JournalPath(const std::filesystem::path& character_file) {
 
 bool JournalPending(const std::filesystem::path& character_file) {
   struct stat st {};
-  return ::stat(JournalPath(character_file).c_str(), &st) == 0 && st.st_size != 0;
+  return ::stat(JournalPath(character_file).c_str(), &st) == 0 && st.st_size > kEntryAt;
+}
+
+std::optional<int32_t> NotedFreeSlotBound(File& file) {
+  const std::filesystem::path path = JournalPath(file.path());
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  File journal(path, File::Mode::Read, true);
+  return ReadNote(journal, file);
 }
 
 void RecoverJournal(File& file) {
   if (!JournalPending(file.path())) return;
   File journal(JournalPath(file.path()), File::Mode::ReadWrite, true);
-  const int64_t size = journal.Size();
+  const int64_t size = journal.Size() - kEntryAt;
   std::vector<uint8_t> bytes(static_cast<size_t>(std::min<int64_t>(size, kMaxJournal + 1)));
+  journal.Seek(kEntryAt);
   journal.ReadExact(bytes.data(), bytes.size());
   Entry e;
-  const auto [device, inode] = file.Identity();
-  if (!Decode(bytes, e) || e.device != device || e.inode != inode) {
-    journal.Truncate(0);
+  const File::Status st = file.Stat();
+  if (!Decode(bytes, e) || e.device != st.device || e.inode != st.inode) {
+    journal.Truncate(kEntryAt);
     ReportRepair(file.path(), Repair::kJournalDiscarded);
     return;
   }
@@ -147,38 +216,61 @@ void RecoverJournal(File& file) {
     have = now.size();
   }
   if (have == kRecordSize && now == e.new_bytes) {
-    journal.Truncate(0);  // the write had finished
+    journal.Truncate(kEntryAt);  // the write had finished
     return;
   }
   RollBack(file, e);
-  journal.Truncate(0);
+  journal.Truncate(kEntryAt);
   ReportRepair(file.path(), Repair::kWriteRolledBack);
 }
 
-void WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes) {
+bool WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes,
+                        int32_t none_free_below) {
   SignalHold hold;
   Entry e;
   e.index = index;
-  e.old_size = file.Size();
-  std::tie(e.device, e.inode) = file.Identity();
+  const File::Status before = file.Stat();
+  e.old_size = before.size;
+  e.device = before.device;
+  e.inode = before.inode;
   const int64_t at = Position(index);
   e.old_bytes.resize(static_cast<size_t>(std::clamp<int64_t>(e.old_size - at, 0, kRecordSize)));
   if (!e.old_bytes.empty()) {
     file.Seek(at);
     file.ReadExact(e.old_bytes.data(), e.old_bytes.size());
   }
+  const bool append = at >= before.size - before.size % static_cast<int64_t>(kRecordSize);
+  if (append) {
+    // Past the last whole record a torn write is a partial record, which is no record: the file
+    // reads as before. The sync is the caller's, after the lock, so that appends share syncs.
+    const std::optional<int32_t> noted = NotedFreeSlotBound(file);
+    try {
+      file.Seek(at);
+      file.Write(bytes.data(), bytes.size());
+    } catch (const IoError&) {
+      try {
+        RollBack(file, e);
+      } catch (const IoError&) {
+        // a partial record is left, read as none
+      }
+      throw;
+    }
+    NoteWrite(file, index, bytes, noted, none_free_below);
+    return true;
+  }
   std::copy(bytes.begin(), bytes.end(), e.new_bytes.begin());
   const std::vector<uint8_t> entry = Encode(e);
 
   File journal = OpenJournal(file.path());
+  const std::optional<int32_t> noted = ReadNote(journal, file);
   try {
-    journal.Seek(0);
+    journal.Seek(kEntryAt);
     journal.Write(entry.data(), entry.size());
     journal.Sync();
   } catch (const IoError&) {
     // The record is untouched: the journal goes.
     try {
-      journal.Truncate(0);
+      journal.Truncate(kEntryAt);
     } catch (const IoError&) {
       // an incomplete journal is discarded by the next writer
     }
@@ -191,13 +283,16 @@ void WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRec
   } catch (const IoError&) {
     try {
       RollBack(file, e);
-      journal.Truncate(0);
+      journal.Truncate(kEntryAt);
     } catch (const IoError&) {
       // the journal stays: the next program to take the lock rolls the write back
     }
     throw;
   }
-  journal.Truncate(0);
+  journal.Truncate(kEntryAt);
+
+  NoteWrite(file, index, bytes, noted, none_free_below);
+  return false;
 }
 
 }  // namespace dwx

@@ -5,10 +5,13 @@
 // journal. A journal that is not empty while no writer holds the lock was left by a write that
 // did not finish: whoever takes the exclusive lock next puts the old bytes back when the journal
 // is complete and the record is not yet whole, and discards an incomplete one (its write never
-// began). The journal file stays, empty, between writes.
+// began). The journal file stays between writes, holding only the free-slot note: the bound
+// below which the file holds no free slot, valid while the character file stands as it was
+// noted (same file, size and time of change). The note is a hint, never trusted for a write.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "common/character.h"
@@ -27,9 +30,18 @@ bool JournalPending(const std::filesystem::path& character_file);
 // holds. Nothing to do when it is empty or missing.
 void RecoverJournal(File& file);
 
-// Under the exclusive lock of file (open read-write, recovered): writes bytes as record index
-// (index == count appends, over a partial record there may be). Ending signals are held off
-// meanwhile. When it fails, the file is put back as it was before throwing the IoError.
-void WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes);
+// Under a lock of file: the free-slot note's bound, when the note holds for the file as it is.
+std::optional<int32_t> NotedFreeSlotBound(File& file);
+
+// Under the exclusive lock of file (open read-write, recovered): writes bytes as record index.
+// Ending signals are held off meanwhile. When it fails, the file is put back as it was before
+// throwing the IoError. Afterwards the free-slot note follows the write; none_free_below (when
+// not -1) is what the writer knows, used when there was no valid note.
+// index == count appends, over a partial record there may be, without the journal: a torn
+// append is a partial record, which is none. Returns true then: the caller syncs the file
+// after releasing the lock (appends of many nodes share their syncs), before telling anyone.
+[[nodiscard]] bool WriteRecordDurably(File& file, int32_t index,
+                                      std::span<const uint8_t, kRecordSize> bytes,
+                                      int32_t none_free_below = -1);
 
 }  // namespace dwx

@@ -272,10 +272,11 @@ int64_t File::Size() {
   return static_cast<int64_t>(st.st_size);
 }
 
-std::pair<uint64_t, uint64_t> File::Identity() {
+File::Status File::Stat() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) Fail("seek", path_, errno);
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 void File::Sync() {
@@ -300,14 +301,34 @@ void File::Lock(int timeout_ms) {
   try {
     WaitLock(fd_, path_, type, 0, kGate, deadline);
   } catch (const IoError&) {
-    SetLock(fd_, F_UNLCK);
+    SetLock(fd_, F_UNLCK, 0, kGate + 1);
     throw;
   }
   if (read_only_) SetLock(fd_, F_UNLCK, kGate, 1);
 }
 
 void File::Unlock() {
-  if (fd_ >= 0) SetLock(fd_, F_UNLCK);
+  if (fd_ >= 0) SetLock(fd_, F_UNLCK, 0, kGate + 1);
+}
+
+void File::LockSearch(int timeout_ms) {
+  Count("lock", path_);
+  WaitLock(fd_, path_, F_WRLCK, kGate + 1, 1, NowMs() + timeout_ms);
+}
+
+bool File::TryLockSearch() {
+  Count("lock", path_);
+  return SetLock(fd_, F_WRLCK, kGate + 1, 1) == 0;
+}
+
+void File::WaitSearch(int timeout_ms) {
+  Count("lock", path_);
+  WaitLock(fd_, path_, F_RDLCK, kGate + 1, 1, NowMs() + timeout_ms);
+  SetLock(fd_, F_UNLCK, kGate + 1, 1);
+}
+
+void File::UnlockSearch() {
+  if (fd_ >= 0) SetLock(fd_, F_UNLCK, kGate + 1, 1);
 }
 
 bool File::ReadTextLine(std::string& line) {

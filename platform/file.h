@@ -32,7 +32,13 @@ class File {
   void Write(const void* data, size_t size); // one write call for the whole buffer
   void Seek(int64_t offset);
   int64_t Size();
-  std::pair<uint64_t, uint64_t> Identity();  // device and inode number
+  // Which file it is and how it stands: device, inode, size, time of the last change (ns).
+  struct Status {
+    uint64_t device, inode;
+    int64_t size, changed_ns;
+    bool operator==(const Status&) const = default;
+  };
+  Status Stat();
   void Truncate(int64_t size);  // counted as a write
   void Sync();                   // the file's data and size reach the disk
   void Close();
@@ -42,6 +48,11 @@ class File {
   // new readers out, so readers coming and going never starve it.
   void Lock(int timeout_ms = 5000);
   void Unlock();
+  // A second exclusive lock beside it, for one searcher at a time; Unlock leaves it.
+  void LockSearch(int timeout_ms = 5000);
+  bool TryLockSearch();  // false when another holds it
+  void WaitSearch(int timeout_ms = 5000);  // until nobody holds it (IoError{"lock"} after the wait)
+  void UnlockSearch();
 
   // Reads one text line (LF or CR LF ends it; the line end is dropped). False at the end of file.
   bool ReadTextLine(std::string& line);

@@ -170,7 +170,7 @@ TEST_F(CharacterFileTest, AppendThatDoesNotFitLeavesTheFileAsItWas) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(ReadFile(file), before);
-    EXPECT_EQ(std::filesystem::file_size(JournalPath(file)), 0u);
+    EXPECT_FALSE(JournalPending(file));
   }
 }
 

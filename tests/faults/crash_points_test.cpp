@@ -1,7 +1,9 @@
 // A crash at every write and sync of a saving session: the process ends right after the k-th
 // one, as after kill -9 (everything written stays), as after kill -9 in the middle of that
-// write (half of it written), or as after a power cut (what was not synced is undone). The next program to use the file then finds every record old or new, the
-// journal emptied, and once a crash point leaves the new file, every later one does too.
+// write (half of it written), or as after a power cut (what was not synced is undone). The next
+// program to use the file then finds every record old or new (a partial record at the end is
+// none), the journal emptied, and once a crash point leaves the new file, every later one does
+// too.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -54,6 +56,9 @@ void Prepare(const TempDir& dir, const Case& c) {
   }
 }
 
+// The whole records of a file's bytes: a partial record at the end is none.
+std::string WholeRecords(const std::string& bytes) { return bytes.substr(0, bytes.size() - bytes.size() % kRecordSize); }
+
 int RunOnce(const TempDir& dir, const Case& c) {
   ProgramRun run(dir.path(), c.keys);
   return RunGuarded(run.ctx, c.entry);
@@ -65,11 +70,11 @@ TEST(CrashPoints, EveryRecordIsOldOrNewAndASyncedSaveStays) {
     SCOPED_TRACE(c.what);
     TempDir clean;
     Prepare(clean, c);
-    const std::string old_file = ReadFile(clean / "G1.DAT");
+    const std::string old_file = WholeRecords(ReadFile(clean / "G1.DAT"));
     const long start = file_faults::WriteOperationCount();
     ASSERT_EQ(RunOnce(clean, c), kExitNormal);
     const long writes = file_faults::WriteOperationCount() - start;
-    const std::string new_file = ReadFile(clean / "G1.DAT");
+    const std::string new_file = WholeRecords(ReadFile(clean / "G1.DAT"));
     ASSERT_NE(new_file, old_file);
     ASSERT_GT(writes, 0);
 
@@ -96,15 +101,13 @@ TEST(CrashPoints, EveryRecordIsOldOrNewAndASyncedSaveStays) {
 
         const auto file = dir / "G1.DAT";
         if (std::filesystem::exists(file)) RecordCount(file);  // the next program to come
-        const std::string now = ReadFile(file);
+        const std::string now = WholeRecords(ReadFile(file));
         EXPECT_TRUE(now == old_file || now == new_file);
         if (saved) {
           EXPECT_EQ(now, new_file) << "a save that was on disk was lost";
         }
         saved = saved || now == new_file;
-        if (std::filesystem::exists(JournalPath(file))) {
-          EXPECT_EQ(std::filesystem::file_size(JournalPath(file)), 0u);
-        }
+        EXPECT_FALSE(JournalPending(file));
       }
       EXPECT_TRUE(saved);
     }

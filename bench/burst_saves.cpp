@@ -1,0 +1,151 @@
+// 100 nodes saving new characters at once into a file of 32000 occupied records, against one
+// such save alone. Each node is a process that has its session ready and waits at a gate; the
+// burst is timed from the gate's opening until the last node has saved. The file is put back
+// after every save and burst, so each starts without a free-slot note and searches the file.
+// The ratio is to stay at or below 10.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "common/character.h"
+#include "common/config.h"
+#include "common/console.h"
+#include "creator/creator.h"
+#include "platform/file.h"
+#include "testing/session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRecords = 32000;
+constexpr int kNodes = 100;
+constexpr double kBound = 10.0;
+
+struct GameDir {
+  dwx::testing::TempDir dir;
+  dwx::ConfigRecord cfg;
+
+  GameDir() {
+    cfg.BbsName = "Bench";
+    cfg.ChainPath = ".";
+    cfg.GamePath = ".";
+    cfg.NetworkNode = "1";
+    cfg.UseAr = 1;
+    dwx::CharacterRecord rec;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(kRecords) * dwx::kRecordSize);
+    for (int i = 1; i <= kRecords; ++i) {
+      dwx::MakeDefaultCharacter(rec, static_cast<int16_t>(i), "Caller");
+      const auto b = dwx::EncodeCharacter(rec);
+      bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    dwx::File file(dir / "G1.DAT", dwx::File::Mode::Create);
+    file.Write(bytes.data(), bytes.size());
+    file.Close();
+  }
+  std::filesystem::path CharFile() const { return dir / "G1.DAT"; }
+  void Reset() const {
+    if (truncate(CharFile().c_str(), static_cast<off_t>(kRecords) * static_cast<off_t>(dwx::kRecordSize)) != 0) {
+      std::perror("truncate");
+    }
+  }
+};
+
+// One new caller's save, as the creator's S makes it.
+void SaveNew(const GameDir& game, int16_t user) {
+  dwx::testing::Session session(game.dir.path());
+  dwx::Console con(session.ctx);
+  dwx::ChargenState st;
+  st.Config = game.cfg;
+  st.Chain.ChainUserNumber = user;
+  st.Lookup.RecordFound = false;
+  dwx::MakeDefaultCharacter(st.Record, user, "Newcomer");
+  dwx::SaveCharacter(con, st);
+}
+
+double LoneSeconds(const GameDir& game) {
+  const auto start = Clock::now();
+  SaveNew(game, -1);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  game.Reset();
+  return seconds;
+}
+
+double BurstSeconds(const GameDir& game) {
+  int gate[2];
+  if (pipe(gate) != 0) return -1;
+  std::vector<pid_t> nodes;
+  for (int i = 0; i < kNodes; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(gate[1]);
+      char c;
+      while (read(gate[0], &c, 1) > 0) {
+      }
+      int code = 0;
+      try {
+        SaveNew(game, static_cast<int16_t>(-2 - i));
+      } catch (...) {
+        code = 1;
+      }
+      _exit(code);
+    }
+    nodes.push_back(pid);
+  }
+  close(gate[0]);
+  usleep(200'000);  // every node at the gate
+  const auto start = Clock::now();
+  close(gate[1]);
+  bool failed = false;
+  for (pid_t pid : nodes) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto size = std::filesystem::file_size(game.CharFile());
+  game.Reset();
+  if (failed || size != static_cast<uintmax_t>(kRecords + kNodes) * dwx::kRecordSize) return -1;
+  return seconds;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_BurstOfNewSaves(benchmark::State& state) {
+  GameDir game;
+  std::vector<double> lone, burst;
+  for (auto _ : state) {
+    for (int i = 0; i < 9; ++i) lone.push_back(LoneSeconds(game));
+    for (int i = 0; i < 3; ++i) {
+      const double b = BurstSeconds(game);
+      if (b < 0) {
+        state.SkipWithError("a node's save failed");
+        std::printf("burst saves: no figures: NOT MET\n");
+        return;
+      }
+      burst.push_back(b);
+    }
+  }
+  const double ratio = Median(burst) / Median(lone);
+  state.counters["lone_ms"] = Median(lone) * 1000;
+  state.counters["burst_ms"] = Median(burst) * 1000;
+  state.counters["ratio"] = ratio;
+  std::printf("burst saves: %d new saves at once cost %.1f lone saves (%.0f ms, a lone save %.1f ms; bound %.0f): %s\n",
+              kNodes, ratio, Median(burst) * 1000, Median(lone) * 1000, kBound, ratio <= kBound ? "met" : "NOT MET");
+}
+
+BENCHMARK(BM_BurstOfNewSaves)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
