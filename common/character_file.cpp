@@ -272,29 +272,26 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   int32_t position = 0;
   bool sync = false;
   std::vector<uint8_t> block;
-  for (int32_t from = -1;;) {
-    {
+  for (int32_t from = NotedBound(path).value_or(-1);;) {
+    if (from >= 0) {
       WriteLock lock(file);
       const int32_t count = WholeRecords(file);
-      if (from < 0) from = NotedFreeSlotBound(file).value_or(-1);
-      if (from >= 0) {
-        const int32_t end = std::min(count, from + kBlock);
-        position = std::min(from, count);
-        if (position < end) {
-          block.resize(static_cast<size_t>(end - position) * kRecordSize);
-          file.Seek(Position(position));
-          file.ReadExact(block.data(), block.size());
-          while (position < end && GetInt16(std::span<const uint8_t>(block).subspan(
-                                       static_cast<size_t>(position - from) * kRecordSize, 2), 0) != 0) {
-            ++position;
-          }
-        }
-        if (position < end || position == count) {
-          sync = WriteRecordDurably(file, position, bytes, position);
-          break;
-        }
-        from = end;
+      const int32_t end = std::min(count, from + kBlock);
+      position = std::min(from, count);
+      if (position < end) {
+        block.resize(static_cast<size_t>(end - position) * kRecordSize);
+        file.Seek(Position(position));
+        file.ReadExact(block.data(), block.size());
+        const auto user_at = [&](int32_t i) {
+          return GetInt16(std::span<const uint8_t>(block).subspan(static_cast<size_t>(i - from) * kRecordSize, 2), 0);
+        };
+        while (position < end && user_at(position) != 0) ++position;
       }
+      if (position < end || position == count) {
+        sync = WriteRecordDurably(file, position, bytes, position);
+        break;
+      }
+      from = end;
     }
     if (from < 0) {
       from = WaitForSearch(file, search);

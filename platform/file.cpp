@@ -111,7 +111,8 @@ int64_t NowMs() { return SystemClock().MonotonicMs(); }
 // Locks go through the open file description, so that two opens in one process exclude each
 // other as two processes do. The records are locked as [0, kGate); the byte at kGate is the
 // writers' gate: a writer holds it from before it waits for the records until it unlocks, and a
-// reader passes it on its way in, so a waiting writer keeps new readers out.
+// reader comes in only while nobody holds it, so a waiting writer keeps new readers out. The
+// byte after it is the searchers' lock.
 constexpr off_t kGate = off_t{1} << 62;
 
 int SetLock(int fd, short type, off_t start = 0, off_t len = 0) {
@@ -124,7 +125,7 @@ int SetLock(int fd, short type, off_t start = 0, off_t len = 0) {
   return fcntl(fd, F_OFD_SETLK, &fl);
 }
 
-// Tries the lock every millisecond until the deadline.
+// Tries the lock every quarter of a millisecond until the deadline.
 void WaitLock(int fd, const std::filesystem::path& path, short type, off_t start, off_t len,
               int64_t deadline) {
   for (;;) {
@@ -133,7 +134,7 @@ void WaitLock(int fd, const std::filesystem::path& path, short type, off_t start
     if (err == EINTR) continue;
     if (err != EACCES && err != EAGAIN) Fail("lock", path, err);
     if (NowMs() > deadline) Fail("lock", path, err);
-    timespec pause{0, 1'000'000};
+    timespec pause{0, 250'000};
     nanosleep(&pause, nullptr);
   }
 }
@@ -296,15 +297,30 @@ void File::Close() {
 void File::Lock(int timeout_ms) {
   Count("lock", path_);
   const int64_t deadline = NowMs() + timeout_ms;
-  const short type = read_only_ ? F_RDLCK : F_WRLCK;
-  WaitLock(fd_, path_, type, kGate, 1, deadline);
+  if (read_only_) {
+    // A reader only looks at the gate: while a writer holds it, no reader comes in.
+    for (;;) {
+      struct flock gate {};
+      gate.l_type = F_RDLCK;
+      gate.l_whence = SEEK_SET;
+      gate.l_start = kGate;
+      gate.l_len = 1;
+      if (fcntl(fd_, F_OFD_GETLK, &gate) != 0) Fail("lock", path_, errno);
+      if (gate.l_type == F_UNLCK && SetLock(fd_, F_RDLCK, 0, kGate) == 0) return;
+      const int err = gate.l_type == F_UNLCK ? errno : EAGAIN;
+      if (err != EACCES && err != EAGAIN && err != EINTR) Fail("lock", path_, err);
+      if (NowMs() > deadline) Fail("lock", path_, err);
+      timespec pause{0, 1'000'000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  WaitLock(fd_, path_, F_WRLCK, kGate, 1, deadline);
   try {
-    WaitLock(fd_, path_, type, 0, kGate, deadline);
+    WaitLock(fd_, path_, F_WRLCK, 0, kGate, deadline);
   } catch (const IoError&) {
     SetLock(fd_, F_UNLCK, 0, kGate + 1);
     throw;
   }
-  if (read_only_) SetLock(fd_, F_UNLCK, kGate, 1);
 }
 
 void File::Unlock() {
