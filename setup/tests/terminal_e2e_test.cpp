@@ -57,17 +57,21 @@ bool HaveTmux() {
   return code == 0;
 }
 
-// One private tmux server with one 80 x 25 window running a command in dir.
+// One private tmux server with one 80 x 25 window running a command in dir. Each server has a
+// socket of its own: a new session on the socket of a server still shutting down ends with it.
 class Tmux {
  public:
-  Tmux(const std::filesystem::path& dir, const std::string& command)
-      : socket_("dwxsetup-e2e-" + std::to_string(getpid())) {
+  Tmux(const std::filesystem::path& dir, const std::string& command) {
+    static int count = 0;
+    socket_ = "dwxsetup-e2e-" + std::to_string(getpid()) + "-" + std::to_string(count++);
     const auto conf = dir / "tmux.conf";
     WriteFile(conf, "set -g default-terminal tmux-256color\n"
                     "set -g escape-time 0\n");
+    int code = -1;
     Capture({"tmux", "-L", socket_, "-f", conf.string(), "new-session", "-d", "-x", "80", "-y",
              "25", "-c", dir.string(), command},
-            nullptr, true);
+            &code, true);
+    if (code != 0) ADD_FAILURE() << "tmux new-session ended " << code;
   }
   ~Tmux() { Capture({"tmux", "-L", socket_, "kill-server"}); }
 
@@ -95,6 +99,13 @@ class Tmux {
 };
 
 const std::string kProgram = DWX_BIN_DIR "/dwxsetup";
+
+// The program, then one line from the shell with its exit code and the terminal's line editing
+// and echo as it left them, e.g. "ended 2; modes: icanon echo ; done". The line is complete once
+// "; done" shows.
+const std::string kProgramThenModes =
+    "'" + kProgram + "'; code=$?; modes=$(stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon "
+    "-e echo -e -echo | tr '\\n' ' '); echo \"ended $code; modes: $modes; done\"; sleep 30";
 
 #define NEED_TERMINAL()                                                             \
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";                         \
@@ -152,14 +163,14 @@ TEST(SetupOnTerminalTest, SaveErrorLeavesAUsableTerminalAndThenReports) {
   TempDir dir;
   WriteFile(dir / "DWX.CFG", std::string(187, '\0'));
   // The shell tells how the program ended and how it left the terminal.
-  Tmux tmux(dir.path(), "'" + kProgram + "'; echo \"ended $?\"; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; echo; sleep 30");
+  Tmux tmux(dir.path(), kProgramThenModes);
   ASSERT_TRUE(tmux.WaitFor(" F10 Menu "));
   std::filesystem::remove(dir / "DWX.CFG");
   tmux.Keys({"F2"});
-  ASSERT_TRUE(tmux.WaitFor("ended 2"));
+  ASSERT_TRUE(tmux.WaitFor("; done"));
   const std::string screen = tmux.Screen();
   EXPECT_NE(screen.find("DWX.CFG"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("ended 2; modes: icanon echo ; done"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("File Saved"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "DWX.CFG"));
 }
@@ -168,11 +179,11 @@ TEST(SetupOnTerminalTest, ShortFileAtStartUpIsReportedOnARestoredTerminal) {
   NEED_TERMINAL();
   TempDir dir;
   WriteFile(dir / "DWX.CFG", std::string(100, '\0'));
-  Tmux tmux(dir.path(), "'" + kProgram + "'; echo \"ended $?\"; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; echo; sleep 30");
-  ASSERT_TRUE(tmux.WaitFor("ended 2"));
+  Tmux tmux(dir.path(), kProgramThenModes);
+  ASSERT_TRUE(tmux.WaitFor("; done"));
   const std::string screen = tmux.Screen();
   EXPECT_NE(screen.find("DWX.CFG"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("ended 2; modes: icanon echo ; done"), std::string::npos) << screen;
   EXPECT_EQ(ReadFile(dir / "DWX.CFG"), std::string(100, '\0'));
 }
 
