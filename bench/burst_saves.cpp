@@ -48,6 +48,7 @@ struct GameDir {
     }
     dwx::File file(dir / "G1.DAT", dwx::File::Mode::Create);
     file.Write(bytes.data(), bytes.size());
+    file.Sync();  // on the disk before anything is timed
     file.Close();
   }
   std::filesystem::path CharFile() const { return dir / "G1.DAT"; }

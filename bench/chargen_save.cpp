@@ -1,6 +1,6 @@
 // The creator saving a new character into a file of 32767 occupied records (free-slot search and
-// append), against reading the character file once from start to end. The ratio is to stay at or
-// below 2.
+// append, synced to the disk), against reading the character file once from start to end. The
+// ratio is to stay at or below 2.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@ namespace {
 
 using dwx::bench::ReadOnceSeconds;
 using Clock = std::chrono::steady_clock;
+
 
 constexpr int kOccupiedRecords = 32767;
 constexpr double kBound = 2.0;
@@ -45,6 +46,7 @@ struct GameDir {
     }
     dwx::File file(dir / "G1.DAT", dwx::File::Mode::Create);
     file.Write(bytes.data(), bytes.size());
+    file.Sync();  // on the disk before anything is timed
     file.Close();
   }
   std::filesystem::path CharFile() const { return dir / "G1.DAT"; }

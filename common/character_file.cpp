@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kLockTimeoutMs = 5000;
 // Records read under one hold of the shared lock: a writer waits at most for one such block.
-constexpr int32_t kBlock = 64;
+constexpr int32_t kBlock = 256;
 
 int64_t Position(int32_t index) { return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize); }
 
@@ -69,9 +69,16 @@ void LockShared(File& file) {
   }
 }
 
-// Reads up to n records from first on under one hold of the shared lock.
-int32_t ReadBlock(File& file, int32_t first, int32_t n, uint8_t* out, int32_t& count) {
-  LockShared(file);
+// Reads up to n records from first on under one hold of the shared lock. recover: a write left
+// unfinished is recovered first (a scan that goes on does so only at its first block: what it
+// decides on, it reads again so).
+int32_t ReadBlock(File& file, int32_t first, int32_t n, uint8_t* out, int32_t& count,
+                  bool recover = true) {
+  if (recover) {
+    LockShared(file);
+  } else {
+    file.Lock(kLockTimeoutMs);
+  }
   try {
     count = WholeRecords(file);
     const int32_t got = std::clamp(count - first, 0, n);
@@ -98,7 +105,7 @@ ScanResult Scan(const std::filesystem::path& path, int32_t first, const RecordVi
   std::vector<uint8_t> block(static_cast<size_t>(kBlock) * kRecordSize);
   int32_t count = 0;
   for (int32_t index = std::max(first, 0);;) {
-    const int32_t got = ReadBlock(file, index, kBlock, block.data(), count);
+    const int32_t got = ReadBlock(file, index, kBlock, block.data(), count, index == std::max(first, 0));
     if (got == 0) break;
     for (int32_t i = 0; i < got; ++i) {
       std::span<const uint8_t, kRecordSize> bytes(block.data() + static_cast<size_t>(i) * kRecordSize,
@@ -198,21 +205,27 @@ CallerLookup FindCallerRecord(const Context& ctx, const ConfigRecord& cfg, int16
     SyncDirectory(path.parent_path());
     return lookup;
   }
-  const ScanResult found = Scan(path, 0, [&](int32_t, std::span<const uint8_t, kRecordSize> bytes) {
-    if (GetInt16(bytes, 0) != user_number) return false;
-    rec = DecodeCharacter(bytes);
-    return true;
-  });
-  lookup.RecordFound = found.found();
-  lookup.RecordIndex = found.index;
-  if (!found.found() && found.count > 0) {
+  // The record found is read again on its own: a write left unfinished meanwhile is rolled back
+  // first, and the record may have changed hands.
+  RecordBytes bytes{};
+  ScanResult found{};
+  for (;;) {
+    found = Scan(path, 0, [&](int32_t, std::span<const uint8_t, kRecordSize> b) {
+      return GetInt16(b, 0) == user_number;
+    });
     // Not found: rec holds the last record.
-    RecordBytes last{};
+    const int32_t at = found.found() ? found.index : found.count - 1;
+    if (at < 0) break;
     int32_t count = 0;
     File file = OpenForRead(path);
-    if (ReadBlock(file, found.count - 1, 1, last.data(), count) == 1) rec = DecodeCharacter(last);
+    const bool read = ReadBlock(file, at, 1, bytes.data(), count) == 1;
     file.Close();
+    if (found.found() && (!read || GetInt16(bytes, 0) != user_number)) continue;
+    if (read) rec = DecodeCharacter(bytes);
+    break;
   }
+  lookup.RecordFound = found.found();
+  lookup.RecordIndex = found.index;
   return lookup;
 }
 
@@ -283,7 +296,8 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
         file.Seek(Position(position));
         file.ReadExact(block.data(), block.size());
         const auto user_at = [&](int32_t i) {
-          return GetInt16(std::span<const uint8_t>(block).subspan(static_cast<size_t>(i - from) * kRecordSize, 2), 0);
+          const size_t at = static_cast<size_t>(i - from) * kRecordSize;
+          return GetInt16(std::span<const uint8_t>(block).subspan(at, 2), 0);
         };
         while (position < end && user_at(position) != 0) ++position;
       }

@@ -11,7 +11,7 @@ namespace dwx {
 
 namespace {
 
-constexpr int32_t kBlockRecords = 16;
+constexpr int32_t kBlockRecords = 256;
 
 }  // namespace
 

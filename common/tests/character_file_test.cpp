@@ -14,6 +14,7 @@
 
 #include "common/record_journal.h"
 #include "platform/exit.h"
+#include "platform/file.h"
 #include "testing/records.h"
 #include "testing/session.h"
 
@@ -273,6 +274,42 @@ TEST_F(CharacterFileTest, TwoProcessesSavingAtOnceNeverShareASlot) {
   for (int32_t i = 0; i < count; ++i) users.insert(UserAt(bytes, i));
   EXPECT_EQ(users.size(), static_cast<size_t>(count));  // no save overwrote another
   EXPECT_TRUE(users.count(8));
+}
+
+}  // namespace
+}  // namespace dwx
+
+namespace dwx {
+namespace {
+
+// A journal left by a killed write belongs to the file it was written for: once the file has
+// been replaced (a network tool renames a received one over it), the journal is discarded and
+// the new file stays as it came.
+TEST(CharacterFileJournal, AJournalOfAReplacedFileIsDiscarded) {
+  testing::TempDir dir;
+  const auto file = dir / "G1.DAT";
+  for (long k = 1;; ++k) {
+    ASSERT_LT(k, 20) << "no crash point leaves a journal";
+    testing::WriteFile(file, Bytes(Character(5, "Old")) + Bytes(Character(6, "Other")));
+    std::filesystem::remove(JournalPath(file));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      file_faults::CrashAfter(k, file_faults::Crash::kKill);
+      WriteRecord(file, 0, Character(5, "New"));
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (!JournalPending(file)) continue;
+    const std::string received = Bytes(Character(7, "Received")) + Bytes(Character(8, "Received"));
+    testing::WriteFile(dir / "G1.NEW", received);
+    std::filesystem::rename(dir / "G1.NEW", file);
+    EXPECT_EQ(RecordCount(file), 2);
+    EXPECT_EQ(ReadFile(file), received);
+    EXPECT_FALSE(JournalPending(file));
+    break;
+  }
 }
 
 }  // namespace
