@@ -170,7 +170,7 @@ void ReportHang(int) {
 }
 
 // Each program's sessions are split into this many tests, which ctest runs side by side.
-constexpr int kShards = 4;
+constexpr int kShards = 8;
 
 class FuzzRun {
  public:
