@@ -63,9 +63,9 @@ void RunCommand(EditorState& ed, uint8_t key) {
 
 void EditorMenuLoop(EditorState& ed) {
   while (!ed.QuitEditor) {
-    ComputeDerived(ed.rec, ed.roll_modifier);
+    ComputeDerived(ed.rec, ed.RollModifier);
     if (ed.SkillsPageShown) {
-      SkillsPage(ed.con, ed.cfg, ed.rec, ed.roll_modifier);
+      SkillsPage(ed.con, ed.cfg, ed.rec, ed.RollModifier);
     } else {
       StatsPage(ed.con, ed.cfg, ed.rec);
     }

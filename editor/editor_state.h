@@ -13,14 +13,15 @@
 
 namespace dwx {
 
+// Like every program's run state: the console it owns (con.ctx() is the run's context), DWX.CFG
+// as cfg, the working record as rec, then the program's own variables.
 struct EditorState {
-  explicit EditorState(Context& c) : ctx(c), con(c) {}
+  explicit EditorState(Context& ctx) : con(ctx) {}
 
-  Context& ctx;
   Console con;
   ConfigRecord cfg;
   CharacterRecord rec;  // the working record: shown and edited; written only by S and D
-  RollModifiers roll_modifier{};
+  RollModifiers RollModifier{};
   int32_t EditIndex = 0;       // position of the working record in the bound file
   std::string LastCommandKey;  // the last menu key, upper-cased; "+" makes the search run forward
   bool SkillsPageShown = false;

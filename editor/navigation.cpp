@@ -70,12 +70,12 @@ bool NeedRecord(EditorState& ed) {
 
 bool LocateRecord(EditorState& ed) {
   const std::string name = CharacterFileDosName(ed.cfg, ed.cfg.NetworkNode);
-  if (!FileExists(ed.ctx.cwd, name)) {
+  if (!FileExists(ed.con.ctx().cwd, name)) {
     NodeNotFound(ed);
     return false;
   }
   ed.FileBound = true;
-  ed.BoundFile = ResolveDosPath(ed.ctx.cwd, name);
+  ed.BoundFile = ResolveDosPath(ed.con.ctx().cwd, name);
   ed.BoundNode = ed.cfg.NetworkNode;
   DropPartialRecordAndTell(ed);
   if (auto found = FindOccupiedRecord(ed.BoundFile, ed.EditIndex, ed.LastCommandKey == "+")) {
