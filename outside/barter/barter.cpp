@@ -17,11 +17,12 @@ namespace dwx {
 
 int RunBarter(Context& ctx) {
   SetCallerIdleLimit(ctx);
-  Console con(ctx);
+  BarterState st(ctx);
+  Console& con = st.con;
   con.ConsoleInit();
-  BarterState st{con, LoadConfig(con), {}, {}, {}};
+  st.cfg = LoadConfig(con);
   st.chain = ReadChainFile(con, st.cfg);
-  st.file = CharacterFilePath(ctx, st.cfg);
+  st.CharacterFile = CharacterFilePath(ctx, st.cfg);
   const CallerLookup lookup = FindCallerRecord(ctx, st.cfg, st.chain.ChainUserNumber, st.rec);
   // User number 0 marks a free slot in the file, never a caller's character.
   if (!lookup.RecordFound || st.chain.ChainUserNumber == 0) {
@@ -30,7 +31,7 @@ int RunBarter(Context& ctx) {
     con.Flush();
     return kExitNormal;
   }
-  while (!st.done) BarterMenu(st);
+  while (!st.Done) BarterMenu(st);
   con.Flush();
   return kExitNormal;
 }

@@ -6,18 +6,21 @@
 #include "common/chain.h"
 #include "common/character.h"
 #include "common/config.h"
+#include "common/console.h"
 
 namespace dwx {
 
-class Console;
-
+// Like every program's run state: the console it owns (con.ctx() is the run's context), DWX.CFG
+// as cfg, the caller's drop file as chain, the caller's record as rec, then its own variables.
 struct BarterState {
-  Console& con;
+  explicit BarterState(Context& ctx) : con(ctx) {}
+
+  Console con;
   ConfigRecord cfg;
   ChainInfo chain;
-  std::filesystem::path file;  // the node's character file
-  CharacterRecord rec;         // the caller's record as last read or written
-  bool done = false;
+  CharacterRecord rec;                  // the caller's record as last read or written
+  std::filesystem::path CharacterFile;  // the node's character file
+  bool Done = false;
 };
 
 // The screens, one per menu key.

@@ -51,7 +51,7 @@ void BarterMenu(BarterState& st) {
     case 'L':
       st.con.WriteLine();
       st.con.WriteLine("^C1Come back soon, partner!^C0"_w);
-      st.done = true;
+      st.Done = true;
       break;
     default:
       TellAndPause(st.con, "^C6Come on partner! Press the right keys!^C1"_w);

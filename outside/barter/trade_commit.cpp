@@ -21,7 +21,7 @@ TradeOutcome CommitTrade(BarterState& st, const std::function<TradeOutcome(Chara
                          std::string_view what) {
   TradeOutcome outcome = TradeOutcome::Done;
   const UpdateStatus status = UpdateCallerRecord(
-      st.file, st.chain.ChainUserNumber,
+      st.CharacterFile, st.chain.ChainUserNumber,
       [&](CharacterRecord& fresh) {
         outcome = rule(fresh);
         return outcome == TradeOutcome::Done;
@@ -30,7 +30,7 @@ TradeOutcome CommitTrade(BarterState& st, const std::function<TradeOutcome(Chara
   if (status == UpdateStatus::Written) {
     LogEvent(st.con.ctx(), "trade: " + std::string(what) + ", cash now $" + std::to_string(st.rec.Cash) +
                                "; saved user " + std::to_string(st.rec.UserNumber) + "'s record in " +
-                               st.file.filename().string() + ", in place");
+                               st.CharacterFile.filename().string() + ", in place");
   }
   if (status == UpdateStatus::NotFound) {
     st.con.WriteLine();
