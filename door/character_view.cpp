@@ -17,12 +17,13 @@ void PageEnd(Console& con) {
 
 }  // namespace
 
-void ViewCharacter(Console& con, DoorState& st) {
-  StatsPage(con, st.Config, st.Character);
+void ViewCharacter(DoorState& st) {
+  Console& con = st.con;
+  StatsPage(con, st.cfg, st.rec);
   PageEnd(con);
-  SkillsPage(con, st.Config, st.Character, st.RollModifier);
+  SkillsPage(con, st.cfg, st.rec, st.RollModifier);
   PageEnd(con);
-  EquipmentPage(con, st.Config, st.Character);
+  EquipmentPage(con, st.cfg, st.rec);
   con.Write("^C3[PAUSE]"_w);
   con.ReadKey();
 }

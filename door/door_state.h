@@ -4,19 +4,23 @@
 #include <cstdint>
 #include <string>
 
+#include "common/chain.h"
 #include "common/character.h"
 #include "common/config.h"
+#include "common/console.h"
 #include "common/derived.h"
 
 namespace dwx {
 
-class Console;
-
+// Like every program's run state: the console it owns (con.ctx() is the run's context), DWX.CFG
+// as cfg, the caller's drop file as chain, the caller's record as rec, then its own variables.
 struct DoorState {
-  ConfigRecord Config;
-  int16_t ChainUserNumber = 0;
-  std::string ChainUserName;
-  CharacterRecord Character;
+  explicit DoorState(Context& ctx) : con(ctx) {}
+
+  Console con;
+  ConfigRecord cfg;
+  ChainInfo chain;      // ChainUserNumber, ChainUserName
+  CharacterRecord rec;  // the caller's record, or the default character
   bool RecordFound = false;
   RollModifiers RollModifier{};
   bool QuitRequested = false;
@@ -24,18 +28,18 @@ struct DoorState {
 };
 
 // Looks the caller's record up again and falls back to the default character.
-void LoadCallerCharacter(Console& con, DoorState& st);
+void LoadCallerCharacter(DoorState& st);
 
 // Menu keys 1 and 2: start a program from the current directory, then reload the record.
-void LaunchProgram(Console& con, DoorState& st, const char* presence_name, const char* run_name);
+void LaunchProgram(DoorState& st, const char* presence_name, const char* run_name);
 
 // Menu key 3: the three sheet pages, each with its pause.
-void ViewCharacter(Console& con, DoorState& st);
+void ViewCharacter(DoorState& st);
 
 // Menu key 4: the help-file menu, until the caller picks 13.
-void HelpViewer(Console& con, const DoorState& st);
+void HelpViewer(DoorState& st);
 
 // After the main loop: the goodbye lines.
-void LeaveDoor(Console& con, const DoorState& st);
+void LeaveDoor(DoorState& st);
 
 }  // namespace dwx

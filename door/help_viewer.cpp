@@ -84,16 +84,17 @@ void ShowHelpFile(Console& con, const std::string& dos_name) {
 
 }  // namespace
 
-void HelpViewer(Console& con, const DoorState& st) {
+void HelpViewer(DoorState& st) {
+  Console& con = st.con;
   bool back_to_main = false;
   while (!back_to_main) {
     DrawHelpMenu(con);
     const std::string digits = ChoiceText(con.ReadLine(255));
     const int choice = ChoiceNumber(digits);
     if (choice >= 1 && choice <= 11) {
-      ShowHelpFile(con, st.Config.GamePath + "\\dwx" + digits + ".txt");
+      ShowHelpFile(con, st.cfg.GamePath + "\\dwx" + digits + ".txt");
     } else if (choice == 12) {
-      ShowHelpFile(con, st.Config.GamePath + "\\appendix.txt");
+      ShowHelpFile(con, st.cfg.GamePath + "\\appendix.txt");
     } else if (choice == kReturnChoice) {
       back_to_main = true;
     } else {

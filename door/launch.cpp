@@ -10,7 +10,8 @@
 
 namespace dwx {
 
-void LaunchProgram(Console& con, DoorState& st, const char* presence_name, const char* run_name) {
+void LaunchProgram(DoorState& st, const char* presence_name, const char* run_name) {
+  Console& con = st.con;
   Context& ctx = con.ctx();
   if (!FileExists(ctx.cwd, presence_name)) {
     LogEvent(ctx, std::string(presence_name) + " not found in " + ctx.cwd.string());
@@ -27,7 +28,7 @@ void LaunchProgram(Console& con, DoorState& st, const char* presence_name, const
   if (code == kExitHangup) throw ProgramExit{code, "hang-up or idle caller in a started program"};
   if (code == kExitTimeUp) throw ProgramExit{code, "time left"};
   // The program may have written the caller's record; what we hold is stale now.
-  LoadCallerCharacter(con, st);
+  LoadCallerCharacter(st);
 }
 
 }  // namespace dwx

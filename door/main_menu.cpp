@@ -13,11 +13,10 @@
 
 namespace dwx {
 
-void LoadCallerCharacter(Console& con, DoorState& st) {
-  CallerLookup lookup =
-      FindCallerRecord(con.ctx(), st.Config, st.ChainUserNumber, st.Character);
+void LoadCallerCharacter(DoorState& st) {
+  CallerLookup lookup = FindCallerRecord(st.con.ctx(), st.cfg, st.chain.ChainUserNumber, st.rec);
   st.RecordFound = lookup.RecordFound;
-  if (!st.RecordFound) MakeDefaultCharacter(st.Character, st.ChainUserNumber, st.ChainUserName);
+  if (!st.RecordFound) MakeDefaultCharacter(st.rec, st.chain.ChainUserNumber, st.chain.ChainUserName);
 }
 
 namespace {
@@ -26,7 +25,8 @@ void EmptyLines(Console& con, int n) {
   for (int i = 0; i < n; ++i) con.WriteLine();
 }
 
-void DrawMainMenu(Console& con, const DoorState& st) {
+void DrawMainMenu(DoorState& st) {
+  Console& con = st.con;
   con.ClearScreen();
   EmptyLines(con, 5);
   con.WriteLine("               ^C1Dustwhistler On Line Role Playing Adventure"_w);
@@ -36,33 +36,34 @@ void DrawMainMenu(Console& con, const DoorState& st) {
   con.WriteLine("                  ^C23: ^C3View your Character"_w);
   con.WriteLine("                  ^C24: ^C3View the Docs"_w);
   con.Write("                  ^C25: ^C3Quit Back to "_w);
-  con.WriteLine(st.Config.BbsName);
+  con.WriteLine(st.cfg.BbsName);
   EmptyLines(con, 5);
   con.Write("^C5Choice> "_w);
 }
 
-void ActOnChoice(Console& con, DoorState& st) {
+void ActOnChoice(DoorState& st) {
+  Console& con = st.con;
   const char key = st.Choice[0];
   switch (key) {
     case '1':
       con.Write("^C3Modify/Update/Create a Character"_w);
-      LaunchProgram(con, st, "CHARGEN.EXE", "Chargen.exe");
+      LaunchProgram(st, "CHARGEN.EXE", "Chargen.exe");
       break;
     case '2':
       con.Write("^C3Enter The Dustwhistler Trading Post"_w);
-      LaunchProgram(con, st, "BARTER.EXE", "Barter.exe");
+      LaunchProgram(st, "BARTER.EXE", "Barter.exe");
       break;
     case '3':
       con.Write("^C3View your Character"_w);
-      ViewCharacter(con, st);
+      ViewCharacter(st);
       break;
     case '4':
       con.Write("^C3View the Docs"_w);
-      HelpViewer(con, st);
+      HelpViewer(st);
       break;
     case '5':
       con.Write("^C3Quit Back to "_w);
-      con.Write(st.Config.BbsName);
+      con.Write(st.cfg.BbsName);
       st.QuitRequested = true;
       break;
     default:
@@ -78,26 +79,24 @@ void ActOnChoice(Console& con, DoorState& st) {
 
 int RunDoor(Context& ctx) {
   SetCallerIdleLimit(ctx);
-  Console con(ctx);
+  DoorState st(ctx);
+  Console& con = st.con;
   con.ConsoleInit();
   ShowTitle(ctx);
 
-  DoorState st;
-  st.Config = LoadConfig(con);
-  ChainInfo chain = ReadChainFile(con, st.Config);
-  st.ChainUserNumber = chain.ChainUserNumber;
-  st.ChainUserName = std::move(chain.ChainUserName);
-  LoadCallerCharacter(con, st);
+  st.cfg = LoadConfig(con);
+  st.chain = ReadChainFile(con, st.cfg);
+  LoadCallerCharacter(st);
 
   st.QuitRequested = false;
   while (!st.QuitRequested) {
-    ComputeDerived(st.Character, st.RollModifier);
-    DrawMainMenu(con, st);
+    ComputeDerived(st.rec, st.RollModifier);
+    DrawMainMenu(st);
     const uint8_t key = con.ReadKey();
     st.Choice.assign(1, static_cast<char>(std::toupper(key)));
-    ActOnChoice(con, st);
+    ActOnChoice(st);
   }
-  LeaveDoor(con, st);
+  LeaveDoor(st);
   return kExitNormal;
 }
 

@@ -6,10 +6,11 @@
 
 namespace dwx {
 
-void LeaveDoor(Console& con, const DoorState& st) {
+void LeaveDoor(DoorState& st) {
+  Console& con = st.con;
   con.WriteLine();
   con.Write("^C7Please Wait.....loading "_w);
-  con.Write(st.Config.BbsName);
+  con.Write(st.cfg.BbsName);
   con.WriteLine("^C0"_w);
   con.WriteLine();
   con.Flush();
