@@ -62,13 +62,12 @@ struct GameDir {
 // One new caller's save, as the creator's S makes it.
 void SaveNew(const GameDir& game, int16_t user) {
   dwx::testing::Session session(game.dir.path());
-  dwx::Console con(session.ctx);
-  dwx::ChargenState st;
-  st.Config = game.cfg;
-  st.Chain.ChainUserNumber = user;
+  dwx::ChargenState st(session.ctx);
+  st.cfg = game.cfg;
+  st.chain.ChainUserNumber = user;
   st.Lookup.RecordFound = false;
-  dwx::MakeDefaultCharacter(st.Record, user, "Newcomer");
-  dwx::SaveCharacter(con, st);
+  dwx::MakeDefaultCharacter(st.rec, user, "Newcomer");
+  dwx::SaveCharacter(st);
 }
 
 double LoneSeconds(const GameDir& game) {

@@ -60,14 +60,13 @@ void BM_SaveNewCharacter(benchmark::State& state) {
   for (auto _ : state) {
     read_total += ReadOnceSeconds(game.CharFile());
     dwx::testing::Session session(game.dir.path());
-    dwx::Console con(session.ctx);
-    dwx::ChargenState st;
-    st.Config = game.cfg;
-    st.Chain.ChainUserNumber = -1;
+    dwx::ChargenState st(session.ctx);
+    st.cfg = game.cfg;
+    st.chain.ChainUserNumber = -1;
     st.Lookup.RecordFound = false;
-    dwx::MakeDefaultCharacter(st.Record, -1, "Newcomer");
+    dwx::MakeDefaultCharacter(st.rec, -1, "Newcomer");
     const auto start = Clock::now();
-    dwx::SaveCharacter(con, st);
+    dwx::SaveCharacter(st);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     save_total += seconds;
     state.SetIterationTime(seconds);

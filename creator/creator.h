@@ -8,18 +8,23 @@
 #include "common/character.h"
 #include "common/character_file.h"
 #include "common/config.h"
+#include "common/console.h"
 #include "common/derived.h"
 
 namespace dwx {
 
-class Console;
 struct Context;
 
-// One run of the creator.
+// One run of the creator. Like every program's run state: the console it owns (con.ctx() is the
+// run's context), DWX.CFG as cfg, the caller's drop file as chain, the caller's record as rec,
+// then its own variables.
 struct ChargenState {
-  ConfigRecord Config;
-  ChainInfo Chain;           // ChainUserNumber, ChainUserName
-  CharacterRecord Record;    // the working copy; only SaveCharacter writes it
+  explicit ChargenState(Context& ctx) : con(ctx) {}
+
+  Console con;
+  ConfigRecord cfg;
+  ChainInfo chain;           // ChainUserNumber, ChainUserName
+  CharacterRecord rec;       // the working copy; only SaveCharacter writes it
   CallerLookup Lookup;       // RecordFound, RecordIndex as the start-up lookup set them
   RollModifiers RollModifier{};
   bool ShowSkillsPage = false;
@@ -29,9 +34,9 @@ struct ChargenState {
 int RunChargen(Context& ctx);
 
 // Start-up: config, CHAIN.TXT, the caller's record or the default character.
-void StartChargen(Console& con, ChargenState& st);
+void StartChargen(ChargenState& st);
 // The menu under the sheet, until S or Q.
-void ChargenMenu(Console& con, ChargenState& st);
+void ChargenMenu(ChargenState& st);
 
 // The commands. Each changes the working record in place.
 void GenerateStats(Console& con, CharacterRecord& rec);
@@ -41,6 +46,6 @@ void EnterCharacterName(Console& con, CharacterRecord& rec);
 void EnterAge(Console& con, CharacterRecord& rec);
 void EnterWeight(Console& con, CharacterRecord& rec);
 void EnterHeight(Console& con, CharacterRecord& rec);
-void SaveCharacter(Console& con, ChargenState& st);
+void SaveCharacter(ChargenState& st);
 
 }  // namespace dwx

@@ -9,28 +9,30 @@
 
 namespace dwx {
 
-void StartChargen(Console& con, ChargenState& st) {
+void StartChargen(ChargenState& st) {
+  Console& con = st.con;
   con.ConsoleInit();
-  st.Config = LoadConfig(con);
-  st.Chain = ReadChainFile(con, st.Config);
-  st.Lookup = FindCallerRecord(con.ctx(), st.Config, st.Chain.ChainUserNumber, st.Record);
+  st.cfg = LoadConfig(con);
+  st.chain = ReadChainFile(con, st.cfg);
+  st.Lookup = FindCallerRecord(con.ctx(), st.cfg, st.chain.ChainUserNumber, st.rec);
   if (!st.Lookup.RecordFound) {
-    MakeDefaultCharacter(st.Record, st.Chain.ChainUserNumber, st.Chain.ChainUserName);
+    MakeDefaultCharacter(st.rec, st.chain.ChainUserNumber, st.chain.ChainUserName);
   }
 }
 
 namespace {
 
-void DrawSheetAndMenu(Console& con, ChargenState& st) {
-  ComputeDerived(st.Record, st.RollModifier);
+void DrawSheetAndMenu(ChargenState& st) {
+  Console& con = st.con;
+  ComputeDerived(st.rec, st.RollModifier);
   if (st.ShowSkillsPage) {
-    SkillsPage(con, st.Config, st.Record, st.RollModifier);
+    SkillsPage(con, st.cfg, st.rec, st.RollModifier);
     con.Write("^C3Skill Points:^C2 "_w);
-    con.Write(st.Record.SkillPoints);
+    con.Write(st.rec.SkillPoints);
     con.WriteLine();
     con.WriteLine();
   } else {
-    StatsPage(con, st.Config, st.Record);
+    StatsPage(con, st.cfg, st.rec);
     con.WriteLine();
     con.WriteLine();
   }
@@ -45,23 +47,24 @@ void DrawSheetAndMenu(Console& con, ChargenState& st) {
 
 }  // namespace
 
-void ChargenMenu(Console& con, ChargenState& st) {
+void ChargenMenu(ChargenState& st) {
+  Console& con = st.con;
   while (!st.MenuDone) {
-    DrawSheetAndMenu(con, st);
+    DrawSheetAndMenu(st);
     con.Write("^C5Choice> "_w);
     const uint8_t key = KeyEntry(con);
     con.Write("^C7"_w);
     con.Write(std::string(1, static_cast<char>(key)));
     switch (key) {
       case 'M': st.ShowSkillsPage = !st.ShowSkillsPage; break;
-      case 'A': EnterAge(con, st.Record); break;
-      case 'W': EnterWeight(con, st.Record); break;
-      case 'H': EnterHeight(con, st.Record); break;
-      case 'N': EnterCharacterName(con, st.Record); break;
-      case 'C': GenerateStats(con, st.Record); break;
-      case 'B': BuySellSkills(con, st.Record); break;
-      case 'R': ChooseRace(con, st.Record); break;
-      case 'S': SaveCharacter(con, st); break;
+      case 'A': EnterAge(con, st.rec); break;
+      case 'W': EnterWeight(con, st.rec); break;
+      case 'H': EnterHeight(con, st.rec); break;
+      case 'N': EnterCharacterName(con, st.rec); break;
+      case 'C': GenerateStats(con, st.rec); break;
+      case 'B': BuySellSkills(con, st.rec); break;
+      case 'R': ChooseRace(con, st.rec); break;
+      case 'S': SaveCharacter(st); break;
       case 'Q': st.MenuDone = true; break;
       default:
         con.WriteLine();
@@ -74,10 +77,10 @@ void ChargenMenu(Console& con, ChargenState& st) {
 
 int RunChargen(Context& ctx) {
   SetCallerIdleLimit(ctx);
-  Console con(ctx);
-  ChargenState st;
-  StartChargen(con, st);
-  ChargenMenu(con, st);
+  ChargenState st(ctx);
+  Console& con = st.con;
+  StartChargen(st);
+  ChargenMenu(st);
   con.WriteLine("^C0"_w);
   con.Flush();
   return kExitNormal;

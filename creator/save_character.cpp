@@ -7,22 +7,23 @@
 
 namespace dwx {
 
-void SaveCharacter(Console& con, ChargenState& st) {
+void SaveCharacter(ChargenState& st) {
+  Console& con = st.con;
   con.WriteLine();
   con.WriteLine("^C2Saving Record....."_w);
   con.Flush();
   // The free-slot search and the write happen under the file's lock, so two nodes saving new
   // characters at once never take the same slot.
-  const auto file = CharacterFilePath(con.ctx(), st.Config);
-  const int32_t written = SaveCallerRecord(file, st.Lookup, st.Record);
+  const auto file = CharacterFilePath(con.ctx(), st.cfg);
+  const int32_t written = SaveCallerRecord(file, st.Lookup, st.rec);
   const bool in_place = st.Lookup.RecordFound && written == st.Lookup.RecordIndex;
-  LogEvent(con.ctx(), "saved " + RecordName(file, written, st.Record.UserNumber) +
+  LogEvent(con.ctx(), "saved " + RecordName(file, written, st.rec.UserNumber) +
                           (in_place ? ", in place" : ", new"));
   st.Lookup.RecordIndex = written;
   st.Lookup.RecordFound = true;
   st.MenuDone = true;
-  if (st.Config.UseAr == 0) {
-    AccessHandOff(con, st.Config, HandOffMode::Grant, st.Chain.ChainUserNumber);
+  if (st.cfg.UseAr == 0) {
+    AccessHandOff(con, st.cfg, HandOffMode::Grant, st.chain.ChainUserNumber);
   }
 }
 
