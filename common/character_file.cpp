@@ -337,6 +337,17 @@ bool ChangeCallerRecord(const std::filesystem::path& path, int16_t user_number,
   }
 }
 
+SharedFileLock::SharedFileLock(const std::filesystem::path& path) : file_(OpenForRead(path)) {
+  LockShared(file_);
+}
+
+void RecoverCharacterFile(const std::filesystem::path& path) {
+  if (!JournalPending(path)) return;
+  File file = OpenForWrite(path);
+  { WriteLock lock(file); }
+  file.Close();
+}
+
 int64_t DropPartialRecord(const std::filesystem::path& path) {
   File file = OpenForWrite(path);
   int64_t dropped = 0;

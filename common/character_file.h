@@ -15,6 +15,7 @@
 
 #include "common/character.h"
 #include "common/config.h"
+#include "platform/file.h"
 
 namespace dwx {
 
@@ -68,6 +69,22 @@ int32_t SaveCallerRecord(const std::filesystem::path& file, const CallerLookup& 
 // now stands. Returns false when no record has user_number.
 bool ChangeCallerRecord(const std::filesystem::path& file, int16_t user_number,
                         const std::function<bool(RecordBytes& bytes)>& change, RecordBytes& bytes);
+
+// The shared lock of the file, a write left unfinished recovered first, held while it lives: a
+// program started meanwhile (an encoder) reads every record whole and unchanged. A writer that
+// comes waits for it (at most 5 s) and keeps new readers out meanwhile, so hold it only for
+// that read. Closing the file, at the latest when the process ends, releases the lock.
+class SharedFileLock {
+ public:
+  explicit SharedFileLock(const std::filesystem::path& file);
+
+ private:
+  File file_;
+};
+
+// Under the exclusive lock: rolls back or discards what a write left unfinished. Nothing to do,
+// and no lock taken, when no journal is pending.
+void RecoverCharacterFile(const std::filesystem::path& file);
 
 // Cuts off a partial record at the end of the file. Returns the bytes dropped (0: none).
 int64_t DropPartialRecord(const std::filesystem::path& file);

@@ -1,5 +1,9 @@
 #pragma once
-// Test support: a character file's records read straight from its bytes.
+// Test support: a character file's records read straight from its bytes, and a write torn by a
+// killed writer.
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +12,9 @@
 #include <vector>
 
 #include "common/character.h"
+#include "common/character_file.h"
+#include "common/record_journal.h"
+#include "platform/file.h"
 #include "testing/session.h"
 
 namespace dwx::testing {
@@ -28,6 +35,33 @@ inline std::vector<CharacterRecord> AllRecords(const std::filesystem::path& file
   const size_t whole = ReadFile(file).size() / kRecordSize;
   for (size_t i = 0; i < whole; ++i) records.push_back(RecordAt(file, static_cast<int32_t>(i)));
   return records;
+}
+
+// Leaves file as a writer of rec over record index leaves it when killed halfway through the
+// record's write: the journal complete, the record half new, half old (rec must differ from the
+// old record in both halves). False when no crash point does that.
+inline bool TearRecordWrite(const std::filesystem::path& file, int32_t index, const CharacterRecord& rec) {
+  const std::string before = ReadFile(file);
+  const RecordBytes bytes = EncodeCharacter(rec);
+  std::string written = before;
+  written.replace(static_cast<size_t>(index) * kRecordSize, kRecordSize,
+                  std::string(bytes.begin(), bytes.end()));
+  for (long k = 1; k < 20; ++k) {
+    WriteFile(file, before);
+    std::filesystem::remove(JournalPath(file));
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      file_faults::CrashAfter(k, file_faults::Crash::kTornWrite);
+      WriteRecord(file, index, rec);
+      ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return false;
+    const std::string now = ReadFile(file);
+    if (JournalPending(file) && now != before && now != written) return true;
+  }
+  return false;
 }
 
 }  // namespace dwx::testing

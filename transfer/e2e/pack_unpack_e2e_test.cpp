@@ -14,6 +14,7 @@
 #include "common/character.h"
 #include "common/character_file.h"
 #include "common/config.h"
+#include "common/record_journal.h"
 #include "outside/uucode/uucode.h"
 #include "testing/records.h"
 #include "testing/session.h"
@@ -66,14 +67,21 @@ std::string SampleFile() {
   return file;
 }
 
-TEST(TransferEndToEnd, PackOnOneBoardUnpackOnAnother) {
+// Node 5 sends its file from sender, node 7 receives it into receiver, over net.
+struct TwoBoards {
   TempDir root;
-  const auto sender = root / "sender", receiver = root / "receiver", net = root / "net";
-  MakeGameDir(sender, "UUENCODE.COM", "dwx-uuencode", "5");
-  MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode", "7");
-  std::filesystem::create_directory(net);
-  WriteFile(net / "README", "");
+  const std::filesystem::path sender = root / "sender", receiver = root / "receiver", net = root / "net";
+  TwoBoards() {
+    MakeGameDir(sender, "UUENCODE.COM", "dwx-uuencode", "5");
+    MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode", "7");
+    std::filesystem::create_directory(net);
+    WriteFile(net / "README", "");
+  }
+};
 
+TEST(TransferEndToEnd, PackOnOneBoardUnpackOnAnother) {
+  const TwoBoards boards;
+  const auto& [root, sender, receiver, net] = boards;
   const std::string records = SampleFile();
   WriteFile(sender / "G5.DAT", records);
   WriteFile(receiver / "G5.DAT", std::string(kRecordSize, '\0'));  // an older copy
@@ -94,6 +102,32 @@ TEST(TransferEndToEnd, PackOnOneBoardUnpackOnAnother) {
   ASSERT_EQ(RecordCount(file), 3);
   EXPECT_EQ(testing::RecordAt(file, 0).CharacterName, "Rider 3");
   EXPECT_EQ(testing::RecordAt(file, 2).Cash, 12 * 111);
+}
+
+// A writer killed in the middle of a record leaves its journal: the packet carries the file as it
+// was before that write, and a file replaced by a received one leaves no journal behind.
+TEST(TransferEndToEnd, ATornRecordIsNeitherSentNorKeptByTheReplacedFile) {
+  const TwoBoards boards;
+  const auto& [root, sender, receiver, net] = boards;
+  const std::string records = SampleFile();
+  CharacterRecord changed;
+  MakeDefaultCharacter(changed, 3, "Sample BBS");
+  changed.CharacterName = "Half Written";
+  changed.Inventory[1] = 7;
+  for (const auto& dir : {sender, receiver}) {
+    WriteFile(dir / "G5.DAT", records);
+    ASSERT_TRUE(testing::TearRecordWrite(dir / "G5.DAT", 0, changed));
+  }
+
+  ASSERT_EQ(RunTool(sender, "dwxpack", net.string(), "y"), 0) << ReadFile(sender / "screen.out");
+  const uucode::Decoded sent = uucode::DecodeAll(ReadFile(net / "G5.UUE"));
+  ASSERT_TRUE(sent.ok) << sent.error;
+  EXPECT_TRUE(sent.data == records);
+  EXPECT_FALSE(JournalPending(sender / "G5.DAT"));
+
+  ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 0) << ReadFile(receiver / "screen.out");
+  EXPECT_FALSE(JournalPending(receiver / "G5.DAT"));
+  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), records);
 }
 
 // Every file of dir with its bytes, but for the log the tools write.

@@ -1,8 +1,10 @@
 #include "transfer/pack/pack.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include "common/character_file.h"
 #include "platform/dosname.h"
 #include "platform/file.h"
 #include "transfer/shared/line_copy.h"
@@ -36,7 +38,13 @@ void CopyIntoPlace(const std::filesystem::path& source, const std::filesystem::p
 // Encodes one character file and moves the encoder's output into the transfer directory.
 void PackFile(TransferRun& run, const std::string& name) {
   run.con.Flush();
-  run.ctx.launcher.Run(run.ctx.cwd, "UUENCODE.COM", name);
+  {
+    // The encoder reads the file on its own: under the shared lock, a write a killed writer left
+    // unfinished rolled back first, it reads whole records that no writer changes meanwhile.
+    std::optional<SharedFileLock> lock;
+    if (FileExists(run.ctx.cwd, name)) lock.emplace(ResolveDosPath(run.ctx.cwd, name));
+    run.ctx.launcher.Run(run.ctx.cwd, "UUENCODE.COM", name);
+  }
   if (!run.batch) run.con.WriteLine();
   const std::string uue = BaseName(name) + "UUE";
   const auto source = ResolveDosPath(run.ctx.cwd, uue);

@@ -1,6 +1,8 @@
 #include "transfer/unpack/unpack.h"
 
+#include "common/character_file.h"
 #include "platform/dosname.h"
+#include "platform/exit.h"
 #include "platform/file.h"
 #include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/received_name.h"
@@ -32,6 +34,16 @@ std::string Refusal(const TransferRun& run, const std::string& name, const std::
   return {};
 }
 
+// A journal the replaced file left is discarded while that file still stands: once it is gone,
+// a later file could be given its inode number and take the journal for its own. Should the lock
+// not come, the next program to read the file discards it.
+void DiscardOldJournal(const std::filesystem::path& character_path) {
+  try {
+    RecoverCharacterFile(character_path);
+  } catch (const IoError&) {
+  }
+}
+
 // Decodes one transfer file. The old character file is kept aside while the decoder runs and
 // comes back when no new one appears; the transfer file then stays for the next run. The decoder
 // never writes a .$$$ name, so received data cannot take the place of the copy put aside.
@@ -54,7 +66,10 @@ void UnpackFile(TransferRun& run, const std::string& name) {
 
   const bool decoded = FileExists(run.ctx.cwd, character);
   if (decoded) {
-    if (had_old) RemoveFile(aside_path);
+    if (had_old) {
+      DiscardOldJournal(character_path);
+      RemoveFile(aside_path);
+    }
     RemoveFile(transfer_path);
     TellDone(run, "Unpacked " + name + " into " + base + "DAT.");
   } else if (had_old) {

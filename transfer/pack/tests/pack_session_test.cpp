@@ -2,7 +2,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/character.h"
+#include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/records.h"
 #include "transfer/pack/pack.h"
 #include "transfer/shared/tests/tool_fixture.h"
 
@@ -151,6 +154,43 @@ TEST_F(PackTest, AFailedCopyLeavesTheEarlierPacketWhole) {
     std::filesystem::remove(game / "G5.UUE");
   }
   EXPECT_TRUE(completed);
+}
+
+// Whether a writer gets the character file's lock now.
+bool WriterGetsTheLock(const std::filesystem::path& file) {
+  File writer(file, File::Mode::ReadWrite);
+  try {
+    writer.Lock(0);
+  } catch (const IoError&) {
+    return false;
+  }
+  writer.Unlock();
+  return true;
+}
+
+TEST_F(PackTest, TheEncoderReadsTheRolledBackFileWhileNoWriterGetsIn) {
+  CharacterRecord rec;
+  MakeDefaultCharacter(rec, 4, "Sample BBS");
+  const RecordBytes old = EncodeCharacter(rec);
+  const auto file = game / "G5.DAT";
+  WriteFile(file, std::string(old.begin(), old.end()));
+  rec.CharacterName = "Half Written";
+  rec.Inventory[1] = 7;
+  ASSERT_TRUE(testing::TearRecordWrite(file, 0, rec));
+  WriteFile(net / "x", "");
+  std::string read;
+  bool writer_got_in = true;
+  Handler encoder = [&](const std::filesystem::path& cwd, std::string_view, std::string_view cmd) {
+    writer_got_in = WriterGetsTheLock(file);
+    read = ReadFile(cwd / std::string(cmd));
+    WriteFile(cwd / "G5.UUE", "data\r\n");
+  };
+  Result r = Pack({net.string()}, "y", encoder);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.starts.size(), 1u);
+  EXPECT_TRUE(read == std::string(old.begin(), old.end()));
+  EXPECT_FALSE(writer_got_in);
+  EXPECT_TRUE(WriterGetsTheLock(file));
 }
 
 TEST_F(PackTest, TemporariesOfEndedRunsAreRemovedAndOthersKept) {
