@@ -83,7 +83,7 @@ std::filesystem::path FindDropFile(const std::filesystem::path& path) {
   if (ec) Refuse("cannot read drop file directory " + path.string() + ": " + ec.message());
   if (!newest.empty()) return newest;
   if (!dorinfo.empty()) RefuseDorinfo(dorinfo);
-  Refuse(std::string("no drop file (") + kWorkingKinds + ") in " + path.string());
+  Refuse("no drop file (" + std::string(kWorkingKinds) + ") in " + path.string());
 }
 
 DropFileFacts ReadDropFile(const std::filesystem::path& file) {
