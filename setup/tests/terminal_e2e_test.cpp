@@ -57,31 +57,31 @@ bool HaveTmux() {
   return code == 0;
 }
 
-// One private tmux server with one 80 x 25 window running a command in dir. Each server has a
-// socket of its own: a new session on the socket of a server still shutting down ends with it.
+// One private tmux server with one 80 x 25 window running a command in dir. Its socket is in dir,
+// so each server has one of its own (a new session on the socket of a server still shutting down
+// would end with it) and the socket goes with the directory.
 class Tmux {
  public:
-  Tmux(const std::filesystem::path& dir, const std::string& command) {
-    static int count = 0;
-    socket_ = "dwxsetup-e2e-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+  Tmux(const std::filesystem::path& dir, const std::string& command)
+      : socket_((dir / "tmux.sock").string()) {
     const auto conf = dir / "tmux.conf";
     WriteFile(conf, "set -g default-terminal tmux-256color\n"
                     "set -g escape-time 0\n");
     int code = -1;
-    Capture({"tmux", "-L", socket_, "-f", conf.string(), "new-session", "-d", "-x", "80", "-y",
+    Capture({"tmux", "-S", socket_, "-f", conf.string(), "new-session", "-d", "-x", "80", "-y",
              "25", "-c", dir.string(), command},
             &code, true);
     if (code != 0) ADD_FAILURE() << "tmux new-session ended " << code;
   }
-  ~Tmux() { Capture({"tmux", "-L", socket_, "kill-server"}); }
+  ~Tmux() { Capture({"tmux", "-S", socket_, "kill-server"}); }
 
-  std::string Screen() { return Capture({"tmux", "-L", socket_, "capture-pane", "-p"}); }
+  std::string Screen() { return Capture({"tmux", "-S", socket_, "capture-pane", "-p"}); }
   void Keys(std::initializer_list<std::string> keys) {
-    std::vector<std::string> args = {"tmux", "-L", socket_, "send-keys"};
+    std::vector<std::string> args = {"tmux", "-S", socket_, "send-keys"};
     args.insert(args.end(), keys.begin(), keys.end());
     Capture(args);
   }
-  void Type(const std::string& text) { Capture({"tmux", "-L", socket_, "send-keys", "-l", text}); }
+  void Type(const std::string& text) { Capture({"tmux", "-S", socket_, "send-keys", "-l", text}); }
   // Waits until the screen contains (or, with present false, no longer contains) text; up to
   // 20 seconds, for a machine under load.
   bool WaitFor(const std::string& text, bool present = true) {
