@@ -102,10 +102,12 @@ struct ScanResult {
 
 ScanResult Scan(const std::filesystem::path& path, int32_t first, const RecordVisit& visit) {
   File file = OpenForRead(path);
-  std::vector<uint8_t> block(static_cast<size_t>(kBlock) * kRecordSize);
+  // A block no larger than the file was at the open: most files are much smaller than a block.
+  const int32_t n = std::clamp(WholeRecords(file) - std::max(first, 0), 1, kBlock);
+  std::vector<uint8_t> block(static_cast<size_t>(n) * kRecordSize);
   int32_t count = 0;
   for (int32_t index = std::max(first, 0);;) {
-    const int32_t got = ReadBlock(file, index, kBlock, block.data(), count, index == std::max(first, 0));
+    const int32_t got = ReadBlock(file, index, n, block.data(), count, index == std::max(first, 0));
     if (got == 0) break;
     for (int32_t i = 0; i < got; ++i) {
       std::span<const uint8_t, kRecordSize> bytes(block.data() + static_cast<size_t>(i) * kRecordSize,

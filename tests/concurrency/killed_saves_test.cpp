@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/character.h"
@@ -34,6 +37,9 @@ using testing::WriteFile;
 constexpr int kNodes = 24;
 constexpr int kNewCallerNodes = 4;  // the last ones: a new caller each run
 constexpr int kKills = 2000;
+// Threads that kill and restart nodes side by side, each its own share of them: one alone spends
+// most of its time waiting for a killed node to be torn down and forking the next.
+constexpr int kKillers = 4;
 constexpr int kReturningBase = 100;
 constexpr int kNewBase = 1000;
 
@@ -132,25 +138,54 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
     }
   };
 
-  std::mt19937 random(12345);
-  int kills = 0;
-  for (; kills < kKills; ++kills) {
-    usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(random));
-    const int node = std::uniform_int_distribution<int>(0, kNodes - 1)(random);
-    const pid_t pid = nodes.pids[static_cast<size_t>(node)];
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "node " << node << " ended by itself: " << status;
+  // Killer k kills nodes k, k + kKillers, ...: a node's pid and versions are only its killer's.
+  // The acknowledgements are drained here meanwhile.
+  std::vector<std::string> failures(kKillers);
+  std::vector<int> kills_by(kKillers, 0);
+  std::atomic<int> finished{0};
+  std::vector<std::thread> killers;
+  for (int k = 0; k < kKillers; ++k) {
+    killers.emplace_back([&, k] {
+      std::mt19937 random(12345 + static_cast<unsigned>(k));
+      const int share = kKills / kKillers + (k < kKills % kKillers ? 1 : 0);
+      std::string& why = failures[static_cast<size_t>(k)];
+      for (int& kills = kills_by[static_cast<size_t>(k)]; kills < share; ++kills) {
+        usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(random));
+        const int node = k + kKillers * std::uniform_int_distribution<int>(0, kNodes / kKillers - 1)(random);
+        pid_t& pid = nodes.pids[static_cast<size_t>(node)];
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        if (!WIFSIGNALED(status)) {
+          why = "node " + std::to_string(node) + " ended by itself: " + std::to_string(status);
+          break;
+        }
+        start_node(node);
+      }
+      for (int node = k; node < kNodes; node += kKillers) {
+        pid_t& pid = nodes.pids[static_cast<size_t>(node)];
+        if (pid <= 0) continue;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+      }
+      ++finished;
+    });
+  }
+  while (finished < kKillers) {
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    poll(&ready, 1, 10);
     drain();
-    start_node(node);
   }
-  for (pid_t& pid : nodes.pids) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
+  for (std::thread& killer : killers) killer.join();
   drain();
+  int kills = 0;
+  for (int k = 0; k < kKillers; ++k) {
+    EXPECT_EQ(failures[static_cast<size_t>(k)], "") << "killer " << k;
+    kills += kills_by[static_cast<size_t>(k)];
+  }
+  ASSERT_EQ(kills, kKills);
   close(pipe_fds[0]);
   close(pipe_fds[1]);
 
