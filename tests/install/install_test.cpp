@@ -196,19 +196,53 @@ TEST(Install, CmakeInstallGivesAWorkingPrefix) {
   EXPECT_EQ(ReadFile(tmp / "game/dwx1.txt"), "the installed copy\r\n");
 }
 
+// The libraries the programs link, as dpkg-shlibdeps finds them.
+const char* const kDepends[] = {"libc6", "libgcc-s1", "libncursesw6", "libstdc++6", "libtinfo6"};
+
+// Builds the Debian package into dir with cpack and the given options; the package's path.
+fs::path BuildPackage(const fs::path& dir, const std::string& options = {}) {
+  const Outcome pack =
+      Shell(std::string("cd " DWX_BUILD_DIR " && ") + DWX_CPACK + " -G DEB -B " + dir.string() + options);
+  EXPECT_EQ(pack.code, 0) << pack.out;
+  fs::path deb;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".deb") deb = entry.path();
+  EXPECT_FALSE(deb.empty()) << pack.out;
+  EXPECT_EQ(deb.filename().string().rfind("dustwhistler_", 0), 0u) << deb;
+  return deb;
+}
+
+// The package as built, with its dependencies found by dpkg-shlibdeps: exactly the libraries above.
+TEST(Install, DebianPackageDependsOnTheLibrariesItLinks) {
+  if (!HaveCommand("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
+  TempDir tmp;
+  const fs::path deb = BuildPackage(tmp.path());
+  ASSERT_FALSE(deb.empty());
+  const Outcome info = Shell("dpkg-deb -f " + deb.string() + " Package Depends");
+  EXPECT_NE(info.out.find("Package: dustwhistler\n"), std::string::npos) << info.out;
+  const std::string depends = info.out.substr(std::min(info.out.find("Depends:"), info.out.size()));
+  std::string names;  // the package names of Depends, without versions
+  for (size_t at = depends.find(' '); at != std::string::npos && at + 1 < depends.size();) {
+    const size_t end = depends.find_first_of(" ,\n", at + 1);
+    names += (names.empty() ? "" : " ") + depends.substr(at + 1, end - at - 1);
+    at = depends.find(", ", end);
+    if (at != std::string::npos) ++at;
+  }
+  std::string expected;
+  for (const char* name : kDepends) expected += (expected.empty() ? "" : " ") + std::string(name);
+  EXPECT_EQ(names, expected) << info.out;
+}
+
+// The package is tried out and checked by lintian built with those dependencies given, without
+// the five seconds dpkg-shlibdeps takes (the test above checks them): so the two run side by side.
 TEST(Install, DebianPackageInstallsRunsAndRemoves) {
   if (!HaveCommand("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
   TempDir tmp;
-  const Outcome pack = Shell(std::string("cd " DWX_BUILD_DIR " && ") + DWX_CPACK + " -G DEB -B " + tmp.path().string());
-  ASSERT_EQ(pack.code, 0) << pack.out;
-  fs::path deb;
-  for (const auto& entry : fs::directory_iterator(tmp.path()))
-    if (entry.path().extension() == ".deb") deb = entry.path();
-  ASSERT_FALSE(deb.empty()) << pack.out;
-  EXPECT_EQ(deb.filename().string().rfind("dustwhistler_", 0), 0u) << deb;
-  const Outcome info = Shell("dpkg-deb -f " + deb.string() + " Package Depends");
-  EXPECT_NE(info.out.find("Package: dustwhistler"), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("libncursesw6"), std::string::npos) << info.out;
+  std::string depends;
+  for (const char* name : kDepends) depends += (depends.empty() ? "" : ", ") + std::string(name);
+  const fs::path deb =
+      BuildPackage(tmp.path(), " -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF -D 'CPACK_DEBIAN_PACKAGE_DEPENDS=" + depends + "'");
+  ASSERT_FALSE(deb.empty());
   // Debian's rules: no error and no warning (scripts/install-deps.sh installs lintian). It checks
   // while the package is tried out.
   ASSERT_TRUE(HaveCommand("lintian")) << "lintian is missing";
