@@ -244,9 +244,11 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
       BuildPackage(tmp.path(), " -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF -D 'CPACK_DEBIAN_PACKAGE_DEPENDS=" + depends + "'");
   ASSERT_FALSE(deb.empty());
   // Debian's rules: no error and no warning (scripts/install-deps.sh installs lintian). It checks
-  // while the package is tried out.
+  // while the package is tried out. Its spelling check of the programs' strings, a fifth of its
+  // time, is left out: the one tag it gives is never more than information.
   ASSERT_TRUE(HaveCommand("lintian")) << "lintian is missing";
-  Background lintian("lintian --fail-on error,warning " + deb.string(), tmp / "lintian.log");
+  Background lintian("lintian --fail-on error,warning --dont-check-part binaries/spelling " + deb.string(),
+                     tmp / "lintian.log");
 
   const char* ci = std::getenv("CI");
   if (geteuid() == 0 && ci && std::string(ci) == "true") {
