@@ -40,6 +40,7 @@ constexpr int kKills = 2000;
 // Threads that kill and restart nodes side by side, each its own share of them: one alone spends
 // most of its time waiting for a killed node to be torn down and forking the next.
 constexpr int kKillers = 4;
+static_assert(kNodes % kKillers == 0, "each killer its own equal share of the nodes");
 constexpr int kReturningBase = 100;
 constexpr int kNewBase = 1000;
 
