@@ -19,6 +19,9 @@ namespace dwx {
 // The file fault hooks (platform/file.h, file_faults) are not here but process-wide: every File
 // passes through them, also those opened where no Context reaches (the character file functions
 // take a path), and a fault or crash test runs one program at a time in its process or a child.
+// The hang-up flag (platform/terminal.h) is process-wide too: SIGHUP and SIGTERM set it from a
+// signal handler, which reaches no Context, and the readers beneath the line look at it before
+// and after every wait so that a hang-up during a read or a started program ends the run.
 struct Context {
   Line& line;
   Clock& clock;
