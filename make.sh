@@ -104,8 +104,9 @@ case "${1:-}" in
     [ "$compiler" = clang++ ] || san=build-san-${compiler##*/}
     test_build "$san" -DDWX_SANITIZE=ON -DCMAKE_CXX_COMPILER="$compiler"
     cost_mark "build"
+    # Twice as many tests as cores: most of them wait on sleeps, children and terminals, not the CPU.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir "$san" -j "$jobs" --output-on-failure
+      ctest --test-dir "$san" -j "$((2 * jobs))" --output-on-failure
     cost_mark "tests"
     build_fuzzers
     cost_mark "fuzz build"
