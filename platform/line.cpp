@@ -1,6 +1,8 @@
 #include "platform/line.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,14 +55,40 @@ int CsiScanCode(const std::string& params, int final_byte) {
 
 // ---- descriptor ends ----
 
+namespace {
+
+// Waits for fd to be readable. SIGHUP and SIGTERM are held off from the hang-up check until the
+// wait itself, which lets them in, so one that comes just before the wait still cuts it short.
+// Returns poll's result, or -1 with EINTR when a hang-up was asked for.
+int WaitReadable(int fd, int wait_ms) {
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGHUP);
+  sigaddset(&ending, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  int r = -1;
+  if (HangupRequested()) {
+    errno = EINTR;
+  } else {
+    pollfd p{fd, POLLIN, 0};
+    timespec ts{wait_ms / 1000, static_cast<long>(wait_ms % 1000) * 1000000L};
+    r = ppoll(&p, 1, wait_ms >= 0 ? &ts : nullptr, &before);
+  }
+  const int err = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = err;
+  return r;
+}
+
+}  // namespace
+
 int FdSource::Read(int timeout_ms) {
   const int64_t deadline = timeout_ms >= 0 ? NowMs() + timeout_ms : -1;
   for (;;) {
     if (HangupRequested()) return kEnd;
     int wait = -1;
     if (deadline >= 0) wait = static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
-    pollfd p{fd_, POLLIN, 0};
-    int r = poll(&p, 1, wait);
+    int r = WaitReadable(fd_, wait);
     if (r < 0) {
       if (errno == EINTR) continue;
       return kEnd;

@@ -1,8 +1,17 @@
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <thread>
+#include <chrono>
+#include <random>
+#include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,6 +101,74 @@ TEST(Terminal, SignalHoldDelaysTheEndingSignals) {
   }
   EXPECT_TRUE(HangupRequested());
   ClearHangupForTests();
+}
+
+}  // namespace
+}  // namespace dwx
+
+namespace dwx {
+namespace {
+
+// A SIGTERM that comes at any moment around a reader's wait must end that wait. In a child, the
+// main thread reads an input that never comes, again and again, each time after a random pause
+// of a few microseconds; a second thread sends it SIGTERM as the pause begins, and counts the
+// signals that left the wait running (it then wakes the wait with another).
+TEST(HangupSignal, SentJustBeforeTheWaitStillEndsIt) {
+  constexpr int kTries = 20000;
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallSignalHandlers();
+    std::atomic<int> reading{-1}, done{-1};
+    const pthread_t reader = pthread_self();
+    std::thread sender([&] {
+      sigset_t term;
+      sigemptyset(&term);
+      sigaddset(&term, SIGTERM);
+      sigaddset(&term, SIGHUP);
+      pthread_sigmask(SIG_BLOCK, &term, nullptr);
+      int missed = 0;
+      for (int i = 0; i < kTries; ++i) {
+        while (reading.load() != i) {
+        }
+        pthread_kill(reader, SIGTERM);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (done.load() != i) {
+          if (std::chrono::steady_clock::now() > give_up) {
+            if (++missed == 20) _exit(missed);
+            while (done.load() != i) {
+              pthread_kill(reader, SIGTERM);
+              usleep(1000);
+            }
+          }
+        }
+      }
+      _exit(missed);
+    });
+    FdSource source(input[0]);
+    std::minstd_rand random(12345);
+    for (int i = 0; i < kTries; ++i) {
+      reading.store(i);
+      // The signal is on its way: go into the read after a random pause of a few microseconds.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(random() % 4000);
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      if (source.Read(-1) != ByteSource::kEnd) _exit(251);
+      ClearHangupForTests();
+      done.store(i);
+    }
+    sender.join();
+    _exit(252);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(input[0]);
+  close(input[1]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "signals that did not end the wait, of " << kTries
+                                    << " (251: the read gave a byte, 252: the sender ended early)";
 }
 
 }  // namespace
