@@ -104,6 +104,10 @@ case "${1:-}" in
     [ "$compiler" = clang++ ] || san=build-san-${compiler##*/}
     test_build "$san" -DDWX_SANITIZE=ON -DCMAKE_CXX_COMPILER="$compiler"
     cost_mark "build"
+    # A new build has no timings yet, so ctest would start the longest cases last: seed it with
+    # the seconds the slow ones took once (tests/ctest_costs.txt; any case missing counts as short).
+    costs=$san/Testing/Temporary/CTestCostData.txt
+    [ -f "$costs" ] || { mkdir -p "${costs%/*}" && cp tests/ctest_costs.txt "$costs"; }
     # Twice as many tests as cores: most of them wait on sleeps, children and terminals, not the CPU.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir "$san" -j "$((2 * jobs))" --output-on-failure
