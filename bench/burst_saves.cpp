@@ -17,6 +17,7 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "creator/creator.h"
+#include "bench/helpers/full_game_dir.h"
 #include "platform/file.h"
 #include "testing/session.h"
 
@@ -28,36 +29,7 @@ constexpr int kRecords = 32000;
 constexpr int kNodes = 100;
 constexpr double kBound = 10.0;
 
-struct GameDir {
-  dwx::testing::TempDir dir;
-  dwx::ConfigRecord cfg;
-
-  GameDir() {
-    cfg.BbsName = "Bench";
-    cfg.ChainPath = ".";
-    cfg.GamePath = ".";
-    cfg.NetworkNode = "1";
-    cfg.UseAr = 1;
-    dwx::CharacterRecord rec;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(kRecords) * dwx::kRecordSize);
-    for (int i = 1; i <= kRecords; ++i) {
-      dwx::MakeDefaultCharacter(rec, static_cast<int16_t>(i), "Caller");
-      const auto b = dwx::EncodeCharacter(rec);
-      bytes.insert(bytes.end(), b.begin(), b.end());
-    }
-    dwx::File file(dir / "G1.DAT", dwx::File::Mode::Create);
-    file.Write(bytes.data(), bytes.size());
-    file.Sync();  // on the disk before anything is timed
-    file.Close();
-  }
-  std::filesystem::path CharFile() const { return dir / "G1.DAT"; }
-  void Reset() const {
-    if (truncate(CharFile().c_str(), static_cast<off_t>(kRecords) * static_cast<off_t>(dwx::kRecordSize)) != 0) {
-      std::perror("truncate");
-    }
-  }
-};
+using GameDir = dwx::bench::FullGameDir;
 
 // One new caller's save, as the creator's S makes it.
 void SaveNew(const GameDir& game, int16_t user) {
@@ -122,7 +94,7 @@ double Median(std::vector<double> v) {
 }
 
 void BM_BurstOfNewSaves(benchmark::State& state) {
-  GameDir game;
+  GameDir game(kRecords);
   std::vector<double> lone, burst;
   for (auto _ : state) {
     for (int i = 0; i < 9; ++i) lone.push_back(LoneSeconds(game));

@@ -14,6 +14,7 @@
 #include "common/console.h"
 #include "creator/creator.h"
 #include "platform/file.h"
+#include "bench/helpers/full_game_dir.h"
 #include "bench/helpers/read_anchor.h"
 #include "testing/session.h"
 
@@ -26,34 +27,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kOccupiedRecords = 32767;
 constexpr double kBound = 2.0;
 
-struct GameDir {
-  dwx::testing::TempDir dir;
-  dwx::ConfigRecord cfg;
-
-  GameDir() {
-    cfg.BbsName = "Bench";
-    cfg.ChainPath = ".";
-    cfg.GamePath = ".";
-    cfg.NetworkNode = "1";
-    cfg.UseAr = 1;
-    dwx::CharacterRecord rec;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(kOccupiedRecords) * dwx::kRecordSize);
-    for (int i = 1; i <= kOccupiedRecords; ++i) {
-      dwx::MakeDefaultCharacter(rec, static_cast<int16_t>(i), "Caller");
-      const auto b = dwx::EncodeCharacter(rec);
-      bytes.insert(bytes.end(), b.begin(), b.end());
-    }
-    dwx::File file(dir / "G1.DAT", dwx::File::Mode::Create);
-    file.Write(bytes.data(), bytes.size());
-    file.Sync();  // on the disk before anything is timed
-    file.Close();
-  }
-  std::filesystem::path CharFile() const { return dir / "G1.DAT"; }
-};
+using GameDir = dwx::bench::FullGameDir;
 
 void BM_SaveNewCharacter(benchmark::State& state) {
-  GameDir game;
+  GameDir game(kOccupiedRecords);
   const auto full_size = static_cast<off_t>(kOccupiedRecords) * static_cast<off_t>(dwx::kRecordSize);
   double save_total = 0;
   double read_total = 0;
