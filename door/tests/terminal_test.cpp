@@ -8,41 +8,12 @@
 #include <thread>
 
 #include "door_fixture.h"
+#include "testing/tmux_pane.h"
 
 namespace dwx::door_test {
 namespace {
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-class Tmux {
- public:
-  Tmux() : socket_("dwx-door-test-" + std::to_string(getpid())) {}
-  ~Tmux() { Run("kill-server 2>/dev/null"); }
-  int Run(const std::string& args) {
-    return std::system(("tmux -L " + socket_ + " " + args).c_str());
-  }
-  std::string Screen() { return Capture("tmux -L " + socket_ + " capture-pane -p -t dwx"); }
-  bool WaitFor(const std::string& text, int timeout_ms = 10000) {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) { Run("send-keys -t dwx " + keys); }
-
- private:
-  std::string socket_;
-};
+using Tmux = testing::TmuxPane;
 
 bool WaitForFile(const std::filesystem::path& path, int timeout_ms = 10000) {
   for (int waited = 0; waited < timeout_ms; waited += 50) {

@@ -8,13 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "testing/tmux_pane.h"
 
 namespace dwx::telnet_test {
 
@@ -26,39 +27,18 @@ inline bool Installed(const char* program) {
 class TelnetUnderTmux {
  public:
   explicit TelnetUnderTmux(int port) {
-    static std::atomic<int> count{0};
-    socket_ = "dwx-telnet-test-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-    started_ = Run("new-session -d -s dwx -x 80 -y 25 'telnet 127.0.0.1 " + std::to_string(port) +
-                   "; sleep 60'") == 0;
+    started_ = pane_.Run("new-session -d -s dwx -x 80 -y 25 'telnet 127.0.0.1 " + std::to_string(port) +
+                         "; sleep 60'") == 0;
   }
-  ~TelnetUnderTmux() { Run("kill-server 2>/dev/null"); }
-  TelnetUnderTmux(const TelnetUnderTmux&) = delete;
-  TelnetUnderTmux& operator=(const TelnetUnderTmux&) = delete;
 
   bool started() const { return started_; }
-  std::string Screen() {
-    std::string out;
-    if (FILE* p = popen(("tmux -L " + socket_ + " capture-pane -p -t dwx").c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    return out;
-  }
-  bool WaitFor(const std::string& text, int timeout_ms = 10000) {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void Type(const std::string& text) { Run("send-keys -t dwx -l '" + text + "'"); }
-  void Enter() { Run("send-keys -t dwx Enter"); }
+  std::string Screen() { return pane_.Screen(); }
+  bool WaitFor(const std::string& text, int timeout_ms = 10000) { return pane_.WaitFor(text, timeout_ms); }
+  void Type(const std::string& text) { pane_.Keys("-l '" + text + "'"); }
+  void Enter() { pane_.Keys("Enter"); }
 
  private:
-  int Run(const std::string& args) { return std::system(("tmux -L " + socket_ + " " + args).c_str()); }
-  std::string socket_;
+  testing::TmuxPane pane_;
   bool started_ = false;
 };
 

@@ -9,37 +9,12 @@
 #include <thread>
 
 #include "outside/barter/tests/barter_fixture.h"
+#include "testing/tmux_pane.h"
 
 namespace dwx::barter_test {
 namespace {
 
-class Tmux {
- public:
-  Tmux() : socket_("dwx-barter-test-" + std::to_string(getpid())) {}
-  ~Tmux() { Run("kill-server 2>/dev/null"); }
-  int Run(const std::string& args) { return std::system(("tmux -L " + socket_ + " " + args).c_str()); }
-  std::string Screen() {
-    std::string out;
-    if (FILE* p = popen(("tmux -L " + socket_ + " capture-pane -p -t dwx").c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    return out;
-  }
-  bool WaitFor(const std::string& text) {
-    for (int waited = 0; waited < 10000; waited += 50) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) { Run("send-keys -t dwx " + keys); }
-
- private:
-  std::string socket_;
-};
+using Tmux = testing::TmuxPane;
 
 bool WaitForFile(const std::filesystem::path& path) {
   for (int waited = 0; waited < 10000; waited += 50) {
