@@ -11,7 +11,8 @@
 namespace dwx::testing {
 
 // The BBS's name and node; CHAIN.TXT, the game and the data in "."; network WildNet; access
-// letter R granted on save; no sysop password.
+// letter R, with Use AR off (UseAr 1), so no save or delete runs an access program; no sysop
+// password.
 inline ConfigRecord GameConfig(std::string bbs_name = "Test BBS", std::string node = "1") {
   ConfigRecord cfg;
   cfg.BbsName = std::move(bbs_name);

@@ -25,6 +25,7 @@
 #include "creator/creator.h"
 #include "platform/context.h"
 #include "platform/exit.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -52,14 +53,9 @@ struct Ack {
 
 void MakeNodeDir(const std::filesystem::path& dir) {
   std::filesystem::create_directory(dir);
-  ConfigRecord cfg;
-  cfg.BbsName = "Killing Fields BBS";
-  cfg.ChainPath = ".";
+  ConfigRecord cfg = testing::GameConfig("Killing Fields BBS");
   cfg.GamePath = "..\\GAME";
-  cfg.NetworkNode = "1";
-  cfg.UseAr = 1;
-  const auto bytes = EncodeConfig(cfg);
-  WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  testing::WriteConfigFile(dir, cfg);
 }
 
 std::string Name(int user, int version) { return "U" + std::to_string(user) + "v" + std::to_string(version); }

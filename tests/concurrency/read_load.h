@@ -18,6 +18,7 @@
 #include "platform/context.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 
 namespace dwx::testing {
@@ -28,14 +29,9 @@ struct LoadCounts {
 
 inline void MakeLoadNodeDir(const std::filesystem::path& dir, int user) {
   std::filesystem::create_directories(dir);
-  ConfigRecord cfg;
-  cfg.BbsName = "Busy BBS";
-  cfg.ChainPath = ".";
+  ConfigRecord cfg = GameConfig("Busy BBS");
   cfg.GamePath = "..\\GAME";
-  cfg.NetworkNode = "1";
-  cfg.UseAr = 1;
-  const auto bytes = EncodeConfig(cfg);
-  WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  WriteConfigFile(dir, cfg);
   WriteFile(dir / "CHAIN.TXT", std::to_string(user) + "\r\nNODE " + std::to_string(user) + "\r\n");
 }
 
