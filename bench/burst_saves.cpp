@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/helpers/full_game_dir.h"
 #include "common/character.h"
 #include "common/config.h"
 #include "common/console.h"
 #include "creator/creator.h"
-#include "bench/helpers/full_game_dir.h"
 #include "platform/file.h"
 #include "testing/session.h"
 
@@ -112,8 +112,11 @@ void BM_BurstOfNewSaves(benchmark::State& state) {
   state.counters["lone_ms"] = Median(lone) * 1000;
   state.counters["burst_ms"] = Median(burst) * 1000;
   state.counters["ratio"] = ratio;
-  std::printf("burst saves: %d new saves at once cost %.1f lone saves (%.0f ms, a lone save %.1f ms; bound %.0f): %s\n",
-              kNodes, ratio, Median(burst) * 1000, Median(lone) * 1000, kBound, ratio <= kBound ? "met" : "NOT MET");
+  std::printf(
+      "burst saves: %d new saves at once cost %.1f lone saves (%.0f ms, a lone save %.1f ms; bound "
+      "%.0f): %s\n",
+      kNodes, ratio, Median(burst) * 1000, Median(lone) * 1000, kBound,
+      ratio <= kBound ? "met" : "NOT MET");
 }
 
 BENCHMARK(BM_BurstOfNewSaves)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -9,20 +9,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/helpers/full_game_dir.h"
+#include "bench/helpers/read_anchor.h"
 #include "common/character.h"
 #include "common/config.h"
 #include "common/console.h"
 #include "creator/creator.h"
 #include "platform/file.h"
-#include "bench/helpers/full_game_dir.h"
-#include "bench/helpers/read_anchor.h"
 #include "testing/session.h"
 
 namespace {
 
 using dwx::bench::ReadOnceSeconds;
 using Clock = std::chrono::steady_clock;
-
 
 constexpr int kOccupiedRecords = 32767;
 constexpr double kBound = 2.0;
@@ -31,7 +30,8 @@ using GameDir = dwx::bench::FullGameDir;
 
 void BM_SaveNewCharacter(benchmark::State& state) {
   GameDir game(kOccupiedRecords);
-  const auto full_size = static_cast<off_t>(kOccupiedRecords) * static_cast<off_t>(dwx::kRecordSize);
+  const auto full_size =
+      static_cast<off_t>(kOccupiedRecords) * static_cast<off_t>(dwx::kRecordSize);
   double save_total = 0;
   double read_total = 0;
   for (auto _ : state) {
@@ -47,7 +47,8 @@ void BM_SaveNewCharacter(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     save_total += seconds;
     state.SetIterationTime(seconds);
-    if (st.Lookup.RecordIndex != kOccupiedRecords || truncate(game.CharFile().c_str(), full_size) != 0) {
+    if (st.Lookup.RecordIndex != kOccupiedRecords ||
+        truncate(game.CharFile().c_str(), full_size) != 0) {
       state.SkipWithError("not appended at the end");
       std::printf("chargen save: no figures: NOT MET\n");
       return;

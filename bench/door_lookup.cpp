@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/helpers/read_anchor.h"
 #include "common/character.h"
 #include "common/character_file.h"
 #include "common/config.h"
 #include "platform/file.h"
-#include "bench/helpers/read_anchor.h"
 #include "testing/session.h"
 
 namespace {
@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   const double ratio = lookup / anchor;
-  std::printf("door lookup: %.2fx reading the file once, caller last of %d records (bound %.1fx): %s\n",
-              ratio, kRecords, kBound, ratio <= kBound ? "met" : "NOT MET");
+  std::printf(
+      "door lookup: %.2fx reading the file once, caller last of %d records (bound %.1fx): %s\n",
+      ratio, kRecords, kBound, ratio <= kBound ? "met" : "NOT MET");
   std::fflush(stdout);
   benchmark::Shutdown();
   return 0;

@@ -19,7 +19,8 @@ namespace {
 constexpr long kBoundKiB = 4096;
 
 // Runs program in dir with input on its standard input and output thrown away; its max RSS in KiB.
-long PeakKiB(const std::string& program, const std::filesystem::path& dir, const std::string& input) {
+long PeakKiB(const std::string& program, const std::filesystem::path& dir,
+             const std::string& input) {
   dwx::testing::WriteFile(dir / "keys.txt", input);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -76,9 +77,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::fflush(stdout);
   if (g_door > 0 && g_trivial > 0) {
-    std::printf("door memory: %ld KiB peak, %.2fx a trivial C++ program's %ld KiB (bound %ld KiB): %s\n",
-                g_door, static_cast<double>(g_door) / static_cast<double>(g_trivial), g_trivial,
-                kBoundKiB, g_door <= kBoundKiB ? "met" : "NOT MET");
+    std::printf(
+        "door memory: %ld KiB peak, %.2fx a trivial C++ program's %ld KiB (bound %ld KiB): %s\n",
+        g_door, static_cast<double>(g_door) / static_cast<double>(g_trivial), g_trivial, kBoundKiB,
+        g_door <= kBoundKiB ? "met" : "NOT MET");
   } else {
     std::printf("door memory: no figures: NOT MET\n");
   }

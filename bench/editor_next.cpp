@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/helpers/read_anchor.h"
 #include "common/character.h"
 #include "common/config.h"
 #include "common/pstring.h"
 #include "editor/editor_state.h"
 #include "editor/navigation.h"
 #include "platform/file.h"
-#include "bench/helpers/read_anchor.h"
 #include "testing/session.h"
 
 namespace {

@@ -65,14 +65,16 @@ class League {
   // Every BBS's binkd listens; false when one did not start.
   bool Start() {
     for (auto& [node, b] : bbs_) {
-      if (Run({(kLeague / "dwx-league-config").string(), b.settings.string()}, root_.path()) != 0) return false;
+      if (Run({(kLeague / "dwx-league-config").string(), b.settings.string()}, root_.path()) != 0)
+        return false;
       b.server = std::make_unique<ProcessGroup>(
           std::vector<std::string>{(kLeague / "dwx-league-binkd").string(), b.settings.string()},
           b.spool, root_ / "servers.out");
     }
     for (auto& [node, b] : bbs_) {
       int waited = 0;
-      for (; waited < 5000 && !dwx::testing::Accepts(b.port); waited += 10) dwx::testing::PauseMs(10);
+      for (; waited < 5000 && !dwx::testing::Accepts(b.port); waited += 10)
+        dwx::testing::PauseMs(10);
       if (waited >= 5000) return false;
     }
     return true;
@@ -103,7 +105,8 @@ class League {
   double Round() {
     DropCopies();
     const auto start = Clock::now();
-    for (auto& [node, b] : bbs_) Run({(kLeague / "dwx-league-send").string(), b.settings.string()}, b.game);
+    for (auto& [node, b] : bbs_)
+      Run({(kLeague / "dwx-league-send").string(), b.settings.string()}, b.game);
     while (!Complete()) {
       if (Clock::now() - start > std::chrono::seconds(60)) return -1;
       dwx::testing::PauseMs(5);
@@ -146,7 +149,8 @@ class League {
     for (const auto& [node, other] : bbs_) {
       if (node == b.node) continue;
       links += std::to_string(node) + " 127.0.0.1:" + std::to_string(other.port) + " pw" +
-               std::to_string(std::min(node, b.node)) + "x" + std::to_string(std::max(node, b.node)) + "\n";
+               std::to_string(std::min(node, b.node)) + "x" +
+               std::to_string(std::max(node, b.node)) + "\n";
     }
     WriteFile(b.settings, "LEAGUE=benchleague\nZONE=21\nNET=1\nNODE=" + std::to_string(b.node) +
                               "\nGAME_DIR='" + b.game.string() + "'\nSPOOL='" + b.spool.string() +
@@ -218,9 +222,10 @@ void BM_LeagueRound(benchmark::State& state) {
   const double ratio = tools_total > 0 ? round_total / tools_total : 0;
   state.counters["ratio"] = ratio;
   state.counters["bound"] = kBound;
-  std::printf("league round: %d BBSes in %.2fs, %.2fx packing and unpacking alone (bound %.1fx): %s\n",
-              kBbses, round_total / static_cast<double>(state.iterations()), ratio, kBound,
-              ratio <= kBound ? "met" : "NOT MET");
+  std::printf(
+      "league round: %d BBSes in %.2fs, %.2fx packing and unpacking alone (bound %.1fx): %s\n",
+      kBbses, round_total / static_cast<double>(state.iterations()), ratio, kBound,
+      ratio <= kBound ? "met" : "NOT MET");
 }
 
 BENCHMARK(BM_LeagueRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

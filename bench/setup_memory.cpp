@@ -71,8 +71,7 @@ long g_setup = -1, g_trivial = -1;
 void BM_SetupQuitsAtOnce(benchmark::State& state) {
   dwx::testing::TempDir dir;
   for (auto _ : state) {
-    g_setup = PeakOnTerminalKiB(DWX_BIN_DIR "/dwxsetup", dir.path(), "Dustwhistler Setup",
-                                "\x1bx");
+    g_setup = PeakOnTerminalKiB(DWX_BIN_DIR "/dwxsetup", dir.path(), "Dustwhistler Setup", "\x1bx");
     g_trivial = PeakOnTerminalKiB(DWX_TRIVIAL_PROGRAM, dir.path(), "", "\x04");
     if (g_setup < 0 || g_trivial < 0) state.SkipWithError("a program failed");
   }
@@ -89,9 +88,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::fflush(stdout);
   if (g_setup > 0 && g_trivial > 0) {
-    std::printf("setup memory: %ld KiB peak, %.2fx a trivial C++ program's %ld KiB (bound %ld KiB): %s\n",
-                g_setup, static_cast<double>(g_setup) / static_cast<double>(g_trivial), g_trivial,
-                kBoundKiB, g_setup <= kBoundKiB ? "met" : "NOT MET");
+    std::printf(
+        "setup memory: %ld KiB peak, %.2fx a trivial C++ program's %ld KiB (bound %ld KiB): %s\n",
+        g_setup, static_cast<double>(g_setup) / static_cast<double>(g_trivial), g_trivial,
+        kBoundKiB, g_setup <= kBoundKiB ? "met" : "NOT MET");
   } else {
     std::printf("setup memory: no figures: NOT MET\n");
   }

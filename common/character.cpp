@@ -14,12 +14,18 @@ struct IntField {
 };
 
 constexpr IntField kIntFields[] = {
-    {&CharacterRecord::UserNumber, 0},        {&CharacterRecord::DamagePoints, 64},
-    {&CharacterRecord::Wounds, 66},           {&CharacterRecord::Strength, 68},
-    {&CharacterRecord::Agility, 70},          {&CharacterRecord::Intelligence, 72},
-    {&CharacterRecord::Concentration, 74},    {&CharacterRecord::Charisma, 76},
-    {&CharacterRecord::Age, 78},              {&CharacterRecord::SkillPoints, 848},
-    {&CharacterRecord::GenerationPoints, 850}, {&CharacterRecord::Cash, 852},
+    {&CharacterRecord::UserNumber, 0},
+    {&CharacterRecord::DamagePoints, 64},
+    {&CharacterRecord::Wounds, 66},
+    {&CharacterRecord::Strength, 68},
+    {&CharacterRecord::Agility, 70},
+    {&CharacterRecord::Intelligence, 72},
+    {&CharacterRecord::Concentration, 74},
+    {&CharacterRecord::Charisma, 76},
+    {&CharacterRecord::Age, 78},
+    {&CharacterRecord::SkillPoints, 848},
+    {&CharacterRecord::GenerationPoints, 850},
+    {&CharacterRecord::Cash, 852},
 };
 
 struct StringField {
@@ -29,8 +35,8 @@ struct StringField {
 };
 
 constexpr StringField kStringFields[] = {
-    {&CharacterRecord::UserName, 2, 30},   {&CharacterRecord::CharacterName, 33, 30},
-    {&CharacterRecord::Race, 80, 255},     {&CharacterRecord::Height, 336, 255},
+    {&CharacterRecord::UserName, 2, 30},  {&CharacterRecord::CharacterName, 33, 30},
+    {&CharacterRecord::Race, 80, 255},    {&CharacterRecord::Height, 336, 255},
     {&CharacterRecord::Weight, 592, 255},
 };
 
@@ -65,7 +71,8 @@ CharacterRecord DecodeCharacter(std::span<const uint8_t, kRecordSize> bytes) {
     }
   }
   for (int i = 1; i <= 2; ++i) {
-    rec.Languages[i] = GetPString(bytes, kLanguagesOffset + (kLanguageCap + 1) * (i - 1), kLanguageCap);
+    rec.Languages[i] =
+        GetPString(bytes, kLanguagesOffset + (kLanguageCap + 1) * (i - 1), kLanguageCap);
   }
   for (int i = 1; i <= kInventorySlots; ++i) {
     rec.Inventory[i] = GetInt16(bytes, kInventoryOffset + 2 * (i - 1));

@@ -16,30 +16,31 @@ constexpr int kInventorySlots = 40;
 constexpr int kSpecialItemCount = 5;
 
 struct CharacterRecord {
-  int16_t UserNumber = 0;        // 0,    0 marks a free slot
-  std::string UserName;          // 2,    string[30]
-  std::string CharacterName;     // 33,   string[30]
-  int16_t DamagePoints = 0;      // 64
-  int16_t Wounds = 0;            // 66
-  int16_t Strength = 0;          // 68
-  int16_t Agility = 0;           // 70
-  int16_t Intelligence = 0;      // 72
-  int16_t Concentration = 0;     // 74
-  int16_t Charisma = 0;          // 76
-  int16_t Age = 0;               // 78
-  std::string Race;              // 80,   string[255]
-  std::string Height;            // 336,  string[255]
-  std::string Weight;            // 592,  string[255]
-  int16_t SkillPoints = 0;       // 848
-  int16_t GenerationPoints = 0;  // 850
-  int16_t Cash = 0;              // 852
-  std::array<int16_t, kSkillCount + 1> SkillStatus{};   // 854,  [1..28]
-  std::array<int16_t, kSkillCount + 1> SkillBonus{};    // 910,  [1..28]
-  std::array<std::string, 3> Languages;                 // 966,  string[255][1..2]
-  std::array<int16_t, kSkillCount + 1> PenaltyBonus{};  // 1478, [1..28]
-  std::array<int16_t, kInventorySlots + 1> Inventory{}; // 1534, [1..40]
+  int16_t UserNumber = 0;                                       // 0,    0 marks a free slot
+  std::string UserName;                                         // 2,    string[30]
+  std::string CharacterName;                                    // 33,   string[30]
+  int16_t DamagePoints = 0;                                     // 64
+  int16_t Wounds = 0;                                           // 66
+  int16_t Strength = 0;                                         // 68
+  int16_t Agility = 0;                                          // 70
+  int16_t Intelligence = 0;                                     // 72
+  int16_t Concentration = 0;                                    // 74
+  int16_t Charisma = 0;                                         // 76
+  int16_t Age = 0;                                              // 78
+  std::string Race;                                             // 80,   string[255]
+  std::string Height;                                           // 336,  string[255]
+  std::string Weight;                                           // 592,  string[255]
+  int16_t SkillPoints = 0;                                      // 848
+  int16_t GenerationPoints = 0;                                 // 850
+  int16_t Cash = 0;                                             // 852
+  std::array<int16_t, kSkillCount + 1> SkillStatus{};           // 854,  [1..28]
+  std::array<int16_t, kSkillCount + 1> SkillBonus{};            // 910,  [1..28]
+  std::array<std::string, 3> Languages;                         // 966,  string[255][1..2]
+  std::array<int16_t, kSkillCount + 1> PenaltyBonus{};          // 1478, [1..28]
+  std::array<int16_t, kInventorySlots + 1> Inventory{};         // 1534, [1..40]
   std::array<std::string, kSpecialItemCount + 1> SpecialItems;  // 1614, string[30][1..5]
-  std::array<uint8_t, kRecordSize> raw{};  // the bytes as read; the encoder writes the fields over them
+  std::array<uint8_t, kRecordSize>
+      raw{};  // the bytes as read; the encoder writes the fields over them
 };
 
 using RecordBytes = std::array<uint8_t, kRecordSize>;

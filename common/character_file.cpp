@@ -21,10 +21,14 @@ constexpr int kLockTimeoutMs = 5000;
 // Records read under one hold of the shared lock: a writer waits at most for one such block.
 constexpr int32_t kBlock = 256;
 
-int64_t Position(int32_t index) { return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize); }
+int64_t Position(int32_t index) {
+  return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize);
+}
 
 File OpenForRead(const std::filesystem::path& path) { return File(path, File::Mode::Read, true); }
-File OpenForWrite(const std::filesystem::path& path) { return File(path, File::Mode::ReadWrite, true); }
+File OpenForWrite(const std::filesystem::path& path) {
+  return File(path, File::Mode::ReadWrite, true);
+}
 
 int32_t WholeRecords(File& file) {
   return static_cast<int32_t>(file.Size() / static_cast<int64_t>(kRecordSize));
@@ -110,8 +114,8 @@ ScanResult Scan(const std::filesystem::path& path, int32_t first, const RecordVi
     const int32_t got = ReadBlock(file, index, n, block.data(), count, index == std::max(first, 0));
     if (got == 0) break;
     for (int32_t i = 0; i < got; ++i) {
-      std::span<const uint8_t, kRecordSize> bytes(block.data() + static_cast<size_t>(i) * kRecordSize,
-                                                  kRecordSize);
+      std::span<const uint8_t, kRecordSize> bytes(
+          block.data() + static_cast<size_t>(i) * kRecordSize, kRecordSize);
       if (visit(index + i, bytes)) return {index + i, std::max(count, index + i + 1)};
     }
     index += got;
@@ -127,7 +131,9 @@ int16_t UserAt(File& file, int32_t index) {
   return GetInt16(number, 0);
 }
 
-bool IsFree(int32_t, std::span<const uint8_t, kRecordSize> bytes) { return GetInt16(bytes, 0) == 0; }
+bool IsFree(int32_t, std::span<const uint8_t, kRecordSize> bytes) {
+  return GetInt16(bytes, 0) == 0;
+}
 
 // The free-slot note's bound, read under the shared lock.
 std::optional<int32_t> NotedBound(const std::filesystem::path& path) {

@@ -34,20 +34,29 @@ const OptionSpec kOptions[] = {
        return std::nullopt;
      }},
     {nullptr, "--colour", "wwiv|ansi|plain|auto",
-     "colour codes as they are, as ANSI colours, or left out; auto: ANSI when the drop file says so",
+     "colour codes as they are, as ANSI colours, or left out; auto: ANSI when the drop file says "
+     "so",
      [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
-       if (v == "wwiv") cl.colour = ColourMode::Wwiv;
-       else if (v == "ansi") cl.colour = ColourMode::Ansi;
-       else if (v == "plain") cl.colour = ColourMode::Plain;
-       else if (v == "auto") cl.colour = ColourMode::Auto;
-       else return "--colour takes wwiv, ansi, plain or auto, not \"" + std::string(v) + "\"";
+       if (v == "wwiv")
+         cl.colour = ColourMode::Wwiv;
+       else if (v == "ansi")
+         cl.colour = ColourMode::Ansi;
+       else if (v == "plain")
+         cl.colour = ColourMode::Plain;
+       else if (v == "auto")
+         cl.colour = ColourMode::Auto;
+       else
+         return "--colour takes wwiv, ansi, plain or auto, not \"" + std::string(v) + "\"";
        return std::nullopt;
      }},
     {nullptr, "--charset", "cp437|utf8", "the caller's character set",
      [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
-       if (v == "cp437") cl.charset = Charset::Cp437;
-       else if (v == "utf8") cl.charset = Charset::Utf8;
-       else return "--charset takes cp437 or utf8, not \"" + std::string(v) + "\"";
+       if (v == "cp437")
+         cl.charset = Charset::Cp437;
+       else if (v == "utf8")
+         cl.charset = Charset::Utf8;
+       else
+         return "--charset takes cp437 or utf8, not \"" + std::string(v) + "\"";
        return std::nullopt;
      }},
     {nullptr, "--time-left", "MINUTES", "the caller's time left, over what the drop file says",
@@ -55,7 +64,8 @@ const OptionSpec kOptions[] = {
        const std::optional<int64_t> ms = DropDurationMs(v, kMinuteMs);
        size_t end = (!v.empty() && (v[0] == '-' || v[0] == '+')) ? 1 : 0;
        while (end < v.size() && ((v[end] >= '0' && v[end] <= '9') || v[end] == '.')) ++end;
-       if (!ms || end != v.size()) return "--time-left takes a number of minutes, not \"" + std::string(v) + "\"";
+       if (!ms || end != v.size())
+         return "--time-left takes a number of minutes, not \"" + std::string(v) + "\"";
        cl.time_left_ms = *ms;
        return std::nullopt;
      }},
@@ -81,10 +91,14 @@ const OptionSpec kOptions[] = {
 
 const char* ColourName(ColourMode m) {
   switch (m) {
-    case ColourMode::Wwiv: return "wwiv";
-    case ColourMode::Ansi: return "ansi";
-    case ColourMode::Plain: return "plain";
-    case ColourMode::Auto: return "auto";
+    case ColourMode::Wwiv:
+      return "wwiv";
+    case ColourMode::Ansi:
+      return "ansi";
+    case ColourMode::Plain:
+      return "plain";
+    case ColourMode::Auto:
+      return "auto";
   }
   return "wwiv";
 }
@@ -112,7 +126,8 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       } else if (arg.compare(0, long_name.size() + 1, long_name + "=") == 0) {
         found = &o;
         inline_value = arg.substr(long_name.size() + 1);
-      } else if (*o.value_name && o.short_name && arg.size() > 2 && arg.compare(0, 2, o.short_name) == 0) {
+      } else if (*o.value_name && o.short_name && arg.size() > 2 &&
+                 arg.compare(0, 2, o.short_name) == 0) {
         found = &o;
         inline_value = arg.substr(2);
       }

@@ -21,7 +21,7 @@ struct CommandLine {
   std::optional<ColourMode> colour;
   std::optional<Charset> charset;
   std::optional<int64_t> time_left_ms;  // --time-left in milliseconds (may be 0 or less)
-  std::optional<int> socket;            // --socket: the descriptor of the caller's telnet connection
+  std::optional<int> socket;  // --socket: the descriptor of the caller's telnet connection
   bool help = false;
 };
 

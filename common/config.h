@@ -24,7 +24,8 @@ struct ConfigRecord {
   int16_t UseAr = 0;        // 143, 0 = Yes, anything else No
   std::string GmPassword;   // 145, string[30]
   // 176, 11 reserved bytes, kept in raw
-  std::array<uint8_t, kConfigSize> raw{};  // the bytes as read; the encoder writes the fields over them
+  std::array<uint8_t, kConfigSize>
+      raw{};  // the bytes as read; the encoder writes the fields over them
 };
 
 ConfigRecord DecodeConfig(std::span<const uint8_t, kConfigSize> bytes);

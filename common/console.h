@@ -24,18 +24,18 @@ class Console {
 
   ConsoleState state;
 
-  void ConsoleInit();                 // the initial state above
-  void ClearScreen();                 // ESC[2J
-  void GotoXY(int x, int y);          // ESC[y;xH when 1<=x<=80 and 1<=y<=25, else nothing
-  uint8_t ReadKey();                  // flushes, waits; Ctrl-C with BreakCheck ends the program (255)
+  void ConsoleInit();         // the initial state above
+  void ClearScreen();         // ESC[2J
+  void GotoXY(int x, int y);  // ESC[y;xH when 1<=x<=80 and 1<=y<=25, else nothing
+  uint8_t ReadKey();          // flushes, waits; Ctrl-C with BreakCheck ends the program (255)
   bool KeyPressed();
-  void ClearToEol();                  // ESC[K
+  void ClearToEol();  // ESC[K
   void TextColor(int c);
   void TextBackground(int b);
 
-  void Write(std::string_view text);      // bytes as they are
-  void WriteLine(std::string_view text = {});  // text and CR LF
-  void Write(long number);                // decimal, '-' when negative
+  void Write(std::string_view text);              // bytes as they are
+  void WriteLine(std::string_view text = {});     // text and CR LF
+  void Write(long number);                        // decimal, '-' when negative
   std::string ReadLine(size_t max_length = 255);  // echoed line entry (Ctrl-C ends the program)
   std::string ReadSecretLine(size_t max_length = 255);  // no echo at all
   void Flush();

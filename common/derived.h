@@ -1,5 +1,6 @@
 #pragma once
-// Damage points and the 28 roll modifiers, recomputed from the statistics before every sheet or menu.
+// Damage points and the 28 roll modifiers, recomputed from the statistics before every sheet or
+// menu.
 
 #include <array>
 #include <cstdint>

@@ -45,9 +45,12 @@ std::optional<DropFileKind> DropFileKindOf(std::string_view file_name) {
 
 size_t DropFileLinesUsed(DropFileKind kind) {
   switch (kind) {
-    case DropFileKind::ChainTxt: return 16;
-    case DropFileKind::DoorSys: return 36;
-    case DropFileKind::Door32Sys: return 11;
+    case DropFileKind::ChainTxt:
+      return 16;
+    case DropFileKind::DoorSys:
+      return 36;
+    case DropFileKind::Door32Sys:
+      return 11;
   }
   return 0;
 }
@@ -97,9 +100,15 @@ DropFileFacts ReadDropFile(const std::filesystem::path& file) {
   }
   DropFileFacts facts;
   switch (kind) {
-    case DropFileKind::ChainTxt: facts = ParseChainTxt(lines); break;
-    case DropFileKind::DoorSys: facts = ParseDoorSys(lines); break;
-    case DropFileKind::Door32Sys: facts = ParseDoor32Sys(lines); break;
+    case DropFileKind::ChainTxt:
+      facts = ParseChainTxt(lines);
+      break;
+    case DropFileKind::DoorSys:
+      facts = ParseDoorSys(lines);
+      break;
+    case DropFileKind::Door32Sys:
+      facts = ParseDoor32Sys(lines);
+      break;
   }
   if (!facts.user_number || *facts.user_number < 1 || *facts.user_number > 32767) {
     Refuse("no usable user number in line " + std::to_string(facts.user_number_line) + " of " +

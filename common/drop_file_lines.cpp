@@ -112,7 +112,8 @@ std::optional<int64_t> DropDurationMs(std::string_view line, int64_t unit_ms) {
   if (!r.rest.empty() && r.rest.front() == '.') {
     for (size_t i = 1; i < r.rest.size() && r.rest[i] >= '0' && r.rest[i] <= '9'; ++i) {
       ++fraction_digits;
-      if (i <= 9) fraction_ms = fraction_ms * 10 + (r.rest[i] - '0');  // finer digits change nothing
+      if (i <= 9)
+        fraction_ms = fraction_ms * 10 + (r.rest[i] - '0');  // finer digits change nothing
     }
     int64_t divisor = 1;
     for (size_t i = 0; i < std::min<size_t>(fraction_digits, 9); ++i) divisor *= 10;

@@ -26,7 +26,8 @@ int16_t LineNumberEntry(Console& con);
 // Value number entry: blanks (spaces, tabs) before the number are skipped, and an empty line makes
 // the reader wait for the next one; the number is the text up to the next blank, with an optional
 // sign, in the 16-bit range. ParseValueNumber gives nothing for a blank line or a text that is not
-// such a number; ValueNumberEntry then writes scolding (when not empty) and waits for the next line.
+// such a number; ValueNumberEntry then writes scolding (when not empty) and waits for the next
+// line.
 std::optional<int16_t> ParseValueNumber(std::string_view line);
 bool IsBlankLine(std::string_view line);
 int16_t ValueNumberEntry(Console& con, std::string_view scolding = {});

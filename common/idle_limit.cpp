@@ -17,9 +17,10 @@ std::string TimeWarning(int minutes) {
 }  // namespace
 
 void SetCallerIdleLimit(Context& ctx) {
-  ctx.line.SetIdleLimit(&ctx.clock, kIdleWarnMs, kIdleEndMs,
-                        std::string("^C6Are you still there? You will be sent back to the BBS in one minute."_w),
-                        std::string("^C6Idle too long. Returning to BBS...."_w));
+  ctx.line.SetIdleLimit(
+      &ctx.clock, kIdleWarnMs, kIdleEndMs,
+      std::string("^C6Are you still there? You will be sent back to the BBS in one minute."_w),
+      std::string("^C6Idle too long. Returning to BBS...."_w));
   if (!ctx.session.time_left_ms) return;
   if (*ctx.session.time_left_ms <= 0) {
     ctx.line.Write("^C6You have no time left on the BBS. Returning to BBS...."_w);
@@ -27,8 +28,8 @@ void SetCallerIdleLimit(Context& ctx) {
     ctx.line.Flush();
     throw ProgramExit{kExitTimeUp};
   }
-  ctx.line.SetTimeLimit(&ctx.clock, ctx.clock.MonotonicMs() + *ctx.session.time_left_ms, TimeWarning,
-                        std::string("^C6Your time is up. Returning to BBS...."_w));
+  ctx.line.SetTimeLimit(&ctx.clock, ctx.clock.MonotonicMs() + *ctx.session.time_left_ms,
+                        TimeWarning, std::string("^C6Your time is up. Returning to BBS...."_w));
 }
 
 }  // namespace dwx

@@ -40,7 +40,8 @@ int Refuse(const char* program, const std::string& message, int caller_socket = 
   const std::string line = std::string(program) + ": " + message;
   if (caller_socket >= 0) TellCallerOnSocket(caller_socket, line);
   WriteAll(1, line + "\r\n");
-  struct stat out {}, err {};
+  struct stat out {
+  }, err{};
   const bool same = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
                     out.st_ino == err.st_ino;
   if (!same) WriteAll(2, line + "\n");  // a terminal shared by both shows it once
@@ -53,7 +54,8 @@ int RunCallerProgram(int argc, char** argv, const char* program, int (*body)(Con
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   if (args.empty()) return RunWithRealContext(program, body);
   auto parsed = ParseCommandLine(args);
-  if (const std::string* refusal = std::get_if<std::string>(&parsed)) return Refuse(program, *refusal);
+  if (const std::string* refusal = std::get_if<std::string>(&parsed))
+    return Refuse(program, *refusal);
   const CommandLine& cl = std::get<CommandLine>(parsed);
   if (cl.help) {
     WriteAll(1, UsageText(program));

@@ -24,7 +24,8 @@ std::string GetPString(std::span<const uint8_t> bytes, size_t offset, size_t cap
 void PutPString(std::span<uint8_t> bytes, size_t offset, size_t cap, std::string_view value) {
   const size_t length = std::min(value.size(), cap);
   bytes[offset] = static_cast<uint8_t>(length);
-  std::copy_n(reinterpret_cast<const uint8_t*>(value.data()), length, bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
+  std::copy_n(reinterpret_cast<const uint8_t*>(value.data()), length,
+              bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
 }
 
 }  // namespace dwx

@@ -27,7 +27,8 @@ int AskTribe(Console& con, std::string_view gap_line) {
   for (;;) {
     con.ClearScreen();
     con.WriteLine();
-    con.WriteLine("^C31:^C2 Apache   ^C3 2:^C2 Arapaho   ^C3 3:^C2 Cherokee   ^C3 4:^C2 Cheyenne"_w);
+    con.WriteLine(
+        "^C31:^C2 Apache   ^C3 2:^C2 Arapaho   ^C3 3:^C2 Cherokee   ^C3 4:^C2 Cheyenne"_w);
     con.WriteLine("^C35:^C2 Comanche ^C3 6:^C2 Crow      ^C3 7:^C2 Kiowa      ^C3 8:^C2 Mandan"_w);
     con.WriteLine("^C39:^C2 Navaho   ^C310:^C2 Pawnee    ^C311:^C2 Sioux"_w);
     con.WriteLine(gap_line);

@@ -42,7 +42,9 @@ struct Entry {
   std::array<uint8_t, kRecordSize> new_bytes{};
 };
 
-int64_t Position(int32_t index) { return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize); }
+int64_t Position(int32_t index) {
+  return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize);
+}
 
 void Put64(std::vector<uint8_t>& b, size_t at, uint64_t v) {
   for (int i = 0; i < 8; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
@@ -128,8 +130,10 @@ bool Decode(std::span<const uint8_t> b, Entry& e) {
   e.old_size = static_cast<int64_t>(Get64(b, 8));
   e.device = Get64(b, 16);
   e.inode = Get64(b, 24);
-  e.old_bytes.assign(b.begin() + kHeaderSize, b.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + old_length));
-  std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + old_length), kRecordSize, e.new_bytes.begin());
+  e.old_bytes.assign(b.begin() + kHeaderSize,
+                     b.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + old_length));
+  std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + old_length), kRecordSize,
+              e.new_bytes.begin());
   return e.index >= 0 && e.old_size >= 0;
 }
 

@@ -8,9 +8,12 @@ namespace dwx {
 
 std::string_view RepairText(Repair repair) {
   switch (repair) {
-    case Repair::kWriteRolledBack: return "a record write that did not finish was rolled back";
-    case Repair::kJournalDiscarded: return "an incomplete journal was discarded";
-    case Repair::kPartialRecordDropped: return "a partial record at the end was dropped";
+    case Repair::kWriteRolledBack:
+      return "a record write that did not finish was rolled back";
+    case Repair::kJournalDiscarded:
+      return "an incomplete journal was discarded";
+    case Repair::kPartialRecordDropped:
+      return "a partial record at the end was dropped";
   }
   return "";
 }

@@ -134,8 +134,7 @@ void SkillsPage(Console& con, const ConfigRecord& cfg, const CharacterRecord& re
                 const RollModifiers& roll_modifier) {
   con.ClearScreen();
   SheetHead(con, cfg, rec);
-  con.WriteLine(
-      "^C3Skills:                     Skill Bonus:   Penalty/Bonus:   Roll Modifier:"_w);
+  con.WriteLine("^C3Skills:                     Skill Bonus:   Penalty/Bonus:   Roll Modifier:"_w);
   int n = 0;
   for (int i = 1; i <= kSkillCount; ++i) {
     if (rec.SkillStatus[i] != 1 && rec.SkillStatus[i] != 2) continue;

@@ -25,20 +25,20 @@ constexpr size_t kWeaponWidth = 31;
 constexpr size_t kEquipmentWidth = 23;
 
 constexpr std::string_view kSkills[] = {
-    "Agriculture",         "Ambidexterity",
-    "Archery",             "Black Smithing",
-    "Climbing",            "Con",
-    "Cow Hand",            "Demolitions",
-    "First Aid",           "Gambling",
-    "Hand Guns",           "Hand-to-Hand Combat",
-    "Horsemanship",        "Horse Riding",
-    "Indian Customs",      "Law",
-    "Leadership",          "Lockpicking/Safecracking",
-    "Perception",          "Quick Draw",
-    "Reading/Writing",     "Rifles and Shotguns",
-    "Seduction",           "Stealth",
-    "Survival",            "Swimming",
-    "Teamster",            "Tracking",
+    "Agriculture",     "Ambidexterity",
+    "Archery",         "Black Smithing",
+    "Climbing",        "Con",
+    "Cow Hand",        "Demolitions",
+    "First Aid",       "Gambling",
+    "Hand Guns",       "Hand-to-Hand Combat",
+    "Horsemanship",    "Horse Riding",
+    "Indian Customs",  "Law",
+    "Leadership",      "Lockpicking/Safecracking",
+    "Perception",      "Quick Draw",
+    "Reading/Writing", "Rifles and Shotguns",
+    "Seduction",       "Stealth",
+    "Survival",        "Swimming",
+    "Teamster",        "Tracking",
 };
 static_assert(std::size(kSkills) == 28);
 
@@ -187,8 +187,8 @@ constexpr std::array<int16_t, kItemCount + 1> MakeItemPrices() {
 constinit const std::array<std::string_view, 29> SkillTable = MakeSkillTable();
 
 constinit const std::array<std::string_view, kTribeCount + 1> TribeTable = {
-    "",         "Apache", "Arapaho", "Cherokee", "Cheyenne", "Comanche",
-    "Crow",     "Kiowa",  "Mandan",  "Navaho",   "Pawnee",   "Sioux",
+    "",     "Apache", "Arapaho", "Cherokee", "Cheyenne", "Comanche",
+    "Crow", "Kiowa",  "Mandan",  "Navaho",   "Pawnee",   "Sioux",
 };
 
 constinit const std::array<std::string_view, kItemCount + 1> ItemCatalogue = MakeItemCatalogue();

@@ -26,41 +26,62 @@ constexpr int kFirstWhistlerColumn = 29;  // "DUST" is yellow, "WHISTLER" light 
 
 constexpr ArtRow kArt[25] = {
     {RowKind::Blank, ""},
-    {RowKind::Border, "  ____________________________________________________________________________  "},
+    {RowKind::Border,
+     "  ____________________________________________________________________________  "},
     {RowKind::Blank, ""},
     {RowKind::Text, "                        ~ The Frontier Is Calling ~", kYellow},
     {RowKind::Blank, ""},
-    {RowKind::Title, "    ####_ #   # _#### #####   #   # #   # ##### _#### ##### #     ##### ####_   "},
-    {RowKind::Title, "    #   # #   # #       #     #   # #   #   #   #       #   #     #     #   #   "},
-    {RowKind::Title, "    #   # #   # ^###_   #     # # # #####   #   ^###_   #   #     ####  ####^   "},
-    {RowKind::Title, "    #   # #   #     #   #     #_#_# #   #   #       #   #   #     #     #  #    "},
-    {RowKind::Title, "    ####^ ^###^ ####^   #     ^^ ^^ #   # ##### ####^   #   ##### ##### #   #   "},
-    {RowKind::Title, "    ..... ..... ..... .....   ..... ..... ..... ..... ..... ..... ..... ....."},
+    {RowKind::Title,
+     "    ####_ #   # _#### #####   #   # #   # ##### _#### ##### #     ##### ####_   "},
+    {RowKind::Title,
+     "    #   # #   # #       #     #   # #   #   #   #       #   #     #     #   #   "},
+    {RowKind::Title,
+     "    #   # #   # ^###_   #     # # # #####   #   ^###_   #   #     ####  ####^   "},
+    {RowKind::Title,
+     "    #   # #   #     #   #     #_#_# #   #   #       #   #   #     #     #  #    "},
+    {RowKind::Title,
+     "    ####^ ^###^ ####^   #     ^^ ^^ #   # ##### ####^   #   ##### ##### #   #   "},
+    {RowKind::Title,
+     "    ..... ..... ..... .....   ..... ..... ..... ..... ..... ..... ..... ....."},
     {RowKind::Blank, ""},
     {RowKind::Border, "              ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"},
     {RowKind::Blank, ""},
-    {RowKind::Text, "               A Wild West Role-Playing Door for WWIV Bulletin Boards", kWhite},
+    {RowKind::Text, "               A Wild West Role-Playing Door for WWIV Bulletin Boards",
+     kWhite},
     {RowKind::Blank, ""},
-    {RowKind::Text, "          Ride the range, trade at the post, and keep your powder dry.", kLightCyan},
+    {RowKind::Text, "          Ride the range, trade at the post, and keep your powder dry.",
+     kLightCyan},
     {RowKind::Blank, ""},
     {RowKind::Blank, ""},
-    {RowKind::Ground, "        .         .          .            .          .           .          "},
-    {RowKind::Ground, "..........:.........:..........:.........:..........:..........:.............."},
-    {RowKind::Ground, "::::::::::%:::::::::%::::::::::%:::::::::%::::::::::%::::::::::%::::::::::::::"},
-    {RowKind::Ground, "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%"},
-    {RowKind::Border, "^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"},
+    {RowKind::Ground,
+     "        .         .          .            .          .           .          "},
+    {RowKind::Ground,
+     "..........:.........:..........:.........:..........:..........:.............."},
+    {RowKind::Ground,
+     "::::::::::%:::::::::%::::::::::%:::::::::%::::::::::%::::::::::%::::::::::::::"},
+    {RowKind::Ground,
+     "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%"},
+    {RowKind::Border,
+     "^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"},
     {RowKind::Blank, ""},
 };
 
 constexpr uint8_t BlockGlyph(char mark) {
   switch (mark) {
-    case '#': return 0xDB;
-    case '_': return 0xDC;
-    case '^': return 0xDF;
-    case '.': return 0xB0;
-    case ':': return 0xB1;
-    case '%': return 0xB2;
-    default: return ' ';
+    case '#':
+      return 0xDB;
+    case '_':
+      return 0xDC;
+    case '^':
+      return 0xDF;
+    case '.':
+      return 0xB0;
+    case ':':
+      return 0xB1;
+    case '%':
+      return 0xB2;
+    default:
+      return ' ';
   }
 }
 
@@ -68,10 +89,14 @@ constexpr uint8_t BlockGlyph(char mark) {
 // light cyan, the ground light red, text rows their own colour; all on black.
 constexpr uint8_t CellColour(const ArtRow& row, int column, char mark) {
   switch (row.kind) {
-    case RowKind::Blank: return kBlack;
-    case RowKind::Border: return kLightCyan;
-    case RowKind::Ground: return kLightRed;
-    case RowKind::Text: return row.colour;
+    case RowKind::Blank:
+      return kBlack;
+    case RowKind::Border:
+      return kLightCyan;
+    case RowKind::Ground:
+      return kLightRed;
+    case RowKind::Text:
+      return row.colour;
     case RowKind::Title:
       if (mark == '.' || mark == ':' || mark == '%') return kLightCyan;
       return column < kFirstWhistlerColumn ? kYellow : kLightRed;

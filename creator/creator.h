@@ -23,9 +23,9 @@ struct ChargenState {
 
   Console con;
   ConfigRecord cfg;
-  ChainInfo chain;           // ChainUserNumber, ChainUserName
-  CharacterRecord rec;       // the working copy; only SaveCharacter writes it
-  CallerLookup Lookup;       // RecordFound, RecordIndex as the start-up lookup set them
+  ChainInfo chain;      // ChainUserNumber, ChainUserName
+  CharacterRecord rec;  // the working copy; only SaveCharacter writes it
+  CallerLookup Lookup;  // RecordFound, RecordIndex as the start-up lookup set them
   RollModifiers RollModifier{};
   bool ShowSkillsPage = false;
   bool MenuDone = false;

@@ -1,4 +1,6 @@
 #include "common/program_start.h"
 #include "creator/creator.h"
 
-int main(int argc, char** argv) { return dwx::RunCallerProgram(argc, argv, "chargen", dwx::RunChargen); }
+int main(int argc, char** argv) {
+  return dwx::RunCallerProgram(argc, argv, "chargen", dwx::RunChargen);
+}

@@ -56,16 +56,36 @@ void ChargenMenu(ChargenState& st) {
     con.Write("^C7"_w);
     con.Write(std::string(1, static_cast<char>(key)));
     switch (key) {
-      case 'M': st.ShowSkillsPage = !st.ShowSkillsPage; break;
-      case 'A': EnterAge(con, st.rec); break;
-      case 'W': EnterWeight(con, st.rec); break;
-      case 'H': EnterHeight(con, st.rec); break;
-      case 'N': EnterCharacterName(con, st.rec); break;
-      case 'C': GenerateStats(con, st.rec); break;
-      case 'B': BuySellSkills(con, st.rec); break;
-      case 'R': ChooseRace(con, st.rec); break;
-      case 'S': SaveCharacter(st); break;
-      case 'Q': st.MenuDone = true; break;
+      case 'M':
+        st.ShowSkillsPage = !st.ShowSkillsPage;
+        break;
+      case 'A':
+        EnterAge(con, st.rec);
+        break;
+      case 'W':
+        EnterWeight(con, st.rec);
+        break;
+      case 'H':
+        EnterHeight(con, st.rec);
+        break;
+      case 'N':
+        EnterCharacterName(con, st.rec);
+        break;
+      case 'C':
+        GenerateStats(con, st.rec);
+        break;
+      case 'B':
+        BuySellSkills(con, st.rec);
+        break;
+      case 'R':
+        ChooseRace(con, st.rec);
+        break;
+      case 'S':
+        SaveCharacter(st);
+        break;
+      case 'Q':
+        st.MenuDone = true;
+        break;
       default:
         con.WriteLine();
         con.WriteLine("^C6Come on! Quit being a dwebe! Press the right keys!^C2"_w);

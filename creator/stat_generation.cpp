@@ -23,10 +23,8 @@ void DrawStatsScreen(Console& con, const CharacterRecord& rec) {
     std::string_view label;
     int16_t value;
   } rows[] = {
-      {"^C3Strength     :^C2 "_w, rec.Strength},
-      {"^C3Agility      :^C2 "_w, rec.Agility},
-      {"^C3Concentration:^C2 "_w, rec.Concentration},
-      {"^C3Intelligence :^C2 "_w, rec.Intelligence},
+      {"^C3Strength     :^C2 "_w, rec.Strength},      {"^C3Agility      :^C2 "_w, rec.Agility},
+      {"^C3Concentration:^C2 "_w, rec.Concentration}, {"^C3Intelligence :^C2 "_w, rec.Intelligence},
       {"^C3Charisma     :^C2 "_w, rec.Charisma},
   };
   for (const auto& row : rows) {
@@ -74,16 +72,23 @@ void GenerateStats(Console& con, CharacterRecord& rec) {
   for (;;) {
     DrawStatsScreen(con, rec);
     switch (KeyEntry(con)) {
-      case 'S': SetStat(con, rec, rec.Strength, "^C1Enter your new Strength.^C7"_w); break;
-      case 'A': SetStat(con, rec, rec.Agility, "^C1Enter your new Agility.^C7"_w); break;
+      case 'S':
+        SetStat(con, rec, rec.Strength, "^C1Enter your new Strength.^C7"_w);
+        break;
+      case 'A':
+        SetStat(con, rec, rec.Agility, "^C1Enter your new Agility.^C7"_w);
+        break;
       case 'C':
         SetStat(con, rec, rec.Concentration, "^C1Enter your new Concentration.^C7"_w);
         break;
       case 'I':
         SetStat(con, rec, rec.Intelligence, "^C1Enter your new Intelligence.^C7"_w);
         break;
-      case 'H': SetStat(con, rec, rec.Charisma, "^C1Enter your new Charisma.^C7"_w); break;
-      case 'Q': return;
+      case 'H':
+        SetStat(con, rec, rec.Charisma, "^C1Enter your new Charisma.^C7"_w);
+        break;
+      case 'Q':
+        return;
       default:
         con.WriteLine();
         con.WriteLine("^C6Press the right keys dummy!^C1"_w);

@@ -16,7 +16,7 @@ class HelpFile {
 
   explicit HelpFile(const std::filesystem::path& path) : file_(path, File::Mode::Read) {}
 
-  bool AtEnd();                   // no more lines
+  bool AtEnd();                      // no more lines
   void ReadLine(std::string& line);  // the next line, without its line end
   void Close() { file_.Close(); }
 

@@ -22,7 +22,8 @@ void LaunchProgram(DoorState& st, const char* presence_name, const char* run_nam
     return;
   }
   con.Flush();
-  const int code = ctx.launcher.Run(ctx.cwd, run_name, "", SessionArguments(ctx.session, ctx.line.TimeLeftMs()));
+  const int code =
+      ctx.launcher.Run(ctx.cwd, run_name, "", SessionArguments(ctx.session, ctx.line.TimeLeftMs()));
   // A program that ended for a hang-up, an idle caller or the time left has said goodbye already:
   // the door ends the same way at once.
   if (code == kExitHangup) throw ProgramExit{code, "hang-up or idle caller in a started program"};

@@ -16,7 +16,8 @@ namespace dwx {
 void LoadCallerCharacter(DoorState& st) {
   CallerLookup lookup = FindCallerRecord(st.con.ctx(), st.cfg, st.chain.ChainUserNumber, st.rec);
   st.RecordFound = lookup.RecordFound;
-  if (!st.RecordFound) MakeDefaultCharacter(st.rec, st.chain.ChainUserNumber, st.chain.ChainUserName);
+  if (!st.RecordFound)
+    MakeDefaultCharacter(st.rec, st.chain.ChainUserNumber, st.chain.ChainUserName);
 }
 
 namespace {

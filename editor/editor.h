@@ -5,7 +5,8 @@
 
 namespace dwx {
 
-// The whole run: title, configuration, password, then the editor menu until Q. Returns the exit code.
+// The whole run: title, configuration, password, then the editor menu until Q. Returns the exit
+// code.
 int RunDwxedit(Context& ctx);
 
 }  // namespace dwx

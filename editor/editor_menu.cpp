@@ -31,26 +31,66 @@ void WriteEditorMenu(Console& con) {
 
 void RunCommand(EditorState& ed, uint8_t key) {
   switch (key) {
-    case 'P': ed.SkillsPageShown = !ed.SkillsPageShown; break;
-    case 'A': EditAge(ed); break;
-    case 'W': EditWeight(ed); break;
-    case 'H': EditHeight(ed); break;
-    case 'E': EditCharacterName(ed); break;
-    case 'C': ChangeStats(ed); break;
-    case 'B': EditSkills(ed); break;
-    case 'R': EditRace(ed); break;
-    case 'T': TradingPostMenu(ed); break;
-    case '+': NextRecord(ed); break;
-    case '-': PreviousRecord(ed); break;
-    case 'K': EditSkillPoints(ed); break;
-    case 'M': EditCash(ed); break;
-    case 'G': EditGenerationPoints(ed); break;
-    case 'N': ChangeNode(ed); break;
-    case 'O': EditWounds(ed); break;
-    case 'L': EditLanguages(ed); break;
-    case 'D': DeleteRecord(ed); break;
-    case 'S': SaveRecord(ed); break;
-    case 'Q': ed.QuitEditor = true; break;
+    case 'P':
+      ed.SkillsPageShown = !ed.SkillsPageShown;
+      break;
+    case 'A':
+      EditAge(ed);
+      break;
+    case 'W':
+      EditWeight(ed);
+      break;
+    case 'H':
+      EditHeight(ed);
+      break;
+    case 'E':
+      EditCharacterName(ed);
+      break;
+    case 'C':
+      ChangeStats(ed);
+      break;
+    case 'B':
+      EditSkills(ed);
+      break;
+    case 'R':
+      EditRace(ed);
+      break;
+    case 'T':
+      TradingPostMenu(ed);
+      break;
+    case '+':
+      NextRecord(ed);
+      break;
+    case '-':
+      PreviousRecord(ed);
+      break;
+    case 'K':
+      EditSkillPoints(ed);
+      break;
+    case 'M':
+      EditCash(ed);
+      break;
+    case 'G':
+      EditGenerationPoints(ed);
+      break;
+    case 'N':
+      ChangeNode(ed);
+      break;
+    case 'O':
+      EditWounds(ed);
+      break;
+    case 'L':
+      EditLanguages(ed);
+      break;
+    case 'D':
+      DeleteRecord(ed);
+      break;
+    case 'S':
+      SaveRecord(ed);
+      break;
+    case 'Q':
+      ed.QuitEditor = true;
+      break;
     default:
       ed.con.WriteLine();
       ed.con.WriteLine("^C6Come on! Quit being a dwebe! Press the right keys!^C2"_w);

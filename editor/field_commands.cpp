@@ -37,8 +37,7 @@ void EditAge(EditorState& ed) {
 }
 
 void EditWeight(EditorState& ed) {
-  TextField(ed, "  ", "^C1Enter a weight for this character.^C7"_w, ed.rec.Weight,
-            kLongTextLength);
+  TextField(ed, "  ", "^C1Enter a weight for this character.^C7"_w, ed.rec.Weight, kLongTextLength);
 }
 
 void EditHeight(EditorState& ed) {
@@ -47,8 +46,7 @@ void EditHeight(EditorState& ed) {
 }
 
 void EditCharacterName(EditorState& ed) {
-  TextField(ed, "", "^C1Enter a name for this character.^C7"_w, ed.rec.CharacterName,
-            kNameLength);
+  TextField(ed, "", "^C1Enter a name for this character.^C7"_w, ed.rec.CharacterName, kNameLength);
 }
 
 void EditCash(EditorState& ed) {
@@ -64,8 +62,7 @@ void EditSkillPoints(EditorState& ed) {
 }
 
 void EditGenerationPoints(EditorState& ed) {
-  NumberField(ed, "", "^C1Enter their new Generation Points total.^C7"_w,
-              ed.rec.GenerationPoints);
+  NumberField(ed, "", "^C1Enter their new Generation Points total.^C7"_w, ed.rec.GenerationPoints);
 }
 
 }  // namespace dwx

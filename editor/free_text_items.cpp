@@ -23,7 +23,8 @@ void EditSpecialItems(EditorState& ed) {
       con.Write("^C1"_w);
       con.Write(static_cast<long>(i));
       con.Write(":^C7 "_w);
-      con.WriteLine(ed.rec.SpecialItems[i].empty() ? std::string("<Blank>") : ed.rec.SpecialItems[i]);
+      con.WriteLine(ed.rec.SpecialItems[i].empty() ? std::string("<Blank>")
+                                                   : ed.rec.SpecialItems[i]);
     }
     con.WriteLine();
     con.WriteLine();

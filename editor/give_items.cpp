@@ -27,8 +27,8 @@ Entry WeaponEntry(int weapon) {
   const std::string name(ItemCatalogue[weapon]);
   const std::string price = std::to_string(ItemPrices[weapon]);
   Entry e;
-  e.bytes = std::string("^C3"_w) + number + std::string(":^C2"_w) + name + std::string("^C7 $"_w) +
-            price;
+  e.bytes =
+      std::string("^C3"_w) + number + std::string(":^C2"_w) + name + std::string("^C7 $"_w) + price;
   e.visible = number.size() + 1 + name.size() + 2 + price.size();
   return e;
 }
@@ -123,8 +123,9 @@ void GiveEquipment(EditorState& ed) {
       Scold(con);
       continue;
     }
-    con.WriteLine(Give(ed, static_cast<int16_t>(n + kLastWeapon)) ? "^C1Equipment given."_w
-                                                                   : "^C6He cannot carry anymore!^C1"_w);
+    con.WriteLine(Give(ed, static_cast<int16_t>(n + kLastWeapon))
+                      ? "^C1Equipment given."_w
+                      : "^C6He cannot carry anymore!^C1"_w);
     Pause(con);
   }
 }

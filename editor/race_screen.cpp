@@ -19,12 +19,23 @@ void ChooseTribe(EditorState& ed, bool half) {
 // Only the Race text changes: natural skills, languages, modifiers and cash stay.
 void EditRace(EditorState& ed) {
   switch (AskRace(ed.con, "^C1Choose thier characters race."_w)) {
-    case 1: ed.rec.Race = "American"; break;
-    case 2: ChooseTribe(ed, false); break;
-    case 3: ChooseTribe(ed, true); break;
-    case 4: ed.rec.Race = "Mexican"; break;
-    case 5: ed.rec.Race = "Half-Mexican"; break;
-    default: break;
+    case 1:
+      ed.rec.Race = "American";
+      break;
+    case 2:
+      ChooseTribe(ed, false);
+      break;
+    case 3:
+      ChooseTribe(ed, true);
+      break;
+    case 4:
+      ed.rec.Race = "Mexican";
+      break;
+    case 5:
+      ed.rec.Race = "Half-Mexican";
+      break;
+    default:
+      break;
   }
 }
 

@@ -25,7 +25,8 @@ void SaveRecord(EditorState& ed) {
   int32_t count = 0;
   if (!PlaceInFile(ed, count)) return;
   WriteRecord(ed.BoundFile, ed.EditIndex, ed.rec);
-  LogEvent(ed.con.ctx(), "saved " + RecordName(ed.BoundFile, ed.EditIndex, ed.rec.UserNumber) + ", in place");
+  LogEvent(ed.con.ctx(),
+           "saved " + RecordName(ed.BoundFile, ed.EditIndex, ed.rec.UserNumber) + ", in place");
   ed.con.WriteLine();
   ed.con.WriteLine("^C2Saving Record....."_w);
 }

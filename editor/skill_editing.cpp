@@ -32,7 +32,8 @@ void WriteSkillList(Console& con) {
   con.WriteLine(
       "^C325:^C2 Survival      ^C326:^C2 Swimming       ^C327:^C2 Teamster       ^C328:^C2 Tracking"_w);
   con.WriteLine();
-  con.WriteLine("^C2<^C3#^C2>^C1 of skill to update or ^C2<^C3Q^C2>^C1 to quit back to main menu."_w);
+  con.WriteLine(
+      "^C2<^C3#^C2>^C1 of skill to update or ^C2<^C3Q^C2>^C1 to quit back to main menu."_w);
 }
 
 // A whole number beyond the 16-bit range counts by its sign, so that a huge level is refused

@@ -33,8 +33,9 @@ bool PasswordAccepted(EditorState& ed) {
     return true;
   }
   // What was typed never goes into the log.
-  LogEvent(ed.con.ctx(), ed.cfg.GmPassword.empty() ? "password try refused: no game master password is set"
-                                                   : "password try refused: wrong password");
+  LogEvent(ed.con.ctx(), ed.cfg.GmPassword.empty()
+                             ? "password try refused: no game master password is set"
+                             : "password try refused: wrong password");
   con.WriteLine();
   con.WriteLine("^C6                            That's Not It!"_w);
   if (ed.cfg.GmPassword.empty()) {

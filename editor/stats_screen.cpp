@@ -17,13 +17,15 @@ struct StatRow {
 };
 
 const StatRow kStats[] = {
-    {'S', &CharacterRecord::Strength, "^C3Strength     :^C2 "_w, "^C1Enter thier new Strength.^C7"_w},
+    {'S', &CharacterRecord::Strength, "^C3Strength     :^C2 "_w,
+     "^C1Enter thier new Strength.^C7"_w},
     {'A', &CharacterRecord::Agility, "^C3Agility      :^C2 "_w, "^C1Enter thier new Agility.^C7"_w},
     {'C', &CharacterRecord::Concentration, "^C3Concentration:^C2 "_w,
      "^C1Enter thier new Concentration.^C7"_w},
     {'I', &CharacterRecord::Intelligence, "^C3Intelligence :^C2 "_w,
      "^C1Enter thier new Intelligence.^C7"_w},
-    {'H', &CharacterRecord::Charisma, "^C3Charisma     :^C2 "_w, "^C1Enter thier new Charisma.^C7"_w},
+    {'H', &CharacterRecord::Charisma, "^C3Charisma     :^C2 "_w,
+     "^C1Enter thier new Charisma.^C7"_w},
 };
 
 constexpr int16_t kLowestStat = 1;

@@ -80,10 +80,17 @@ void TradingPostMenu(EditorState& ed) {
     con.Write("^C7"_w);
     con.Write(std::string(1, static_cast<char>(key)));
     switch (key) {
-      case 'G': GiveMenu(ed); break;
-      case 'D': DeleteItem(ed); break;
-      case 'S': EditSpecialItems(ed); break;
-      case 'L': return;
+      case 'G':
+        GiveMenu(ed);
+        break;
+      case 'D':
+        DeleteItem(ed);
+        break;
+      case 'S':
+        EditSpecialItems(ed);
+        break;
+      case 'L':
+        return;
       default:
         con.WriteLine();
         con.WriteLine("^C6Come on dummy! Press the right keys!^C1"_w);

@@ -3,6 +3,8 @@
 // program may end, other callers' records are byte for byte as they were, the caller's record
 // changed only in Cash and Inventory, only catalogue goods came and went, and no trade made money.
 
+#include "outside/barter/barter.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include "common/character.h"
 #include "common/tables.h"
 #include "fuzz/check.h"
-#include "outside/barter/barter.h"
 #include "outside/barter/trade_rules.h"
 #include "platform/context.h"
 #include "platform/exit.h"
@@ -24,12 +25,13 @@ namespace {
 
 constexpr int16_t kCaller = 12;
 constexpr size_t kCashAt = 852, kInventoryAt = 1534;  // offsets in the record
-constexpr size_t kHeader = 3 + dwx::kInventorySlots;    // others, cash, one byte per slot
+constexpr size_t kHeader = 3 + dwx::kInventorySlots;  // others, cash, one byte per slot
 
 std::string Bytes(const dwx::RecordBytes& b) { return std::string(b.begin(), b.end()); }
 
 int16_t Int16At(const std::string& record, size_t at) {
-  return static_cast<int16_t>(static_cast<uint8_t>(record[at]) | (static_cast<uint8_t>(record[at + 1]) << 8));
+  return static_cast<int16_t>(static_cast<uint8_t>(record[at]) |
+                              (static_cast<uint8_t>(record[at + 1]) << 8));
 }
 
 // The game directory every input uses: settings and CHAIN.TXT once, the character file per input.
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     caller.Inventory[static_cast<size_t>(slot)] = b < 128 ? b : 0;  // half the slots empty
   }
   std::string file;
-  for (int i = 0; i < others; ++i) file += Bytes(dwx::EncodeCharacter(Character(static_cast<int16_t>(100 + i))));
+  for (int i = 0; i < others; ++i)
+    file += Bytes(dwx::EncodeCharacter(Character(static_cast<int16_t>(100 + i))));
   const size_t caller_at = file.size();
   if (caller_has_record) file += Bytes(dwx::EncodeCharacter(caller));
   file += Bytes(dwx::EncodeCharacter(Character(200)));

@@ -1,12 +1,13 @@
 // CHAIN.TXT parser: any text gives a number and a name of at most 255 characters, or nothing;
 // the name never holds a line end (LF or CR), and both written back read the same.
 
+#include "common/chain.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "common/chain.h"
 #include "fuzz/check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

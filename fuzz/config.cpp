@@ -1,11 +1,12 @@
 // DWX.CFG codec: decode, encode, decode again gives the same fields; encoding is stable; a record
 // whose length bytes are all within their capacities comes back byte for byte, reserved bytes too.
 
+#include "common/config.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "common/config.h"
 #include "fuzz/check.h"
 
 namespace {

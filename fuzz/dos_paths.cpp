@@ -29,8 +29,8 @@ const fs::path& GameDir() {
     fs::create_directories(d / "HELP");
     fs::create_directories(d / "help");
     fs::create_directories(d / "data");
-    for (const char* name : {"DWX.CFG", "g7.dat", "G7.DAT", ".hidden", "HELP/dwx1.txt",
-                             "help/Appendix.TXT"}) {
+    for (const char* name :
+         {"DWX.CFG", "g7.dat", "G7.DAT", ".hidden", "HELP/dwx1.txt", "help/Appendix.TXT"}) {
       std::ofstream(d / name) << "x";
     }
     std::atexit([] {

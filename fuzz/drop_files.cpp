@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pieces.Finish();
   FUZZ_REQUIRE(pieces.lines() == lines);
 
-  for (const dwx::DropFileFacts& f : {dwx::ParseChainTxt(lines), dwx::ParseDoorSys(lines), dwx::ParseDoor32Sys(lines)}) {
+  for (const dwx::DropFileFacts& f :
+       {dwx::ParseChainTxt(lines), dwx::ParseDoorSys(lines), dwx::ParseDoor32Sys(lines)}) {
     FUZZ_REQUIRE(f.handle.size() <= dwx::kDropLineCap);
     FUZZ_REQUIRE(f.user_number_line >= 1);
   }

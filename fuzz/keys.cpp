@@ -42,7 +42,8 @@ bool SoundAnswers(const std::string& answers) {
   if (answers.size() % 3 || answers.size() > 6 + 256 * 8 * 3) return false;
   for (size_t i = 0; i < answers.size(); i += 3) {
     const auto verb = static_cast<uint8_t>(answers[i + 1]);
-    if (static_cast<uint8_t>(answers[i]) != dwx::telnet::kIac || verb < dwx::telnet::kWill) return false;
+    if (static_cast<uint8_t>(answers[i]) != dwx::telnet::kIac || verb < dwx::telnet::kWill)
+      return false;
   }
   return true;
 }

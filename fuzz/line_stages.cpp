@@ -2,18 +2,20 @@
 // same bytes whether the output comes in one write or two; plain output holds no colour code;
 // typed bytes through the UTF-8 input stage give only bytes, never more than were typed.
 
+#include "common/line_stages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "common/line_stages.h"
 #include "fuzz/check.h"
 #include "platform/line.h"
 
 namespace {
 
-std::string Through(dwx::ColourMode colour, dwx::Charset charset, std::string_view a, std::string_view b) {
+std::string Through(dwx::ColourMode colour, dwx::Charset charset, std::string_view a,
+                    std::string_view b) {
   dwx::StringSink below;
   dwx::OutputStages stages(below, colour, charset);
   stages.Write(a.data(), a.size());

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const size_t cut = text.find('\0');
   const std::string_view pattern = text.substr(0, cut);
-  const std::string_view name = cut == std::string_view::npos ? std::string_view{} : text.substr(cut + 1);
+  const std::string_view name =
+      cut == std::string_view::npos ? std::string_view{} : text.substr(cut + 1);
 
   dwx::WildcardMatch(pattern, name);
   FUZZ_REQUIRE(dwx::WildcardMatch(pattern, pattern));

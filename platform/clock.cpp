@@ -53,8 +53,11 @@ LocalDateTime ManualClock::LocalNow() {
   if (now_ms_ % kDayMs < 0) --days;
   const year_month_day date{sys_days{year{2026} / December / 22} + std::chrono::days{days}};
   const TimeOfDay t = Now();
-  return LocalDateTime{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-                       static_cast<int>(static_cast<unsigned>(date.day())), t.hours, t.minutes,
+  return LocalDateTime{static_cast<int>(date.year()),
+                       static_cast<int>(static_cast<unsigned>(date.month())),
+                       static_cast<int>(static_cast<unsigned>(date.day())),
+                       t.hours,
+                       t.minutes,
                        t.seconds};
 }
 

@@ -28,10 +28,14 @@ void FlushQuietly(Line& line) {
 // Why a program threw its end, when the exception does not say.
 const char* ThrownEndReason(int code) {
   switch (code) {
-    case kExitNormal: return "normal";
-    case kExitHangup: return "hang-up";
-    case kExitBreak: return "Ctrl-C";
-    default: return nullptr;
+    case kExitNormal:
+      return "normal";
+    case kExitHangup:
+      return "hang-up";
+    case kExitBreak:
+      return "Ctrl-C";
+    default:
+      return nullptr;
   }
 }
 
@@ -95,7 +99,8 @@ int RunGuarded(Context& ctx, const std::function<int(Context&)>& body) {
     code = kExitIoError;
     why = "I/O error";
   }
-  LogEvent(ctx, "end: exit code " + std::to_string(code) + (why ? std::string(" (") + why + ")" : ""));
+  LogEvent(ctx,
+           "end: exit code " + std::to_string(code) + (why ? std::string(" (") + why + ")" : ""));
   if (ctx.log) ctx.log->Finish();
   return code;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What a program run is bound to: the caller's line, the clock, the launcher, the local screen,
-// the current directory, the log and the caller's session. main() binds the real ones; tests bind their own.
+// the current directory, the log and the caller's session. main() binds the real ones; tests bind
+// their own.
 
 #include <filesystem>
 #include <functional>

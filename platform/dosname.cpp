@@ -106,7 +106,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   // "*.*" takes names without a dot, "*." only those, "G*.DAT" G1.DAT and g1.dat.
   size_t name_dot = name.rfind('.');
   std::string_view name_base = name_dot == std::string_view::npos ? name : name.substr(0, name_dot);
-  std::string_view name_ext = name_dot == std::string_view::npos ? std::string_view{} : name.substr(name_dot + 1);
+  std::string_view name_ext =
+      name_dot == std::string_view::npos ? std::string_view{} : name.substr(name_dot + 1);
   return MatchPart(pattern.substr(0, pattern_dot), name_base) &&
          MatchPart(pattern.substr(pattern_dot + 1), name_ext);
 }

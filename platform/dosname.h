@@ -10,7 +10,8 @@
 namespace dwx {
 
 // Turns a DOS-style path into a Linux path. A relative path starts at cwd. Components that exist
-// are matched case-insensitively; the rest keep their spelling (so a new file gets the name as spelled).
+// are matched case-insensitively; the rest keep their spelling (so a new file gets the name as
+// spelled).
 std::filesystem::path ResolveDosPath(const std::filesystem::path& cwd, std::string_view dos_path);
 
 // DOS wildcard match of one name ('*' and '?', case-insensitive; '*.*' matches every name).

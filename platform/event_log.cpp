@@ -37,9 +37,10 @@ bool Rotate(int fd, const std::filesystem::path& path, size_t adding, int64_t li
     timespec pause{0, 1'000'000};
     nanosleep(&pause, nullptr);
   }
-  struct stat open_file {}, named {};
-  bool moved = fstat(fd, &open_file) != 0 || stat(path.c_str(), &named) != 0 ||
-               !SameFile(open_file, named);
+  struct stat open_file {
+  }, named{};
+  bool moved =
+      fstat(fd, &open_file) != 0 || stat(path.c_str(), &named) != 0 || !SameFile(open_file, named);
   if (!moved && locked && open_file.st_size + static_cast<int64_t>(adding) > limit) {
     std::filesystem::path old = path;
     old += ".1";
@@ -51,12 +52,14 @@ bool Rotate(int fd, const std::filesystem::path& path, size_t adding, int64_t li
 
 }  // namespace
 
-bool AppendLogLine(const std::filesystem::path& path, std::string_view line, int64_t limit) noexcept {
+bool AppendLogLine(const std::filesystem::path& path, std::string_view line,
+                   int64_t limit) noexcept {
   const int saved_errno = errno;
   bool written = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     // Non-blocking, so that a named pipe in the log's place is no reason to wait.
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) break;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
@@ -93,14 +96,17 @@ RunLogBinding::~RunLogBinding() { g_run_log = previous_; }
 
 EventLog::EventLog(Clock& clock, std::string program, long pid, std::filesystem::path fallback_dir,
                    int64_t limit)
-    : clock_(clock), program_(std::move(program)), pid_(pid), fallback_(std::move(fallback_dir)),
+    : clock_(clock),
+      program_(std::move(program)),
+      pid_(pid),
+      fallback_(std::move(fallback_dir)),
       limit_(limit) {}
 
 std::string EventLog::Line(std::string_view message) const {
   const LocalDateTime t = clock_.LocalNow();
   char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day, t.hours,
-                t.minutes, t.seconds);
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
+                t.hours, t.minutes, t.seconds);
   std::string line = stamp + program_ + "[" + std::to_string(pid_) + "]";
   if (node_) line += " node " + std::to_string(*node_);
   if (user_) line += " user " + std::to_string(*user_);

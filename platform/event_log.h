@@ -72,6 +72,7 @@ class RunLogBinding {
 // Appends line to the log file at path with one write, first renaming a file that would grow
 // past limit bytes to path + ".1" (replacing the old one). Safe when several processes do it at
 // once. False when nothing could be written.
-bool AppendLogLine(const std::filesystem::path& path, std::string_view line, int64_t limit) noexcept;
+bool AppendLogLine(const std::filesystem::path& path, std::string_view line,
+                   int64_t limit) noexcept;
 
 }  // namespace dwx

@@ -21,7 +21,8 @@ class Launcher {
   // callers tell the caller neither.
   virtual int Run(const std::filesystem::path& cwd, std::string_view program,
                   std::string_view command_line, const std::vector<std::string>& args) = 0;
-  int Run(const std::filesystem::path& cwd, std::string_view program, std::string_view command_line) {
+  int Run(const std::filesystem::path& cwd, std::string_view program,
+          std::string_view command_line) {
     return Run(cwd, program, command_line, {});
   }
   static constexpr int kNotStarted = -1;

@@ -79,8 +79,8 @@ void PlayPowerLoss() {
     const int fd = ::open(u.path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;
     for (auto it = u.undos.rbegin(); it != u.undos.rend(); ++it) {
-      if (!it->old_bytes.empty() &&
-          ::pwrite(fd, it->old_bytes.data(), it->old_bytes.size(), static_cast<off_t>(it->offset)) < 0) {
+      if (!it->old_bytes.empty() && ::pwrite(fd, it->old_bytes.data(), it->old_bytes.size(),
+                                             static_cast<off_t>(it->offset)) < 0) {
         break;
       }
       if (::ftruncate(fd, static_cast<off_t>(it->old_size)) != 0) break;
@@ -168,10 +168,18 @@ File::File(const std::filesystem::path& path, Mode mode, bool regular_only) : pa
   Count("open", path_);
   int flags = O_CLOEXEC | (regular_only ? O_NONBLOCK : 0);
   switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case Mode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
+    case Mode::Read:
+      flags |= O_RDONLY;
+      break;
+    case Mode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Mode::Create:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case Mode::OpenOrCreate:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   struct stat before {};
   const bool creating = Tracking() && (flags & O_CREAT) != 0 && ::stat(path_.c_str(), &before) != 0;
@@ -276,7 +284,8 @@ int64_t File::Size() {
 File::Status File::Stat() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) Fail("seek", path_, errno);
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 

@@ -14,7 +14,8 @@ namespace dwx {
 
 class File {
  public:
-  // Create: make new or empty an existing file; OpenOrCreate: make new or open as it is. Both read-write.
+  // Create: make new or empty an existing file; OpenOrCreate: make new or open as it is. Both
+  // read-write.
   enum class Mode { Read, ReadWrite, Create, OpenOrCreate };
 
   File() = default;
@@ -27,9 +28,9 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  size_t Read(void* data, size_t size);      // may return less at the end of the file
-  void ReadExact(void* data, size_t size);   // a short read is IoError{"read", ..., 0}
-  void Write(const void* data, size_t size); // one write call for the whole buffer
+  size_t Read(void* data, size_t size);       // may return less at the end of the file
+  void ReadExact(void* data, size_t size);    // a short read is IoError{"read", ..., 0}
+  void Write(const void* data, size_t size);  // one write call for the whole buffer
   void Seek(int64_t offset);
   int64_t Size();
   // Which file it is and how it stands: device, inode, size, time of the last change (ns).
@@ -40,7 +41,7 @@ class File {
   };
   Status Stat();
   void Truncate(int64_t size);  // counted as a write
-  void Sync();                   // the file's data and size reach the disk
+  void Sync();                  // the file's data and size reach the disk
   void Close();
 
   // Advisory lock on the whole file, waiting at most timeout_ms (then IoError{"lock", ...}):
@@ -50,7 +51,7 @@ class File {
   void Unlock();
   // A second exclusive lock beside it, for one searcher at a time; Unlock leaves it.
   void LockSearch(int timeout_ms = 5000);
-  bool TryLockSearch();  // false when another holds it
+  bool TryLockSearch();                    // false when another holds it
   void WaitSearch(int timeout_ms = 5000);  // until nobody holds it (IoError{"lock"} after the wait)
   void UnlockSearch();
 
@@ -66,8 +67,9 @@ class File {
   bool read_only_ = false;  // opened with Mode::Read: Lock takes a shared lock
 };
 
-void RemoveFile(const std::filesystem::path& path);                                 // IoError{"remove"}
-void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);  // IoError{"rename"}
+void RemoveFile(const std::filesystem::path& path);  // IoError{"remove"}
+void RenameFile(const std::filesystem::path& from,
+                const std::filesystem::path& to);  // IoError{"rename"}
 // Makes the directory's entries (a file just created in it) reach the disk. IoError{"write"}.
 void SyncDirectory(const std::filesystem::path& dir);
 

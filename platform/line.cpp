@@ -145,7 +145,8 @@ void FdSink::Write(const char* data, size_t size) {
       continue;
     }
     int err = n < 0 ? errno : EIO;
-    if (err == EPIPE || err == EIO || err == ECONNRESET || err == ENXIO) throw ProgramExit{kExitHangup};
+    if (err == EPIPE || err == EIO || err == ECONNRESET || err == ENXIO)
+      throw ProgramExit{kExitHangup};
     throw IoError{"write", "standard output", err};
   }
 }
@@ -283,7 +284,8 @@ int Line::WaitForByte() {
       int64_t next = (warn && !warned) ? idle_warn_ms_ : idle_end_ms_;
       slice = std::min(slice, next - idle);
     }
-    const int wait = slice == INT64_MAX ? -1 : static_cast<int>(std::clamp<int64_t>(slice, 1, kIdleSliceMs));
+    const int wait =
+        slice == INT64_MAX ? -1 : static_cast<int>(std::clamp<int64_t>(slice, 1, kIdleSliceMs));
     int r = in_.Read(wait);
     if (r >= 0) return r;
     if (r == ByteSource::kEnd) {

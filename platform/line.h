@@ -1,6 +1,7 @@
 #pragma once
-// The caller's line: bytes in from descriptor 0 (or a script in tests), bytes out through one buffer.
-// Reads one byte at a time and never reads ahead, so a started program sees every key not yet taken.
+// The caller's line: bytes in from descriptor 0 (or a script in tests), bytes out through one
+// buffer. Reads one byte at a time and never reads ahead, so a started program sees every key not
+// yet taken.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,8 @@ class ByteSource {
   static constexpr int kEnd = -1;      // end of input or an input error: the caller hung up
   static constexpr int kTimeout = -2;  // nothing arrived within the wait
   virtual ~ByteSource() = default;
-  // Waits up to timeout_ms (negative: without limit) for one byte; returns 0..255, kEnd or kTimeout.
+  // Waits up to timeout_ms (negative: without limit) for one byte; returns 0..255, kEnd or
+  // kTimeout.
   virtual int Read(int timeout_ms) = 0;
   // True when Read would return at once (a byte or the end of input).
   virtual bool Ready() = 0;
@@ -108,13 +110,15 @@ class Line {
   // End of input throws ProgramExit{kExitHangup}. Ctrl-C comes back as 3 (the caller decides).
   uint8_t ReadKey();
 
-  // True when a key is waiting (a held-back byte, or the descriptor is readable; end of input counts).
+  // True when a key is waiting (a held-back byte, or the descriptor is readable; end of input
+  // counts).
   bool KeyPressed();
 
-  // One line with echo: printable bytes are taken (up to max_length) and echoed, BS and DEL erase one
-  // (BS, blank, BS), Enter is echoed as CR LF and ends the line, other control bytes and ESC sequences
-  // are dropped. With echo off nothing at all is written. Ctrl-C throws ProgramExit{kExitBreak}
-  // when break_on_ctrl_c is set. End of input throws ProgramExit{kExitHangup}.
+  // One line with echo: printable bytes are taken (up to max_length) and echoed, BS and DEL erase
+  // one (BS, blank, BS), Enter is echoed as CR LF and ends the line, other control bytes and ESC
+  // sequences are dropped. With echo off nothing at all is written. Ctrl-C throws
+  // ProgramExit{kExitBreak} when break_on_ctrl_c is set. End of input throws
+  // ProgramExit{kExitHangup}.
   std::string ReadLine(size_t max_length = 255, bool echo = true, bool break_on_ctrl_c = true);
 
   // Idle callers: when set, a wait for input that lasts warn_ms writes a bell and warning_line
@@ -135,8 +139,8 @@ class Line {
 
  private:
   int NextByte();  // raw byte with the held-back byte and the CR follow-up handled; throws at end
-  int WaitForByte();        // the source's next byte, waiting (and watching idleness); throws at end
-  int ReadSoon(int ms);     // the source's next byte within ms, or ByteSource::kTimeout
+  int WaitForByte();     // the source's next byte, waiting (and watching idleness); throws at end
+  int ReadSoon(int ms);  // the source's next byte within ms, or ByteSource::kTimeout
   int64_t WatchTimeLeft();  // warns or ends as the time left says; ms until its next event
   int DecodeEscape();       // after ESC: a scan code, kLoneEsc or kUnknownSequence
   static constexpr int kLoneEsc = -1, kUnknownSequence = -2;

@@ -21,8 +21,8 @@ struct FinalByteKey {
   uint8_t scan;
 };
 inline constexpr FinalByteKey kFinalByteKeys[] = {
-    {'A', Up},   {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home},
-    {'F', End},  {'P', F1},   {'Q', F2},    {'R', F3},   {'S', F4},
+    {'A', Up},  {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home},
+    {'F', End}, {'P', F1},   {'Q', F2},    {'R', F3},   {'S', F4},
 };
 
 // The number of ESC [ number ~ (VT and rxvt), and its key.
@@ -31,9 +31,8 @@ struct TildeKey {
   uint8_t scan;
 };
 inline constexpr TildeKey kTildeKeys[] = {
-    {1, Home}, {7, Home}, {4, End}, {8, End}, {2, Ins}, {3, Del}, {5, PgUp}, {6, PgDn},
-    {11, F1},  {12, F2},  {13, F3}, {14, F4}, {15, F5}, {17, F6}, {18, F7}, {19, F8},
-    {20, F9},  {21, F10},
+    {1, Home}, {7, Home}, {4, End}, {8, End}, {2, Ins}, {3, Del}, {5, PgUp}, {6, PgDn}, {11, F1},
+    {12, F2},  {13, F3},  {14, F4}, {15, F5}, {17, F6}, {18, F7}, {19, F8},  {20, F9},  {21, F10},
 };
 
 }  // namespace dwx::scan

@@ -1,13 +1,13 @@
 #include "platform/screen.h"
 
-#include "platform/cp437.h"
-
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+
+#include "platform/cp437.h"
 
 namespace dwx {
 

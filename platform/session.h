@@ -15,25 +15,25 @@ enum class ColourMode { Wwiv, Ansi, Plain, Auto };  // Auto is resolved before t
 enum class Charset { Cp437, Utf8 };
 
 struct Session {
-  bool from_drop_file = false;       // a drop file named on the command line was read
-  std::filesystem::path drop_file;   // that file (absolute)
-  int16_t user_number = 0;           // 1..32767 when from_drop_file
-  std::string handle;                // up to 255 characters
-  bool ansi = false;                 // the drop file says the caller has ANSI
-  int node = 0;                      // 0 when the drop file names none
-  int comm_type = -1;                // DOOR32.SYS line 1 (0 local, 1 serial, 2 telnet); -1 other files
-  long comm_handle = -1;             // DOOR32.SYS line 2: the comm or socket handle
+  bool from_drop_file = false;      // a drop file named on the command line was read
+  std::filesystem::path drop_file;  // that file (absolute)
+  int16_t user_number = 0;          // 1..32767 when from_drop_file
+  std::string handle;               // up to 255 characters
+  bool ansi = false;                // the drop file says the caller has ANSI
+  int node = 0;                     // 0 when the drop file names none
+  int comm_type = -1;     // DOOR32.SYS line 1 (0 local, 1 serial, 2 telnet); -1 other files
+  long comm_handle = -1;  // DOOR32.SYS line 2: the comm or socket handle
   // The caller's telnet connection (--socket, or DOOR32.SYS comm type 2 with a socket in line 2);
   // -1: standard input and output.
   int socket_fd = -1;
-  bool socket_by_option = false;     // --socket was given
+  bool socket_by_option = false;  // --socket was given
   // Milliseconds the caller has left when the program started; empty means no limit.
   std::optional<int64_t> time_left_ms;
   bool time_limited_by_option = false;  // --time-left was given (passed on to started programs)
   ColourMode colour = ColourMode::Wwiv;
-  bool colour_by_option = false;     // --colour was given
+  bool colour_by_option = false;  // --colour was given
   Charset charset = Charset::Cp437;
-  bool charset_by_option = false;    // --charset was given
+  bool charset_by_option = false;  // --charset was given
 
   // True when the program was started with any session option at all.
   bool Any() const {

@@ -39,7 +39,8 @@ class TelnetSource : public ByteSource {
   const TelnetProtocol& protocol() const { return protocol_; }
 
  private:
-  int TakeRaw(int raw);  // feeds a raw byte; the caller's byte or kNone; sets ended_ on a failed answer
+  int TakeRaw(
+      int raw);  // feeds a raw byte; the caller's byte or kNone; sets ended_ on a failed answer
   void DropLineEndFollower();
   ByteSource& raw_in_;
   ByteSink& raw_out_;

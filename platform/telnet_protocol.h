@@ -17,7 +17,8 @@ constexpr uint8_t kBinary = 0, kEcho = 1, kSga = 3, kLinemode = 34;
 
 class TelnetProtocol {
  public:
-  static constexpr int kNone = -1;  // the byte belonged to a command, or to a line end already given
+  static constexpr int kNone =
+      -1;  // the byte belonged to a command, or to a line end already given
 
   // What the door says first: it echoes and reads one key at a time (WILL ECHO, WILL SGA).
   std::string Offer();
@@ -48,8 +49,8 @@ class TelnetProtocol {
   Parse parse_ = Parse::kData;
   uint8_t verb_ = 0;
   bool after_cr_ = false;
-  std::array<State, 256> us_{};   // options we perform (WILL/WONT from us)
-  std::array<State, 256> him_{};  // options the peer performs
+  std::array<State, 256> us_{};          // options we perform (WILL/WONT from us)
+  std::array<State, 256> him_{};         // options the peer performs
   std::array<uint8_t, 256> answered_{};  // answers sent per option; capped, so no peer can loop us
   std::string answers_;
 };

@@ -40,7 +40,8 @@ void EnterRawMode(int fd) {
   if (!isatty(fd)) return;
   termios found{};
   if (tcgetattr(fd, &found) != 0) return;
-  if (fd != g_fd || !g_raw_active) g_saved = found;  // never take our own raw settings as the originals
+  if (fd != g_fd || !g_raw_active)
+    g_saved = found;  // never take our own raw settings as the originals
   g_fd = fd;
   g_raw = g_saved;
   cfmakeraw(&g_raw);  // also turns OPOST off: the programs write CR LF themselves

@@ -9,8 +9,9 @@ namespace dwx {
 // terminal, and remembers the settings found, which Restore puts back (also from the signal
 // handlers and at exit). Nothing happens on a pipe or a socket.
 void EnterRawMode(int fd = 0);
-void RestoreTerminal();   // back to the settings found; raw mode can be entered again with ResumeRawMode
-void ResumeRawMode();     // raw again after RestoreTerminal (after a started program)
+void RestoreTerminal();  // back to the settings found; raw mode can be entered again with
+                         // ResumeRawMode
+void ResumeRawMode();    // raw again after RestoreTerminal (after a started program)
 
 // SIGPIPE ignored; SIGHUP and SIGTERM set the hang-up flag (reads then report the end of input)
 // and restore the terminal. A program checks the flag where it waits.

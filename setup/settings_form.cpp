@@ -23,11 +23,11 @@ struct Replacement {
 
 // Tried in this order; a key is replaced at most once.
 constexpr Replacement kReplacements[] = {
-    {key::Enter, key::Tab, When::NotOnButton},   {key::Home, key::ShiftTab, When::OnButton},
-    {key::End, key::Tab, When::OnButton},        {key::PgDn, key::Tab, When::Always},
-    {key::PgUp, key::ShiftTab, When::Always},    {key::Right, key::Tab, When::OnButton},
-    {key::Up, key::ShiftTab, When::Always},      {key::Left, key::ShiftTab, When::OnButton},
-    {key::Down, key::Tab, When::Always},         {key::Backspace, key::ShiftTab, When::OnButton},
+    {key::Enter, key::Tab, When::NotOnButton},    {key::Home, key::ShiftTab, When::OnButton},
+    {key::End, key::Tab, When::OnButton},         {key::PgDn, key::Tab, When::Always},
+    {key::PgUp, key::ShiftTab, When::Always},     {key::Right, key::Tab, When::OnButton},
+    {key::Up, key::ShiftTab, When::Always},       {key::Left, key::ShiftTab, When::OnButton},
+    {key::Down, key::Tab, When::Always},          {key::Backspace, key::ShiftTab, When::OnButton},
     {key::AltSpace, key::ShiftTab, When::Always}, {key::Space, key::Tab, When::OnButton},
 };
 

@@ -11,9 +11,7 @@ using namespace vision;
 
 static_assert(std::char_traits<char>::length(TitleText) == 80);
 
-TitleLine::TitleLine(const Rect& bounds) : MenuBar(bounds, {}) {
-  grow = kGrowHiX | kGrowHiY;
-}
+TitleLine::TitleLine(const Rect& bounds) : MenuBar(bounds, {}) { grow = kGrowHiX | kGrowHiY; }
 
 void TitleLine::Draw(Canvas& canvas) const {
   MenuBar::Draw(canvas);
@@ -42,7 +40,8 @@ std::unique_ptr<MenuBar> SetupApplication::InitMenuBar(Rect r) {
 std::unique_ptr<StatusLine> SetupApplication::InitStatusLine(Rect r) {
   r.ay = r.by - 1;
   return std::make_unique<StatusLine>(
-      r, std::vector<StatusDef>{{0, 0xFFFF,
+      r, std::vector<StatusDef>{{0,
+                                 0xFFFF,
                                  {{"~F10~ Menu", key::F10, cm::Menu},
                                   {"~Alt-X~ Exit", key::AltX, cm::Quit},
                                   {"~F1~ Setup", key::F1, cmSetup},

@@ -18,7 +18,8 @@ namespace {
 
 // The new file is written under a temporary name and renamed into place, so a failure never
 // leaves a DWX.CFG shorter than its record.
-void CreateConfigFile(const std::filesystem::path& path, const std::array<uint8_t, kConfigSize>& record) {
+void CreateConfigFile(const std::filesystem::path& path,
+                      const std::array<uint8_t, kConfigSize>& record) {
   std::filesystem::path temp = path;
   temp += ".tmp";
   try {

@@ -40,7 +40,8 @@ inline std::vector<CharacterRecord> AllRecords(const std::filesystem::path& file
 // Leaves file as a writer of rec over record index leaves it when killed halfway through the
 // record's write: the journal complete, the record half new, half old (rec must differ from the
 // old record in both halves). False when no crash point does that.
-inline bool TearRecordWrite(const std::filesystem::path& file, int32_t index, const CharacterRecord& rec) {
+inline bool TearRecordWrite(const std::filesystem::path& file, int32_t index,
+                            const CharacterRecord& rec) {
   const std::string before = ReadFile(file);
   const RecordBytes bytes = EncodeCharacter(rec);
   std::string written = before;

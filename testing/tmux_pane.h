@@ -22,7 +22,9 @@ class TmuxPane {
   static bool Installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
   // A tmux command line on this server; its exit status.
-  int Run(const std::string& args) { return std::system(("tmux -S '" + socket_ + "' " + args).c_str()); }
+  int Run(const std::string& args) {
+    return std::system(("tmux -S '" + socket_ + "' " + args).c_str());
+  }
 
   std::string Screen() {
     std::string out;

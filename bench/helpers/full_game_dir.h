@@ -46,7 +46,9 @@ struct FullGameDir {
 
   // Cuts off what the benchmark appended; false when that failed.
   bool Reset() const {
-    if (truncate(CharFile().c_str(), static_cast<off_t>(records) * static_cast<off_t>(kRecordSize)) == 0) return true;
+    if (truncate(CharFile().c_str(),
+                 static_cast<off_t>(records) * static_cast<off_t>(kRecordSize)) == 0)
+      return true;
     std::perror("truncate");
     return false;
   }

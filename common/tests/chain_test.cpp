@@ -47,8 +47,8 @@ TEST(ParseChainText, Lines) {
 }
 
 TEST(ParseChainText, NoWholeNumber) {
-  for (const char* text : {"", "\nJoe\n", "abc\nJoe\n", "-\nJoe", "  \nJoe", "x17\nJoe", "32768\nJoe",
-                           "-32769\nJoe", "99999999999999999999\nJoe"}) {
+  for (const char* text : {"", "\nJoe\n", "abc\nJoe\n", "-\nJoe", "  \nJoe", "x17\nJoe",
+                           "32768\nJoe", "-32769\nJoe", "99999999999999999999\nJoe"}) {
     EXPECT_FALSE(ParseChainText(text).has_value()) << text;
   }
 }
@@ -99,8 +99,10 @@ TEST_F(ReadChainFileTest, MissingFileTellsTheCallerAndEnds) {
     EXPECT_EQ(e.code, kExitNormal);
   }
   EXPECT_EQ(session.Output(),
-            "\x03" "6No CHAIN.TXT. Please inform sysop.\r\n"
-            "\x03" "6Please wait...Returning to BBS....\r\n");
+            "\x03"
+            "6No CHAIN.TXT. Please inform sysop.\r\n"
+            "\x03"
+            "6Please wait...Returning to BBS....\r\n");
 }
 
 TEST_F(ReadChainFileTest, FirstLineWithoutANumberIsAReadError) {

@@ -1,11 +1,10 @@
 #include "common/character_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -41,7 +40,8 @@ std::string Bytes(const CharacterRecord& rec) {
 
 int16_t UserAt(const std::string& file_bytes, int32_t index) {
   const size_t at = static_cast<size_t>(index) * kRecordSize;
-  return static_cast<int16_t>(static_cast<uint8_t>(file_bytes[at]) | (static_cast<uint8_t>(file_bytes[at + 1]) << 8));
+  return static_cast<int16_t>(static_cast<uint8_t>(file_bytes[at]) |
+                              (static_cast<uint8_t>(file_bytes[at + 1]) << 8));
 }
 
 class CharacterFileTest : public ::testing::Test {
@@ -120,7 +120,8 @@ TEST_F(CharacterFileTest, FirstOfTwoRecordsWins) {
   EXPECT_EQ(SaveCallerRecord(file, lookup, rec), 1);
   const std::string bytes = ReadFile(file);
   EXPECT_EQ(RecordAt(file, 1).Cash, 999);
-  EXPECT_EQ(bytes.substr(2 * kRecordSize), Bytes(Character(5, "User2")));  // the second stays untouched
+  EXPECT_EQ(bytes.substr(2 * kRecordSize),
+            Bytes(Character(5, "User2")));  // the second stays untouched
 }
 
 // A file ending in a partial record (an older version's full disk, a crash) is read as its
@@ -158,7 +159,8 @@ TEST_F(CharacterFileTest, AppendThatDoesNotFitLeavesTheFileAsItWas) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(before.size() + 558), static_cast<rlim_t>(before.size() + 558)};
+      const rlimit limit{static_cast<rlim_t>(before.size() + 558),
+                         static_cast<rlim_t>(before.size() + 558)};
       setrlimit(RLIMIT_FSIZE, &limit);
       try {
         SaveCallerRecord(file, CallerLookup{}, Character(5, "Newcomer"));

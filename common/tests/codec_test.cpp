@@ -55,11 +55,13 @@ TEST(FieldCodec, StringWriteCutsAtCapacityAndKeepsTheBytesAfter) {
 // Bytes with every string length byte kept within its capacity, so a decode and encode must
 // give them back unchanged.
 template <size_t N>
-std::array<uint8_t, N> NoisyBytes(unsigned seed, std::initializer_list<std::pair<size_t, size_t>> strings) {
+std::array<uint8_t, N> NoisyBytes(unsigned seed,
+                                  std::initializer_list<std::pair<size_t, size_t>> strings) {
   std::mt19937 gen(seed);
   std::array<uint8_t, N> bytes{};
   for (auto& b : bytes) b = static_cast<uint8_t>(gen());
-  for (const auto& [offset, cap] : strings) bytes[offset] = static_cast<uint8_t>(bytes[offset] % (cap + 1));
+  for (const auto& [offset, cap] : strings)
+    bytes[offset] = static_cast<uint8_t>(bytes[offset] % (cap + 1));
   return bytes;
 }
 
@@ -73,10 +75,14 @@ struct ConfigStringCase {
 };
 
 const ConfigStringCase kConfigStrings[] = {
-    {"BbsName", 0, 30, &ConfigRecord::BbsName},      {"ChainPath", 31, 30, &ConfigRecord::ChainPath},
-    {"GamePath", 62, 30, &ConfigRecord::GamePath},   {"NetworkName", 93, 10, &ConfigRecord::NetworkName},
-    {"NetworkNode", 104, 5, &ConfigRecord::NetworkNode}, {"ArLetter", 110, 1, &ConfigRecord::ArLetter},
-    {"DataPath", 112, 30, &ConfigRecord::DataPath},  {"GmPassword", 145, 30, &ConfigRecord::GmPassword},
+    {"BbsName", 0, 30, &ConfigRecord::BbsName},
+    {"ChainPath", 31, 30, &ConfigRecord::ChainPath},
+    {"GamePath", 62, 30, &ConfigRecord::GamePath},
+    {"NetworkName", 93, 10, &ConfigRecord::NetworkName},
+    {"NetworkNode", 104, 5, &ConfigRecord::NetworkNode},
+    {"ArLetter", 110, 1, &ConfigRecord::ArLetter},
+    {"DataPath", 112, 30, &ConfigRecord::DataPath},
+    {"GmPassword", 145, 30, &ConfigRecord::GmPassword},
 };
 
 TEST(ConfigCodec, EveryStringFieldAtItsOffset) {
@@ -189,10 +195,14 @@ std::vector<StringCase> CharacterStrings() {
       {"Height", 336, 255, [](CharacterRecord& r) -> std::string& { return r.Height; }},
       {"Weight", 592, 255, [](CharacterRecord& r) -> std::string& { return r.Weight; }},
       {"Languages[1]", 966, 255, [](CharacterRecord& r) -> std::string& { return r.Languages[1]; }},
-      {"Languages[2]", 1222, 255, [](CharacterRecord& r) -> std::string& { return r.Languages[2]; }},
-      {"SpecialItems[1]", 1614, 30, [](CharacterRecord& r) -> std::string& { return r.SpecialItems[1]; }},
-      {"SpecialItems[2]", 1645, 30, [](CharacterRecord& r) -> std::string& { return r.SpecialItems[2]; }},
-      {"SpecialItems[5]", 1738, 30, [](CharacterRecord& r) -> std::string& { return r.SpecialItems[5]; }},
+      {"Languages[2]", 1222, 255,
+       [](CharacterRecord& r) -> std::string& { return r.Languages[2]; }},
+      {"SpecialItems[1]", 1614, 30,
+       [](CharacterRecord& r) -> std::string& { return r.SpecialItems[1]; }},
+      {"SpecialItems[2]", 1645, 30,
+       [](CharacterRecord& r) -> std::string& { return r.SpecialItems[2]; }},
+      {"SpecialItems[5]", 1738, 30,
+       [](CharacterRecord& r) -> std::string& { return r.SpecialItems[5]; }},
   };
   return v;
 }
@@ -247,7 +257,7 @@ TEST(CharacterCodec, LengthBytePastCapacityStopsAtTheField) {
   RecordBytes bytes{};
   bytes[2] = 255;  // UserName, capacity 30
   for (size_t i = 3; i < 64; ++i) bytes[i] = 'n';
-  bytes[33] = 1;   // CharacterName "n"
+  bytes[33] = 1;              // CharacterName "n"
   bytes[1614 + 4 * 31] = 99;  // SpecialItems[5], the last field of the record
   const CharacterRecord rec = DecodeCharacter(bytes);
   EXPECT_EQ(rec.UserName, std::string(30, 'n'));
@@ -257,17 +267,35 @@ TEST(CharacterCodec, LengthBytePastCapacityStopsAtTheField) {
 
 TEST(CharacterCodec, RoundTripIsByteIdentical) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
-    const auto bytes = NoisyBytes<kRecordSize>(
-        seed, {{2, 30}, {33, 30}, {80, 255}, {336, 255}, {592, 255}, {966, 255}, {1222, 255},
-               {1614, 30}, {1645, 30}, {1676, 30}, {1707, 30}, {1738, 30}});
+    const auto bytes = NoisyBytes<kRecordSize>(seed, {{2, 30},
+                                                      {33, 30},
+                                                      {80, 255},
+                                                      {336, 255},
+                                                      {592, 255},
+                                                      {966, 255},
+                                                      {1222, 255},
+                                                      {1614, 30},
+                                                      {1645, 30},
+                                                      {1676, 30},
+                                                      {1707, 30},
+                                                      {1738, 30}});
     EXPECT_EQ(EncodeCharacter(DecodeCharacter(bytes)), bytes) << "seed " << seed;
   }
 }
 
 TEST(CharacterCodec, ChangedFieldsOverwriteOnlyTheirBytes) {
-  const auto bytes = NoisyBytes<kRecordSize>(7, {{2, 30}, {33, 30}, {80, 255}, {336, 255}, {592, 255},
-                                                 {966, 255}, {1222, 255}, {1614, 30}, {1645, 30},
-                                                 {1676, 30}, {1707, 30}, {1738, 30}});
+  const auto bytes = NoisyBytes<kRecordSize>(7, {{2, 30},
+                                                 {33, 30},
+                                                 {80, 255},
+                                                 {336, 255},
+                                                 {592, 255},
+                                                 {966, 255},
+                                                 {1222, 255},
+                                                 {1614, 30},
+                                                 {1645, 30},
+                                                 {1676, 30},
+                                                 {1707, 30},
+                                                 {1738, 30}});
   CharacterRecord rec = DecodeCharacter(bytes);
   rec.Cash = 1234;
   rec.Inventory[40] = 87;
@@ -282,7 +310,8 @@ TEST(CharacterCodec, ChangedFieldsOverwriteOnlyTheirBytes) {
 TEST(MakeDefaultCharacter, NewCharacterValues) {
   RecordBytes someone{};
   someone.fill(0x5A);
-  for (size_t offset : {2, 33, 80, 336, 592, 966, 1222, 1614, 1645, 1676, 1707, 1738}) someone[offset] = 3;
+  for (size_t offset : {2, 33, 80, 336, 592, 966, 1222, 1614, 1645, 1676, 1707, 1738})
+    someone[offset] = 3;
   CharacterRecord rec = DecodeCharacter(someone);  // the last record of a failed lookup
 
   const std::string forty = "Abcdefghijklmnopqrstuvwxyz0123456789WXYZ";
@@ -295,7 +324,8 @@ TEST(MakeDefaultCharacter, NewCharacterValues) {
   EXPECT_EQ(rec.DamagePoints, 0);
   EXPECT_EQ(rec.Wounds, 0);
   EXPECT_EQ(rec.Age, 0);
-  for (int16_t stat : {rec.Strength, rec.Agility, rec.Intelligence, rec.Concentration, rec.Charisma}) {
+  for (int16_t stat :
+       {rec.Strength, rec.Agility, rec.Intelligence, rec.Concentration, rec.Charisma}) {
     EXPECT_EQ(stat, 1);
   }
   EXPECT_EQ(rec.Race, "American");

@@ -1,8 +1,9 @@
+#include "common/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <variant>
 
-#include "common/command_line.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -18,7 +19,8 @@ CommandLine Parsed(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, TheOptionsInEveryForm) {
-  CommandLine cl = Parsed({"-D", "/bbs/node1", "--colour", "plain", "--charset", "utf8", "--time-left", "2.5"});
+  CommandLine cl =
+      Parsed({"-D", "/bbs/node1", "--colour", "plain", "--charset", "utf8", "--time-left", "2.5"});
   EXPECT_EQ(cl.drop_file, "/bbs/node1");
   EXPECT_EQ(cl.colour, ColourMode::Plain);
   EXPECT_EQ(cl.charset, Charset::Utf8);
@@ -111,8 +113,8 @@ TEST(SessionArguments, AStartedProgramGetsTheSameSession) {
   s.colour = ColourMode::Plain;
   s.charset = Charset::Utf8;
   EXPECT_EQ(SessionArguments(s, 125000),
-            (std::vector<std::string>{"-D", "/bbs/node 2/DOOR.SYS", "--colour", "plain", "--charset",
-                                      "utf8", "--time-left", "2.0833"}));
+            (std::vector<std::string>{"-D", "/bbs/node 2/DOOR.SYS", "--colour", "plain",
+                                      "--charset", "utf8", "--time-left", "2.0833"}));
   // What it is given reads back as the same session, to the second.
   const CommandLine back = Parsed(SessionArguments(s, 125000));
   EXPECT_EQ((*back.time_left_ms + 500) / 1000, 125);

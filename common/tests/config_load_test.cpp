@@ -45,8 +45,10 @@ TEST(LoadConfig, MissingFileTellsTheCallerAndEnds) {
   con.ConsoleInit();
   EXPECT_EQ(ExitCode([&] { LoadConfig(con); }), kExitNormal);
   EXPECT_EQ(s.Output(),
-            "\x03" "6No config file. Please inform sysop.\r\n"
-            "\x03" "6Please wait...Returning to BBS....\r\n");
+            "\x03"
+            "6No config file. Please inform sysop.\r\n"
+            "\x03"
+            "6Please wait...Returning to BBS....\r\n");
 }
 
 TEST(LoadConfig, MissingFileForTheSysopsTools) {
@@ -56,8 +58,11 @@ TEST(LoadConfig, MissingFileForTheSysopsTools) {
   con.ConsoleInit();
   EXPECT_EQ(ExitCode([&] { LoadConfig(con, ConfigMessages::Tool); }), kExitNormal);
   EXPECT_EQ(s.Output(),
-            "\x1b[0m\x1b[40m\x1b[5m\x1b[31m" "No config file.\r\n"
-            "\x1b[0m\x1b[40m\x1b[37m" "\x1b[40m" "\r\n");
+            "\x1b[0m\x1b[40m\x1b[5m\x1b[31m"
+            "No config file.\r\n"
+            "\x1b[0m\x1b[40m\x1b[37m"
+            "\x1b[40m"
+            "\r\n");
 }
 
 TEST(LoadConfig, LoadsTheFirst187Bytes) {

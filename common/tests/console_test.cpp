@@ -19,7 +19,8 @@ const std::string kEsc = "\x1b";
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  explicit ConsoleTest(std::string input = {}) : session(dir.path(), std::move(input)), con(session.ctx) {
+  explicit ConsoleTest(std::string input = {})
+      : session(dir.path(), std::move(input)), con(session.ctx) {
     con.ConsoleInit();
   }
   std::string Take() {
@@ -56,8 +57,8 @@ TEST_F(ConsoleTest, GotoXYRange) {
     const char* sent;
   };
   const Case cases[] = {
-      {1, 5, "[5;1H"}, {80, 25, "[25;80H"}, {1, 1, "[1;1H"}, {31, 12, "[12;31H"},
-      {0, 5, nullptr}, {81, 5, nullptr},    {5, 0, nullptr}, {5, 26, nullptr},
+      {1, 5, "[5;1H"},  {80, 25, "[25;80H"}, {1, 1, "[1;1H"}, {31, 12, "[12;31H"},
+      {0, 5, nullptr},  {81, 5, nullptr},    {5, 0, nullptr}, {5, 26, nullptr},
       {-1, 3, nullptr}, {3, 300, nullptr},
   };
   for (const auto& c : cases) {
@@ -169,7 +170,10 @@ TEST(ConsoleInput, KeyPressedLeavesTheKeyForReadKey) {
 
 TEST(ConsoleInput, LineEntryEchoesAndSecretEntryDoesNot) {
   TempDir dir;
-  Session s(dir.path(), "Tex\r" "sesame\r" "ab\x03");
+  Session s(dir.path(),
+            "Tex\r"
+            "sesame\r"
+            "ab\x03");
   Console con(s.ctx);
   EXPECT_EQ(con.ReadLine(), "Tex");
   EXPECT_EQ(s.Output(), "Tex\r\n");
@@ -202,7 +206,8 @@ TEST(ShowTitle, WaitsForTheSecondTwoOnAndWritesNothing) {
     EXPECT_EQ(now.seconds, c.end_second) << c.start_second;
     const int64_t waited = s.clock.MonotonicMs() - start;
     EXPECT_GT(waited, 1000 - c.start_ms_in_second - 1) << c.start_second;
-    EXPECT_LE(waited, 2000 - c.start_ms_in_second + 20) << c.start_second;  // ends within one short sleep
+    EXPECT_LE(waited, 2000 - c.start_ms_in_second + 20)
+        << c.start_second;  // ends within one short sleep
     EXPECT_EQ(s.Output(), "");
     EXPECT_EQ(s.screen.shown, 1);
     EXPECT_EQ(s.screen.last, TitleImage());

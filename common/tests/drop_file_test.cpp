@@ -1,6 +1,8 @@
+#include "common/drop_file.h"
+
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 #include "common/chain.h"
 #include "common/config.h"
 #include "common/console.h"
-#include "common/drop_file.h"
 #include "common/drop_file_lines.h"
 #include "testing/session.h"
 
@@ -27,7 +28,8 @@ std::string Lines(const std::vector<std::string>& lines, const char* end = "\n")
 }
 
 // n lines, each "-", with the given ones set (from 1).
-std::vector<std::string> Filled(size_t n, std::initializer_list<std::pair<size_t, std::string>> set) {
+std::vector<std::string> Filled(size_t n,
+                                std::initializer_list<std::pair<size_t, std::string>> set) {
   std::vector<std::string> lines(n, "-");
   for (const auto& [i, v] : set) lines[i - 1] = v;
   return lines;
@@ -75,7 +77,8 @@ TEST(DropFileLines, NumbersAndDurations) {
 
 TEST(DropFileParsers, EachKindAsTheBbsesWriteIt) {
   // WWIV's CHAIN.TXT: LF, CR LF on line 20, seconds as %8ld.00.
-  auto chain = Filled(37, {{1, "12"}, {2, "SLIM JIM"}, {14, "1"}, {16, "    2225.00"}, {20, "KB\r"}});
+  auto chain =
+      Filled(37, {{1, "12"}, {2, "SLIM JIM"}, {14, "1"}, {16, "    2225.00"}, {20, "KB\r"}});
   DropFileFacts f = ParseChainTxt(SplitDropLines(Lines(chain), 40));
   EXPECT_EQ(f.user_number, 12);
   EXPECT_EQ(f.handle, "SLIM JIM");
@@ -83,8 +86,13 @@ TEST(DropFileParsers, EachKindAsTheBbsesWriteIt) {
   EXPECT_EQ(f.time_left_ms, 2225000);
   EXPECT_EQ(f.node, 0);
 
-  auto door = Filled(52, {{4, "3"}, {10, "Jim Slim"}, {18, "600"}, {19, "10"}, {20, "GR"},
-                          {26, "44"}, {36, "SLIMJIM"}});
+  auto door = Filled(52, {{4, "3"},
+                          {10, "Jim Slim"},
+                          {18, "600"},
+                          {19, "10"},
+                          {20, "GR"},
+                          {26, "44"},
+                          {36, "SLIMJIM"}});
   f = ParseDoorSys(SplitDropLines(Lines(door, "\r\n"), 52));
   EXPECT_EQ(f.user_number, 44);
   EXPECT_EQ(f.handle, "SLIMJIM");
@@ -101,8 +109,15 @@ TEST(DropFileParsers, EachKindAsTheBbsesWriteIt) {
   EXPECT_EQ(f.handle, "Jim Slim");
   EXPECT_FALSE(f.ansi);
 
-  auto door32 = Filled(11, {{1, "2"}, {2, "-1"}, {4, "ENiGMA 0.0.14"}, {5, "9"}, {6, "Real"},
-                            {7, "Nick"}, {9, "45"}, {10, "1"}, {11, "2"}});
+  auto door32 = Filled(11, {{1, "2"},
+                            {2, "-1"},
+                            {4, "ENiGMA 0.0.14"},
+                            {5, "9"},
+                            {6, "Real"},
+                            {7, "Nick"},
+                            {9, "45"},
+                            {10, "1"},
+                            {11, "2"}});
   f = ParseDoor32Sys(SplitDropLines(Lines(door32), 11));
   EXPECT_EQ(f.comm_type, 2);
   EXPECT_EQ(f.comm_handle, -1);
@@ -163,7 +178,8 @@ TEST(DropFileFinding, Refusals) {
   const Case cases[] = {
       {dir / "missing" / "CHAIN.TXT", "cannot read drop file"},
       {dir / "empty", "no drop file (CHAIN.TXT, DOOR.SYS or DOOR32.SYS) in"},
-      {dir / "dorinfo", "DORINFO1.DEF has no user number; name a CHAIN.TXT, DOOR.SYS or DOOR32.SYS"},
+      {dir / "dorinfo",
+       "DORINFO1.DEF has no user number; name a CHAIN.TXT, DOOR.SYS or DOOR32.SYS"},
       {dir / "DORINFO1.DEF", "DORINFO1.DEF has no user number"},
       {dir / "drop.txt", "is none of CHAIN.TXT, DOOR.SYS or DOOR32.SYS"},
       {dir / "CHAIN.TXT", "is not a regular file"},
@@ -189,7 +205,8 @@ TEST(DropFileReading, UserNumbersThatCannotServeAreRefused) {
       ReadDropFile(dir / "CHAIN.TXT");
       ADD_FAILURE() << "taken";
     } catch (const DropFileError& e) {
-      EXPECT_NE(e.message.find("no usable user number in line 1 of"), std::string::npos) << e.message;
+      EXPECT_NE(e.message.find("no usable user number in line 1 of"), std::string::npos)
+          << e.message;
     }
   }
   WriteFile(dir / "CHAIN.TXT", "32767\nX\n");
@@ -253,9 +270,8 @@ TEST(DropFileReading, AHugeFileIsReadInBoundedMemory) {
             0);
   for (const char* name : {"DOOR.SYS", "DOOR32.SYS"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(PeakGrowthCheck([&] {
-                return ReadDropLines(dir / "bbs" / name, 36)[1].size() == kDropLineCap;
-              }),
+    EXPECT_EQ(PeakGrowthCheck(
+                  [&] { return ReadDropLines(dir / "bbs" / name, 36)[1].size() == kDropLineCap; }),
               0);
   }
 }

@@ -18,15 +18,34 @@ TEST(ParseLineNumber, Conventions) {
     int16_t expected;
   };
   const Case cases[] = {
-      {"5", 5},          {"  12", 12},           {"+7", 7},           {"-3", -3},
-      {"0", 0},          {"007", 7},             {"", 0},             {"   ", 0},
-      {"12 ", 0},        {"1 2", 0},             {"abc", 0},          {"Q", 0},
-      {"Q ", 0},         {"quit", 0},            {"-", 0},            {"+", 0},
-      {"12x", 0},        {"\t5", 0},             {"32767", 32767},    {"-32768", -32768},
-      {"32768", 0},      {"-32769", 0},          {"65536", 0},        {"99999999999999999999", 0},
+      {"5", 5},
+      {"  12", 12},
+      {"+7", 7},
+      {"-3", -3},
+      {"0", 0},
+      {"007", 7},
+      {"", 0},
+      {"   ", 0},
+      {"12 ", 0},
+      {"1 2", 0},
+      {"abc", 0},
+      {"Q", 0},
+      {"Q ", 0},
+      {"quit", 0},
+      {"-", 0},
+      {"+", 0},
+      {"12x", 0},
+      {"\t5", 0},
+      {"32767", 32767},
+      {"-32768", -32768},
+      {"32768", 0},
+      {"-32769", 0},
+      {"65536", 0},
+      {"99999999999999999999", 0},
       {"0000000000000000000042", 42},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseLineNumber(c.line), c.expected) << '"' << c.line << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseLineNumber(c.line), c.expected) << '"' << c.line << '"';
 }
 
 TEST(ParseValueNumber, Conventions) {
@@ -52,7 +71,8 @@ TEST(ParseValueNumber, Conventions) {
       {"", std::nullopt},
       {"    ", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseValueNumber(c.line), c.expected) << '"' << c.line << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseValueNumber(c.line), c.expected) << '"' << c.line << '"';
   EXPECT_TRUE(IsBlankLine(""));
   EXPECT_TRUE(IsBlankLine(" \t "));
   EXPECT_FALSE(IsBlankLine(" x"));

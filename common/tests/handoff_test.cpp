@@ -1,8 +1,7 @@
 #include "common/handoff.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +29,8 @@ TEST(HandOff, LetterIndex) {
 
 TEST(HandOff, NodeNumber) {
   const std::pair<const char*, int16_t> cases[] = {
-      {"123", 123}, {"1", 1}, {"0", 0}, {"00042", 42}, {"32767", 32767}, {"12a", 0},
-      {"", 0},      {"a1", 0}, {"99999", 0}, {"1 2", 0},
+      {"123", 123}, {"1", 1}, {"0", 0},  {"00042", 42}, {"32767", 32767},
+      {"12a", 0},   {"", 0},  {"a1", 0}, {"99999", 0},  {"1 2", 0},
   };
   for (const auto& [node, number] : cases) EXPECT_EQ(NodeNumber(node), number) << node;
 }
@@ -44,13 +43,13 @@ class HandOffTest : public ::testing::Test {
     cfg.DataPath = "C:\\WWIV\\DATA";
     cfg.ArLetter = "C";
     cfg.NetworkNode = "123";
-    session.launcher = FakeLauncher([this](const std::filesystem::path& cwd, std::string_view,
-                                           std::string_view) {
-      seen_cwd = cwd;
-      number_dat = ReadFile(cwd / "NUMBER.DAT");
-      output_before_start = session.out.out;
-      if (remove_number_dat) std::filesystem::remove(cwd / "NUMBER.DAT");
-    });
+    session.launcher =
+        FakeLauncher([this](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+          seen_cwd = cwd;
+          number_dat = ReadFile(cwd / "NUMBER.DAT");
+          output_before_start = session.out.out;
+          if (remove_number_dat) std::filesystem::remove(cwd / "NUMBER.DAT");
+        });
   }
 
   TempDir dir;
@@ -135,15 +134,19 @@ TEST(HandOffNodes, NodesHandingOffAtOnceEachGiveTheProgramTheirOwnNumber) {
     const pid_t pid = fork();
     if (pid == 0) {
       Session s(dir.path());
-      s.launcher = FakeLauncher([&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
-        const std::string bytes = ReadFile(cwd / "NUMBER.DAT");
-        usleep(30'000);
-        const std::string line =
-            (bytes.size() == 6 ? std::to_string(static_cast<uint8_t>(bytes[0])) : std::string("none")) + "\n";
-        const int fd = open(seen.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-        if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
-        close(fd);
-      });
+      s.launcher =
+          FakeLauncher([&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+            const std::string bytes = ReadFile(cwd / "NUMBER.DAT");
+            usleep(30'000);
+            const std::string line =
+                (bytes.size() == 6 ? std::to_string(static_cast<uint8_t>(bytes[0]))
+                                   : std::string("none")) +
+                "\n";
+            const int fd = open(seen.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+            if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+              _exit(3);
+            close(fd);
+          });
       Console con(s.ctx);
       ConfigRecord cfg;
       cfg.GamePath = ".";

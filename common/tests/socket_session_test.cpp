@@ -37,9 +37,11 @@ Session SessionFor(const std::vector<std::string>& args, const std::filesystem::
   return SessionFromCommandLine(std::get<CommandLine>(parsed), cwd);
 }
 
-void WriteDoor32(const std::filesystem::path& file, const std::string& comm_type, const std::string& handle) {
-  testing::WriteFile(file, comm_type + "\r\n" + handle +
-                               "\r\n38400\r\nSome BBS\r\n9\r\nReal Name\r\nHANDLE\r\n10\r\n30\r\n1\r\n2\r\n");
+void WriteDoor32(const std::filesystem::path& file, const std::string& comm_type,
+                 const std::string& handle) {
+  testing::WriteFile(
+      file, comm_type + "\r\n" + handle +
+                "\r\n38400\r\nSome BBS\r\n9\r\nReal Name\r\nHANDLE\r\n10\r\n30\r\n1\r\n2\r\n");
 }
 
 TEST(SocketSession, Door32CommType2TakesTheSocketOnlyWhenItIsOne) {
@@ -81,9 +83,11 @@ TEST(SocketSession, SocketOptionNamesTheLineAndIsHandedOn) {
 
   // Over a DOOR32.SYS that says standard input and output, the option wins.
   WriteDoor32(dir / "DOOR32.SYS", "2", "-1");
-  EXPECT_EQ(SessionFor({"-D", (dir / "DOOR32.SYS").string(), "--socket=" + socket}, dir.path()).socket_fd,
-            fds.sockets[1]);
-  const std::vector<std::string> stdio_args = SessionArguments(SessionFor({"--colour", "ansi"}, dir.path()), std::nullopt);
+  EXPECT_EQ(
+      SessionFor({"-D", (dir / "DOOR32.SYS").string(), "--socket=" + socket}, dir.path()).socket_fd,
+      fds.sockets[1]);
+  const std::vector<std::string> stdio_args =
+      SessionArguments(SessionFor({"--colour", "ansi"}, dir.path()), std::nullopt);
   EXPECT_EQ(std::count(stdio_args.begin(), stdio_args.end(), "--socket"), 0);
 }
 

@@ -51,8 +51,8 @@ struct GameDir {
     testing::WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
   }
   void WriteChain(int16_t user, std::string_view name) {
-    testing::WriteFile(dir / "CHAIN.TXT", std::to_string(user) + "\n" + std::string(name) +
-                                              "\nreal name\n");
+    testing::WriteFile(dir / "CHAIN.TXT",
+                       std::to_string(user) + "\n" + std::string(name) + "\nreal name\n");
   }
   std::filesystem::path CharFile() const { return dir / ("G" + cfg.NetworkNode + ".DAT"); }
   void WriteRecords(const std::vector<CharacterRecord>& records) {

@@ -11,14 +11,13 @@ namespace {
 
 using testing::ReadFile;
 
-const std::string kMenu =
-    std::string(
-        "^C2<^C3C^C2>^C1reate stats  Re^C2<^C3n^C2>^C1ame Character ^C2<^C3B^C2>^C1uy/sell Skills "
-        "^C2<^C3A^C2>^C1ge\r\n"
-        "^C2<^C3W^C2>^C1eight        ^C2<^C3H^C2>^C1eight           ^C2<^C3R^C2>^C1ace            "
-        "^C2<^C3M^C2>^C1ore\r\n"
-        "^C2<^C3S^C2>^C1ave and quit ^C2<^C3Q^C2>^C1uit and abort\r\n"
-        "^C5Choice> "_w);
+const std::string kMenu = std::string(
+    "^C2<^C3C^C2>^C1reate stats  Re^C2<^C3n^C2>^C1ame Character ^C2<^C3B^C2>^C1uy/sell Skills "
+    "^C2<^C3A^C2>^C1ge\r\n"
+    "^C2<^C3W^C2>^C1eight        ^C2<^C3H^C2>^C1eight           ^C2<^C3R^C2>^C1ace            "
+    "^C2<^C3M^C2>^C1ore\r\n"
+    "^C2<^C3S^C2>^C1ave and quit ^C2<^C3Q^C2>^C1uit and abort\r\n"
+    "^C5Choice> "_w);
 const std::string kScold =
     std::string("\r\n^C6Come on! Quit being a dwebe! Press the right keys!^C2\r\n^C3[PAUSE]"_w);
 const std::string kEnd = std::string("^C0"_w) + "\r\n";
@@ -80,7 +79,7 @@ TEST(ChargenMenu, WrongKeysScoldAndThePauseKeyIsNotACommand) {
       {"escape", "\x1b", "\x1b"},
       {"letter", "z", "Z"},
       {"cursor key Delete", "\x1b[3~", std::string(1, '\0')},  // its scan code is 'S'
-      {"cursor key PgDn", "\x1b[6~", std::string(1, '\0')},   // its scan code is 'Q'
+      {"cursor key PgDn", "\x1b[6~", std::string(1, '\0')},    // its scan code is 'Q'
   };
   for (const auto& c : cases) {
     GameDir g(5);
@@ -107,8 +106,8 @@ TEST(ChargenMenu, MoreSwitchesPagesAndThePageStaysAcrossCommands) {
   const std::string skills = Page(g.cfg, rec, true);
   rec.Age = 30;
   EXPECT_EQ(out, first + kMenu + Echo('M') + skills + kMenu + Echo('A') + age_prompt +
-                     Page(g.cfg, rec, true) + kMenu + Echo('M') + Page(g.cfg, rec, false) +
-                     kMenu + Echo('Q') + kEnd);
+                     Page(g.cfg, rec, true) + kMenu + Echo('M') + Page(g.cfg, rec, false) + kMenu +
+                     Echo('Q') + kEnd);
 }
 
 TEST(ChargenMenu, LowerCaseCommandsWork) {

@@ -1,10 +1,9 @@
 // The built programs in a temporary game directory, talking through pipes.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "common/wwiv.h"
 #include "creator/tests/chargen_fixture.h"
@@ -92,14 +91,16 @@ struct LinkedGameDir : GameDir {
   uint16_t ArOf(int user) const {
     const std::string list = ReadFile(dir / "DATA" / "USER.LST");
     const size_t at = static_cast<size_t>(user) * 1024 + 706;
-    return static_cast<uint16_t>(static_cast<uint8_t>(list[at]) | static_cast<uint8_t>(list[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(list[at]) | static_cast<uint8_t>(list[at + 1])
+                                                                      << 8);
   }
 };
 
 TEST(ChargenEndToEnd, SavesACharacterAndGrantsTheLetter) {
   LinkedGameDir g;
-  const ProgramRun run =
-      RunThroughPipes(Built("chargen"), g.dir.path(), "nCalamity Jane\ra28\rcs10\rqr3" "4\rs");
+  const ProgramRun run = RunThroughPipes(Built("chargen"), g.dir.path(),
+                                         "nCalamity Jane\ra28\rcs10\rqr3"
+                                         "4\rs");
   ASSERT_EQ(run.code, 0) << run.out;
   EXPECT_TRUE(run.out.ends_with(std::string("^C7S\r\n^C2Saving Record.....\r\n^C0\r\n"_w)));
   ASSERT_EQ(g.RecordCountInFile(), 1u);

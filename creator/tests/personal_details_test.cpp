@@ -22,9 +22,8 @@ TEST(PersonalDetails, TextFieldsPromptsAndCapacities) {
        std::string("\x1b[2J   \r\n^C1Enter a height for your character.^C7\r\n"_w), 255},
   };
   for (const auto& c : cases) {
-    for (const std::string& typed :
-         {std::string("Wild Bill"), std::string("180 lbs and a bit"), std::string(40, 'x'),
-          std::string(255, 'y'), std::string()}) {
+    for (const std::string& typed : {std::string("Wild Bill"), std::string("180 lbs and a bit"),
+                                     std::string(40, 'x'), std::string(255, 'y'), std::string()}) {
       CommandSession t(typed + "\r");
       CharacterRecord rec = DefaultCharacter(1);
       rec.*c.field = "old value";

@@ -62,8 +62,22 @@ TEST(ChooseRace, EachRaceFromANewCharacter) {
   };
   const Case cases[] = {
       {"1", 0, "American", "English", "", 300, {0, 0}},
-      {"2" "11\r", 1, "Sioux", "", "Sioux", 260, {3, 15}},
-      {"3" "1\r", 2, "Half-Apache", "English", "Apache", 260, {3, 15}},
+      {"2"
+       "11\r",
+       1,
+       "Sioux",
+       "",
+       "Sioux",
+       260,
+       {3, 15}},
+      {"3"
+       "1\r",
+       2,
+       "Half-Apache",
+       "English",
+       "Apache",
+       260,
+       {3, 15}},
       {"4", 3, "Mexican", "", "Spanish", 280, {1, 7}},
       {"5", 4, "Half-Mexican", "English", "Spanish", 280, {1, 7}},
   };
@@ -96,7 +110,9 @@ TEST(ChooseRace, UndoingARace) {
   // Every other key undoes the race the same way, Escape and a cursor key too.
   for (const std::string key : {"\x1b", "9", "0", "x", "\x1b[A"}) {
     CharacterRecord r = DefaultCharacter(1);
-    Choose(r, "3" "6\r");
+    Choose(r,
+           "3"
+           "6\r");
     Choose(r, key);
     EXPECT_EQ(Bytes(r), Bytes(fresh));
   }
@@ -110,12 +126,15 @@ TEST(ChooseRace, CashOnUndo) {
     int16_t expect;
   };
   const Case cases[] = {
-      {"Mexican", 150, "1", 150},          // changed cash stays
-      {"Mexican", 150, "2" "3\r", 260},    // a new Indian gets 260 whatever
-      {"Mexican", 260, "1", 300},          // 260 on any race but American counts as Indian cash
+      {"Mexican", 150, "1", 150},  // changed cash stays
+      {"Mexican", 150,
+       "2"
+       "3\r",
+       260},                       // a new Indian gets 260 whatever
+      {"Mexican", 260, "1", 300},  // 260 on any race but American counts as Indian cash
       {"Half-Mexican", 280, "1", 300},
       {"Cheyenne", 260, "1", 300},
-      {"Half-Crow", 280, "1", 280},        // 280 only counts for the Mexican races
+      {"Half-Crow", 280, "1", 280},  // 280 only counts for the Mexican races
       {"American", 260, "1", 260},
       {"Mexican", 280, "4", 280},
   };
@@ -133,7 +152,9 @@ TEST(ChooseRace, BoughtSkillsBecomeNaturalAndAreLostWithTheRace) {
   rec.SkillStatus[3] = 1;  // Archery bought and raised to 3: 150 points spent
   rec.SkillBonus[3] = 3;
   rec.SkillPoints = 850;
-  Choose(rec, "3" "2\r");
+  Choose(rec,
+         "3"
+         "2\r");
   EXPECT_EQ(rec.SkillPoints, 950);  // the price of the skill comes back
   EXPECT_EQ(rec.SkillStatus[3], 2);
   EXPECT_EQ(rec.SkillBonus[3], 3);
@@ -141,7 +162,9 @@ TEST(ChooseRace, BoughtSkillsBecomeNaturalAndAreLostWithTheRace) {
   EXPECT_EQ(rec.SkillBonus[15], 1);
 
   // Same race again: the levels fall back to 1.
-  Choose(rec, "3" "2\r");
+  Choose(rec,
+         "3"
+         "2\r");
   EXPECT_EQ(rec.SkillBonus[3], 1);
   EXPECT_EQ(rec.SkillPoints, 950);
 
@@ -183,7 +206,9 @@ TEST(ChooseRace, RefundStopsAt32767) {
 
 TEST(ChooseRace, ScreensAndTheTribeLoop) {
   CharacterRecord rec = DefaultCharacter(1);
-  const std::string out = Choose(rec, "2" "0\r12\rabc\r\r 11 \r-1\r7\r");
+  const std::string out = Choose(rec,
+                                 "2"
+                                 "0\r12\rabc\r\r 11 \r-1\r7\r");
   EXPECT_EQ(rec.Race, "Kiowa");
   const std::string race_screen = std::string(
       "\x1b[2J\r\n^C31:^C2 American\r\n^C32:^C2 Indian\r\n^C33:^C2 Half-Indian\r\n"

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <map>
 
@@ -77,7 +76,8 @@ TEST(SaveCharacter, RecordReadAndWrittenBackKeepsEveryByte) {
   rec.SpecialItems[2] = "lucky coin";
   RecordBytes bytes = EncodeCharacter(rec);
   // Bytes past the strings' lengths, as an older program may have left them.
-  for (size_t at : {2 + 1 + 8 + 3, 33 + 1 + 3 + 10, 80 + 1 + 10 + 200, 966 + 256 + 1 + 50, 1614 + 30}) {
+  for (size_t at :
+       {2 + 1 + 8 + 3, 33 + 1 + 3 + 10, 80 + 1 + 10 + 200, 966 + 256 + 1 + 50, 1614 + 30}) {
     bytes[at] = static_cast<uint8_t>(0xA0 + at % 50);
   }
   const std::string stored(bytes.begin(), bytes.end());
@@ -225,7 +225,8 @@ TEST(SaveCharacter, ConcurrentSavesOfNewCharacters) {
       cfg.UseAr = 1;
       const auto cfg_bytes = EncodeConfig(cfg);
       WriteFile(node / "DWX.CFG", std::string(cfg_bytes.begin(), cfg_bytes.end()));
-      WriteFile(node / "CHAIN.TXT", std::to_string(100 + i) + "\nSAVER " + std::to_string(i) + "\n");
+      WriteFile(node / "CHAIN.TXT",
+                std::to_string(100 + i) + "\nSAVER " + std::to_string(i) + "\n");
     }
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
@@ -261,7 +262,8 @@ TEST(SaveCharacter, ConcurrentSavesOfNewCharacters) {
     std::map<int, int> seen;
     for (size_t i = 0; i < count; ++i) {
       RecordBytes rb{};
-      std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(i * kRecordSize), kRecordSize, rb.begin());
+      std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(i * kRecordSize), kRecordSize,
+                  rb.begin());
       const CharacterRecord rec = DecodeCharacter(rb);
       ++seen[rec.UserNumber];
       if (rec.UserNumber >= 100) {

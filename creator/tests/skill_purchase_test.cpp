@@ -33,15 +33,21 @@ TEST(BuySellSkills, ScreenAndFirstPurchase) {
   EXPECT_EQ(rec.SkillPoints, 850);
   const std::string screen_head = std::string(
       "\x1b[2J"
-      "^C3 1:^C2 Agriculture   ^C3 2:^C2 Ambidexterity  ^C3 3:^C2 Archery        ^C3 4:^C2 Black Smithing\r\n"
-      "^C3 5:^C2 Climbing      ^C3 6:^C2 Con            ^C3 7:^C2 Cow Hand       ^C3 8:^C2 Demolitions\r\n"
-      "^C3 9:^C2 First Aid     ^C310:^C2 Gambling       ^C311:^C2 Hand Guns      ^C312:^C2 Hand-to-Hand Combat\r\n"
+      "^C3 1:^C2 Agriculture   ^C3 2:^C2 Ambidexterity  ^C3 3:^C2 Archery        ^C3 4:^C2 Black "
+      "Smithing\r\n"
+      "^C3 5:^C2 Climbing      ^C3 6:^C2 Con            ^C3 7:^C2 Cow Hand       ^C3 8:^C2 "
+      "Demolitions\r\n"
+      "^C3 9:^C2 First Aid     ^C310:^C2 Gambling       ^C311:^C2 Hand Guns      ^C312:^C2 "
+      "Hand-to-Hand Combat\r\n"
       "^C313:^C2 Horsemanship  ^C314:^C2 Horse Riding   ^C315:^C2 Indian Customs ^C316:^C2 Law\r\n"
-      "^C317:^C2 Leadership    ^C318:^C2 Lockpicking/   ^C319:^C2 Perception     ^C320:^C2 QuickDraw\r\n"
+      "^C317:^C2 Leadership    ^C318:^C2 Lockpicking/   ^C319:^C2 Perception     ^C320:^C2 "
+      "QuickDraw\r\n"
       "^C2                      Safecracking\r\n"
-      "^C321:^C2 Reading and   ^C322:^C2 Rifles and     ^C323:^C2 Seduction      ^C324:^C2 Stealth\r\n"
+      "^C321:^C2 Reading and   ^C322:^C2 Rifles and     ^C323:^C2 Seduction      ^C324:^C2 "
+      "Stealth\r\n"
       "^C2    Writing           Shotguns\r\n"
-      "^C325:^C2 Survival      ^C326:^C2 Swimming       ^C327:^C2 Teamster       ^C328:^C2 Tracking\r\n"
+      "^C325:^C2 Survival      ^C326:^C2 Swimming       ^C327:^C2 Teamster       ^C328:^C2 "
+      "Tracking\r\n"
       "  \r\n"
       "^C1You have^C7 "_w);
   const std::string screen_tail = std::string(
@@ -58,7 +64,7 @@ struct SkillCase {
   int16_t status, level, points;  // skill 5 before
   std::string input;              // after the skill number's line
   int16_t expect_status, expect_level, expect_points;
-  std::string message;            // written somewhere on the way, "" for none expected
+  std::string message;  // written somewhere on the way, "" for none expected
 };
 
 void RunCases(const std::vector<SkillCase>& cases) {
@@ -85,18 +91,31 @@ const std::string kLevelQuestion = Msg("\r\n^C1What Skill Level?^C7"_w);
 TEST(BuySellSkills, Purchases) {
   RunCases({
       {"level 13 with 1000 points", 0, 0, 1000, "13\r", 1, 13, 0, ""},
-      {"level 14 refused, level 1 kept", 0, 0, 1000, "14\r" "x", 1, 1, 900,
-       Msg("\r\n^C6You do not have enough points for that skill level!^C1"_w) + kPause},
-      {"very large level", 0, 0, 1000, "300\r" "x", 1, 1, 900, ""},
-      {"largest level with the most points", 0, 0, 32767, "32767\r" "x", 1, 1, 32667,
-       "enough points for that skill level"},
+      {"level 14 refused, level 1 kept", 0, 0, 1000,
+       "14\r"
+       "x",
+       1, 1, 900, Msg("\r\n^C6You do not have enough points for that skill level!^C1"_w) + kPause},
+      {"very large level", 0, 0, 1000,
+       "300\r"
+       "x",
+       1, 1, 900, ""},
+      {"largest level with the most points", 0, 0, 32767,
+       "32767\r"
+       "x",
+       1, 1, 32667, "enough points for that skill level"},
       {"too few for a new skill", 0, 0, 99, "x", 0, 0, 99,
        Msg("\r\n^C6You do not have enough for a new skill."_w) + kPause + "\x1b[2J"},
       {"exactly enough for a new skill", 0, 0, 100, "1\r", 1, 1, 0, ""},
-      {"level below 1 keeps the new skill", 0, 0, 1000, "0\r" "x", 1, 1, 900,
-       Msg("\r\n^C6Must be 1 or higher!^C1"_w) + kPause},
-      {"a level that is no number", 0, 0, 1000, "three\r" "x", 1, 1, 900, "Must be 1 or higher!"},
-      {"level 1 on level 1: nothing", 0, 0, 1000, "1\r", 1, 1, 900, kLevelQuestion + "1\r\n\x1b[2J"},
+      {"level below 1 keeps the new skill", 0, 0, 1000,
+       "0\r"
+       "x",
+       1, 1, 900, Msg("\r\n^C6Must be 1 or higher!^C1"_w) + kPause},
+      {"a level that is no number", 0, 0, 1000,
+       "three\r"
+       "x",
+       1, 1, 900, "Must be 1 or higher!"},
+      {"level 1 on level 1: nothing", 0, 0, 1000, "1\r", 1, 1, 900,
+       kLevelQuestion + "1\r\n\x1b[2J"},
   });
 }
 
@@ -106,10 +125,16 @@ TEST(BuySellSkills, RaisesAndSales) {
       {"sale on capital Y", 1, 1, 10, "Y", 0, 0, 110, ""},
       {"sale stops at 32767", 1, 10, 32700, "y", 0, 0, 32767, ""},
       {"no sale, then a raise", 1, 2, 100, "n4\r", 1, 4, 30, kSaleQuestion + kLevelQuestion},
-      {"the current level again", 1, 3, 100, "n3\r" "x", 1, 3, 100,
-       Msg("\r\n^C6You already have it at that skill level!^C1"_w) + kPause},
-      {"a lower level", 1, 3, 100, "n2\r" "x", 1, 3, 100,
-       "2\r\n" + Msg("^C6You must sell that skill in order to get it at a lower skill bonus value.^C1"_w) +
+      {"the current level again", 1, 3, 100,
+       "n3\r"
+       "x",
+       1, 3, 100, Msg("\r\n^C6You already have it at that skill level!^C1"_w) + kPause},
+      {"a lower level", 1, 3, 100,
+       "n2\r"
+       "x",
+       1, 3, 100,
+       "2\r\n" +
+           Msg("^C6You must sell that skill in order to get it at a lower skill bonus value.^C1"_w) +
            kPause},
       {"a natural skill is never sold, but raised", 2, 1, 100, "2\r", 2, 2, 80,
        Msg("\r\n^C6You already have that skill, and may not get rid of it."_w) + kLevelQuestion},

@@ -6,21 +6,25 @@
 namespace dwx::chargen_test {
 namespace {
 
-const std::string kOutOfRange = std::string("^C6You cannot have any stat higher that 15.^C1"_w) + "\r\n";
+const std::string kOutOfRange =
+    std::string("^C6You cannot have any stat higher that 15.^C1"_w) + "\r\n";
 const std::string kTooFewPoints =
     std::string("^C6You do not have that many generation points left.^C1"_w) + "\r\n";
 
 std::string Screen(int s, int a, int c, int i, int h, int points) {
-  auto row = [](std::string_view label, int v) { return std::string(label) + std::to_string(v) + "\r\n"; };
+  auto row = [](std::string_view label, int v) {
+    return std::string(label) + std::to_string(v) + "\r\n";
+  };
   return "\x1b[2J  \r\n" + row("^C3Strength     :^C2 "_w, s) + row("^C3Agility      :^C2 "_w, a) +
          row("^C3Concentration:^C2 "_w, c) + row("^C3Intelligence :^C2 "_w, i) +
-         row("^C3Charisma     :^C2 "_w, h) + "   \r\n" +
-         std::string("^C1You have^C7 "_w) + std::to_string(points) +
-         std::string("^C1 generation points left.\r\n"
-                     "  \r\n"
-                     "^C2<^C3S^C2>^C1trength ^C2<^C3A^C2>^C1gility ^C2<^C3C^C2>^C1oncentration "
-                     "^C2<^C3I^C2>^C1ntelligence\r\n"
-                     "^C1C^C2<^C3h^C2>^C1arisma ^C2<^C3Q^C2>^C1uit\r\n"_w);
+         row("^C3Charisma     :^C2 "_w, h) + "   \r\n" + std::string("^C1You have^C7 "_w) +
+         std::to_string(points) +
+         std::string(
+             "^C1 generation points left.\r\n"
+             "  \r\n"
+             "^C2<^C3S^C2>^C1trength ^C2<^C3A^C2>^C1gility ^C2<^C3C^C2>^C1oncentration "
+             "^C2<^C3I^C2>^C1ntelligence\r\n"
+             "^C1C^C2<^C3h^C2>^C1arisma ^C2<^C3Q^C2>^C1uit\r\n"_w);
 }
 
 std::string Ask(std::string_view stat, std::string_view typed) {
@@ -81,7 +85,10 @@ TEST(GenerateStats, RulesOfOneStatistic) {
 TEST(GenerateStats, KeysAndTextThatIsNoNumber) {
   // Lower-case keys, H for Charisma, a wrong key with its pause (the key at the pause is not
   // taken), and a value typed as text before the number.
-  CommandSession t("hxy\r7\rx" "s" "s3\rc2\ra2\rQ");
+  CommandSession t(
+      "hxy\r7\rx"
+      "s"
+      "s3\rc2\ra2\rQ");
   CharacterRecord rec = DefaultCharacter(1);
   GenerateStats(t.con, rec);
   EXPECT_EQ(rec.Charisma, 7);
@@ -90,8 +97,9 @@ TEST(GenerateStats, KeysAndTextThatIsNoNumber) {
   EXPECT_EQ(rec.Agility, 2);
   EXPECT_EQ(rec.GenerationPoints, 40 - 6 - 2 - 1 - 1);
   const std::string& out = t.Output();
-  EXPECT_NE(out.find("xy\r\n" + std::string("^C6That is not a number. Try again.^C1"_w) + "\r\n7\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("xy\r\n" + std::string("^C6That is not a number. Try again.^C1"_w) + "\r\n7\r\n"),
+      std::string::npos);
   EXPECT_NE(out.find(std::string("\r\n^C6Press the right keys dummy!^C1\r\n^C3[PAUSE]\x1b[2J"_w)),
             std::string::npos);
 }

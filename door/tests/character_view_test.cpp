@@ -24,11 +24,13 @@ TEST(DoorCharacterView, DefaultCharacterPagesWithPauses) {
   EXPECT_EQ(RunGuarded(s.ctx, RunDoor), kExitNormal);
   const std::string out = s.Output();
 
-  const std::string view = Between(out, "^C5Choice> ^C3View your Character"_w, "\x1b[2J\r\n\r\n\r\n\r\n\r\n");
+  const std::string view =
+      Between(out, "^C5Choice> ^C3View your Character"_w, "\x1b[2J\r\n\r\n\r\n\r\n\r\n");
   // Three pages, each starting with a clear screen; the pages keep their pauses.
   ASSERT_EQ(view.rfind("\x1b[2J", 0), 0u) << view;
-  EXPECT_NE(view.find("^C3User Number:^C2 5^C3 ^C3User Name:^C2 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\r\n"_w),
-            std::string::npos);
+  EXPECT_NE(
+      view.find("^C3User Number:^C2 5^C3 ^C3User Name:^C2 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\r\n"_w),
+      std::string::npos);
   EXPECT_NE(view.find("^C3Damage Points:^C2 3 "_w), std::string::npos);
   EXPECT_NE(view.find("^C3Languages: ^C2English^C2.\r\n\r\n^C3[Pause]\r\n\x1b[2J"_w),
             std::string::npos);

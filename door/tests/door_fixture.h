@@ -58,7 +58,8 @@ inline std::string MainMenu() {
 }
 
 inline std::string QuitBytes() {
-  return std::string("^C3Quit Back to Test BBS\r\n^C7Please Wait.....loading Test BBS^C0\r\n\r\n"_w);
+  return std::string(
+      "^C3Quit Back to Test BBS\r\n^C7Please Wait.....loading Test BBS^C0\r\n\r\n"_w);
 }
 
 inline const std::string kPause = std::string("^C3[PAUSE]"_w);

@@ -17,7 +17,8 @@ TEST(DoorHelpTexts, TwelveTextsWithCrLfLinesWithin79Columns) {
     ASSERT_FALSE(text.empty());
     ASSERT_TRUE(text.ends_with("\r\n"));
     size_t start = 0, line_no = 1;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++line_no) {
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos;
+         start = end + 2, ++line_no) {
       const std::string line = text.substr(start, end - start);
       size_t columns = 0;
       for (size_t i = 0; i < line.size(); ++i) {

@@ -12,19 +12,20 @@ std::string HelpMenu() {
   return "\x1b[2J\r\n\r\n"s +
          std::string("             ^C1Dustwhistler Role Playing Adventure Help Files\r\n"_w) +
          "\r\n\r\n\r\n\r\n" +
-         std::string("                  ^C2 1: ^C3Introduction\r\n"
-                     "                  ^C2 2: ^C3Creating A Character\r\n"
-                     "                  ^C2 3: ^C3Skills\r\n"
-                     "                  ^C2 4: ^C3Combat And Healing\r\n"
-                     "                  ^C2 5: ^C3Gambling\r\n"
-                     "                  ^C2 6: ^C3Skill Points and Character Growth\r\n"
-                     "                  ^C2 7: ^C3Weapons\r\n"
-                     "                  ^C2 8: ^C3Equipment and Supplies\r\n"
-                     "                  ^C2 9: ^C3Indians\r\n"
-                     "                  ^C210: ^C3Non-Player-Charcters\r\n"
-                     "                  ^C211: ^C3Encounters\r\n"
-                     "                  ^C212: ^C3Appendix\r\n"
-                     "                  ^C213: ^C3Return to Main Menu\r\n"_w) +
+         std::string(
+             "                  ^C2 1: ^C3Introduction\r\n"
+             "                  ^C2 2: ^C3Creating A Character\r\n"
+             "                  ^C2 3: ^C3Skills\r\n"
+             "                  ^C2 4: ^C3Combat And Healing\r\n"
+             "                  ^C2 5: ^C3Gambling\r\n"
+             "                  ^C2 6: ^C3Skill Points and Character Growth\r\n"
+             "                  ^C2 7: ^C3Weapons\r\n"
+             "                  ^C2 8: ^C3Equipment and Supplies\r\n"
+             "                  ^C2 9: ^C3Indians\r\n"
+             "                  ^C210: ^C3Non-Player-Charcters\r\n"
+             "                  ^C211: ^C3Encounters\r\n"
+             "                  ^C212: ^C3Appendix\r\n"
+             "                  ^C213: ^C3Return to Main Menu\r\n"_w) +
          "\r\n" + std::string("^C5Choice> "_w);
 }
 
@@ -62,7 +63,9 @@ class DoorHelp : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteGameDir(dir.path());
-    testing::WriteFile(dir / "dwx3.txt", "\x03" "2Skills\r\nLine two\r\n");
+    testing::WriteFile(dir / "dwx3.txt",
+                       "\x03"
+                       "2Skills\r\nLine two\r\n");
     testing::WriteFile(dir / "appendix.txt", "Appendix\r\n");
   }
   // The door's output from the help menu on, for one typed choice followed by the given bursts.
@@ -85,7 +88,9 @@ TEST_F(DoorHelp, ChoicesByTheirDigits) {
     std::string shown;  // after the echo, up to the next help menu
   };
   const Case cases[] = {
-      {"3", Listed({"\x03" "2Skills", "Line two"})},  // colour codes pass through unchanged
+      {"3", Listed({"\x03"
+                    "2Skills",
+                    "Line two"})},  // colour codes pass through unchanged
       {"x1 2", Listed({"Appendix"})},
       {"03", kMissing},  // dwx03.txt, not dwx3.txt
       {"4", kMissing},
@@ -118,8 +123,10 @@ TEST_F(DoorHelp, EnterOfEveryFormListsTheWholeFile) {
     const std::string out = run.Run(dir.path());
     EXPECT_EQ(run.code, kExitNormal);
     EXPECT_EQ(out, MainMenu() + std::string("^C3View the Docs"_w) + HelpMenu() + "3" + kEnter +
-                       Listed({"\x03" "2Skills", "Line two"}) + HelpMenu() + "13\r\n" +
-                       MainMenu() + QuitBytes());
+                       Listed({"\x03"
+                               "2Skills",
+                               "Line two"}) +
+                       HelpMenu() + "13\r\n" + MainMenu() + QuitBytes());
   }
 }
 
@@ -145,7 +152,9 @@ TEST_F(DoorHelp, LineEndsLongLinesAndEndOfFile) {
       {"one\r\n\r\ntwo", Listed({"one", "", "two"})},
       {"old\rmac\r\n", Listed({"old", "mac"})},
       {long_line + "\r\nnext\r\n", Listed({std::string(255, 'a'), "next"})},
-      {"text\r\n\x1a" "after the end\r\n", Listed({"text"})},
+      {"text\r\n\x1a"
+       "after the end\r\n",
+       Listed({"text"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

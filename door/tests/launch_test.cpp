@@ -15,8 +15,14 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {'1', "\x03" "3Modify/Update/Create a Character", "chargen.exe", "Chargen.exe"},
-    {'2', "\x03" "3Enter The Dustwhistler Trading Post", "Barter.EXE", "Barter.exe"},
+    {'1',
+     "\x03"
+     "3Modify/Update/Create a Character",
+     "chargen.exe", "Chargen.exe"},
+    {'2',
+     "\x03"
+     "3Enter The Dustwhistler Trading Post",
+     "Barter.EXE", "Barter.exe"},
 };
 
 TEST(DoorLaunch, AbsentProgramIsReported) {
@@ -27,8 +33,8 @@ TEST(DoorLaunch, AbsentProgramIsReported) {
     testing::Session s(dir.path(), std::string(1, p.key) + "x5");
     EXPECT_EQ(RunGuarded(s.ctx, RunDoor), kExitNormal);
     EXPECT_EQ(s.Output(), MainMenu() + p.echo + "\r\n" +
-                              std::string("^C1File not found..Please inform SysOp.\r\n"_w) + kPause +
-                              MainMenu() + QuitBytes());
+                              std::string("^C1File not found..Please inform SysOp.\r\n"_w) +
+                              kPause + MainMenu() + QuitBytes());
     EXPECT_TRUE(s.launcher.starts.empty());
   }
 }
@@ -41,11 +47,11 @@ TEST(DoorLaunch, RecordWrittenByTheProgramShowsAfterwards) {
     testing::WriteFile(dir / p.file, "");
     testing::Session s(dir.path(), std::string(1, p.key) + "3   5");
     std::string seen_before_start;
-    s.launcher = FakeLauncher([&](const std::filesystem::path& cwd, std::string_view,
-                                  std::string_view) {
-      seen_before_start = s.out.out;  // what reached the caller before the program started
-      testing::WriteFile(cwd / "G7.DAT", RecordBytes(CallerWithCash(1234)));
-    });
+    s.launcher =
+        FakeLauncher([&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+          seen_before_start = s.out.out;  // what reached the caller before the program started
+          testing::WriteFile(cwd / "G7.DAT", RecordBytes(CallerWithCash(1234)));
+        });
     EXPECT_EQ(RunGuarded(s.ctx, RunDoor), kExitNormal);
     ASSERT_EQ(s.launcher.starts.size(), 1u);
     EXPECT_EQ(s.launcher.starts[0].program, p.run);
@@ -64,11 +70,12 @@ TEST(DoorLaunch, RecordRemovedByTheProgramGivesTheDefaultAgain) {
   testing::WriteFile(dir / "CHARGEN.EXE", "");
   testing::WriteFile(dir / "G7.DAT", RecordBytes(CallerWithCash(999)));
   testing::Session s(dir.path(), "13   5");
-  s.launcher = FakeLauncher([](const std::filesystem::path& cwd, std::string_view, std::string_view) {
-    CharacterRecord freed = CallerWithCash(999);
-    freed.UserNumber = 0;
-    testing::WriteFile(cwd / "G7.DAT", RecordBytes(freed));
-  });
+  s.launcher =
+      FakeLauncher([](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+        CharacterRecord freed = CallerWithCash(999);
+        freed.UserNumber = 0;
+        testing::WriteFile(cwd / "G7.DAT", RecordBytes(freed));
+      });
   EXPECT_EQ(RunGuarded(s.ctx, RunDoor), kExitNormal);
   const std::string out = s.Output();
   EXPECT_EQ(out.find("^C3Cash:^C2 999 "_w), std::string::npos);
@@ -88,7 +95,8 @@ TEST(DoorLaunch, AProgramEndedByAHangUpIdlenessOrTimeEndsTheDoorAtOnce) {
       const bool ends = code == kExitHangup || code == kExitTimeUp;
       EXPECT_EQ(RunGuarded(s.ctx, RunDoor), ends ? code : kExitNormal);
       // Said goodbye already: not a byte more, not a menu, not a wait.
-      EXPECT_EQ(s.Output(), ends ? MainMenu() + p.echo : MainMenu() + p.echo + MainMenu() + QuitBytes());
+      EXPECT_EQ(s.Output(),
+                ends ? MainMenu() + p.echo : MainMenu() + p.echo + MainMenu() + QuitBytes());
       EXPECT_EQ(s.in.Remaining(), ends ? 1u : 0u);
     }
   }
@@ -113,8 +121,9 @@ TEST(DoorLaunch, ProgramsGetTheDoorsSessionWithTheTimeThatIsLeft) {
   ASSERT_EQ(s.launcher.starts.size(), 1u);
   EXPECT_EQ(s.launcher.starts[0].command_line, "");
   EXPECT_EQ(s.launcher.starts[0].args,
-            (std::vector<std::string>{"-D", (dir / "node 3" / "DOOR32.SYS").string(), "--colour", "ansi",
-                                      "--charset", "cp437", "--time-left", "18.8000"}));  // 2 s of title, 70 at the menu
+            (std::vector<std::string>{"-D", (dir / "node 3" / "DOOR32.SYS").string(), "--colour",
+                                      "ansi", "--charset", "cp437", "--time-left",
+                                      "18.8000"}));  // 2 s of title, 70 at the menu
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(DoorMenu, DrawsMenuAndQuitsBackToBbs) {
 TEST(DoorMenu, WrongKeysScoldAndRedraw) {
   testing::TempDir dir;
   WriteGameDir(dir.path());
-  const std::string scold = "\r\n"s + std::string("^C6Come On! Press the right keys!\r\n"_w) + kPause;
+  const std::string scold =
+      "\r\n"s + std::string("^C6Come On! Press the right keys!\r\n"_w) + kPause;
   // Each entry is the wrong key and the key taken by the pause.
   for (std::string keys : {"x ", "q5", "a ", "0 ", "6 ", "\r ", "\x1b ", "\x1b[A", "\x1b[21~"}) {
     SCOPED_TRACE(keys);

@@ -23,7 +23,8 @@ bool WaitForFile(const std::filesystem::path& path, int timeout_ms = 10000) {
   return false;
 }
 
-bool WaitForText(const std::filesystem::path& path, const std::string& text, int timeout_ms = 10000) {
+bool WaitForText(const std::filesystem::path& path, const std::string& text,
+                 int timeout_ms = 10000) {
   for (int waited = 0; waited < timeout_ms; waited += 50) {
     if (testing::ReadFile(path).find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -38,15 +39,16 @@ TEST(DoorTerminal, RawKeysArrowKeysAndRestoredTerminal) {
   WriteGameDir(dir.path());
   testing::WriteFile(dir / "run.sh",
                      "stty -a > before.txt\n"
-                     "'" DWX_BIN_DIR "/dwxdoor'\n"
+                     "'" DWX_BIN_DIR
+                     "/dwxdoor'\n"
                      "echo $? > rc.txt.new\n"
                      "stty -a > after.txt\n"
                      "mv rc.txt.new rc.txt\n"
                      "sleep 30\n");
   Tmux tmux;
-  ASSERT_EQ(tmux.Run("new-session -d -s dwx -x 80 -y 25 -c '" + dir.path().string() +
-                     "' 'sh run.sh'"),
-            0);
+  ASSERT_EQ(
+      tmux.Run("new-session -d -s dwx -x 80 -y 25 -c '" + dir.path().string() + "' 'sh run.sh'"),
+      0);
   ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
   const std::filesystem::path log = dir / "screen.log";
   ASSERT_EQ(tmux.Run("pipe-pane -t dwx 'cat > \"" + log.string() + "\"'"), 0);
@@ -63,7 +65,9 @@ TEST(DoorTerminal, RawKeysArrowKeysAndRestoredTerminal) {
   // An arrow key is one wrong key: the scolding, then its scan code is taken by the pause and
   // the menu comes again.
   tmux.Keys("Up");
-  ASSERT_TRUE(WaitForText(log, "Come On! Press the right keys!\r\n\x03" "3[PAUSE]\x1b[2J"));
+  ASSERT_TRUE(WaitForText(log,
+                          "Come On! Press the right keys!\r\n\x03"
+                          "3[PAUSE]\x1b[2J"));
   const std::string logged = testing::ReadFile(log);
   EXPECT_EQ(logged.find("Come On!"), logged.rfind("Come On!"));
 

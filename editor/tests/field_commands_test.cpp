@@ -98,16 +98,19 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CharacterRecord& r) { r.Race = "Navaho"; }},
         FieldCase{"HalfIndian", "R37\r", [](CharacterRecord& r) { r.Race = "Half-Kiowa"; }},
         FieldCase{"SecondLanguageEmptied", "L2\r", [](CharacterRecord& r) { r.Languages[2] = ""; }},
-        FieldCase{"FirstLanguage", "L1Sioux\r", [](CharacterRecord& r) { r.Languages[1] = "Sioux"; }},
+        FieldCase{"FirstLanguage", "L1Sioux\r",
+                  [](CharacterRecord& r) { r.Languages[1] = "Sioux"; }},
         FieldCase{"LanguageRefusedOrQuit", "L3xLq", [](CharacterRecord&) {}}),
     [](const ::testing::TestParamInfo<FieldCase>& c) { return std::string(c.param.name); });
 
 TEST_F(EditorTest, SingleFieldPromptScreens) {
   WriteRecords({Character(5)});
   const EditorRun run = Run("A\r7\rHtall\rQ");
-  EXPECT_NE(run.out.find(std::string("\x1b[2J  \r\n^C1Enter an age for this character.^C7\r\n\r\n7\r\n"_w)),
+  EXPECT_NE(run.out.find(
+                std::string("\x1b[2J  \r\n^C1Enter an age for this character.^C7\r\n\r\n7\r\n"_w)),
             std::string::npos);
-  EXPECT_NE(run.out.find(std::string("\x1b[2J   \r\n^C1Enter a height for this character.^C7\r\ntall\r\n"_w)),
+  EXPECT_NE(run.out.find(std::string(
+                "\x1b[2J   \r\n^C1Enter a height for this character.^C7\r\ntall\r\n"_w)),
             std::string::npos);
 }
 
@@ -124,23 +127,25 @@ TEST_F(EditorTest, StatsScreenLayoutAndMessages) {
       "^C3Intelligence :^C2 1\r\n"
       "^C3Charisma     :^C2 1\r\n"
       "   \r\n"
-      "^C2<^C3S^C2>^C1trength ^C2<^C3A^C2>^C1gility ^C2<^C3C^C2>^C1oncentration ^C2<^C3I^C2>^C1ntelligence\r\n"
+      "^C2<^C3S^C2>^C1trength ^C2<^C3A^C2>^C1gility ^C2<^C3C^C2>^C1oncentration "
+      "^C2<^C3I^C2>^C1ntelligence\r\n"
       "^C1C^C2<^C3h^C2>^C1arisma ^C2<^C3Q^C2>^C1uit\r\n"
       "\r\n^C6Press the right keys dummy!^C1\r\n^C3[PAUSE]"_w);
   EXPECT_NE(run.out.find(screen), std::string::npos);
-  EXPECT_NE(run.out.find(std::string(
-                "\r\n^C1Enter thier new Strength.^C7\r\n0\r\n"
-                "^C6They cannot have any stat higher that 15.^C1\r\n\x1b[2J"_w)),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find(std::string("\r\n^C1Enter thier new Strength.^C7\r\n0\r\n"
+                               "^C6They cannot have any stat higher that 15.^C1\r\n\x1b[2J"_w)),
+      std::string::npos);
 }
 
 TEST_F(EditorTest, RaceAndTribeScreens) {
   WriteRecords({Character(5)});
   const EditorRun run = Run("R2x\r3\rQ");
-  EXPECT_NE(run.out.find(std::string(
-                "\x1b[2J\r\n^C31:^C2 American\r\n^C32:^C2 Indian\r\n^C33:^C2 Half-Indian\r\n"
-                "^C34:^C2 Mexican\r\n^C35:^C2 Half-Mexican\r\n\r\n^C1Choose thier characters race.\r\n"_w)),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find(std::string(
+          "\x1b[2J\r\n^C31:^C2 American\r\n^C32:^C2 Indian\r\n^C33:^C2 Half-Indian\r\n"
+          "^C34:^C2 Mexican\r\n^C35:^C2 Half-Mexican\r\n\r\n^C1Choose thier characters race.\r\n"_w)),
+      std::string::npos);
   const std::string tribes = std::string(
       "\x1b[2J\r\n"
       "^C31:^C2 Apache   ^C3 2:^C2 Arapaho   ^C3 3:^C2 Cherokee   ^C3 4:^C2 Cheyenne\r\n"
@@ -148,18 +153,20 @@ TEST_F(EditorTest, RaceAndTribeScreens) {
       "^C39:^C2 Navaho   ^C310:^C2 Pawnee    ^C311:^C2 Sioux\r\n"
       "\r\n^C1Which Tribe?\r\n"_w);
   EXPECT_EQ(Count(run.out, tribes), 2u);
-  EXPECT_NE(run.out.find("Race:\x03" "2 Cherokee"), std::string::npos);
+  EXPECT_NE(run.out.find("Race:\x03"
+                         "2 Cherokee"),
+            std::string::npos);
 }
 
 TEST_F(EditorTest, LanguageScreenAndRefusal) {
   CharacterRecord rec = Character(5);
   WriteRecords({rec});
   const EditorRun run = Run("L3xL2Apache\rQ");
-  EXPECT_NE(run.out.find(std::string(
-                "\x1b[2J\r\n^C11: ^C7English\r\n^C12: ^C7<Blank>\r\n\r\n"
-                "^C2<^C3#^C2>^C1 of language to change or ^C2<^C3Q^C2>^C1uit.\r\n"
-                "\r\n^C6Must be 1 thru 2.^C7\r\n\r\n\x1b[2J"_w)),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find(std::string("\x1b[2J\r\n^C11: ^C7English\r\n^C12: ^C7<Blank>\r\n\r\n"
+                               "^C2<^C3#^C2>^C1 of language to change or ^C2<^C3Q^C2>^C1uit.\r\n"
+                               "\r\n^C6Must be 1 thru 2.^C7\r\n\r\n\x1b[2J"_w)),
+      std::string::npos);
   EXPECT_NE(run.out.find(std::string("^C12: ^C7Apache\r\n"_w)), std::string::npos);
   EXPECT_NE(run.out.find("English and Apache"), std::string::npos);
 }

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "common/pstring.h"
+#include "editor/tests/editor_fixture.h"
 #include "platform/exit.h"
 #include "platform/file.h"
-#include "editor/tests/editor_fixture.h"
 
 namespace dwx::testing {
 namespace {
@@ -36,7 +36,9 @@ TEST_F(EditorTest, SavedValuesShowAfterMovingAway) {
   const EditorRun run = Run("EKid\rS+-Q");
   EXPECT_EQ(ReadRecords()[0].CharacterName, "Kid");
   EXPECT_EQ(ReadRecords()[1].CharacterName, "Slim");
-  EXPECT_TRUE(run.out.rfind("Character Name:\x03" "2 Kid") > run.out.rfind("User Number:\x03" "2 12"));
+  EXPECT_TRUE(run.out.rfind("Character Name:\x03"
+                            "2 Kid") > run.out.rfind("User Number:\x03"
+                                                     "2 12"));
 }
 
 struct DeleteCase {
@@ -96,12 +98,13 @@ TEST_P(RevokeTest, HandOffBeforeTheUserNumberIsCleared) {
   WriteRecords({Character(17), Character(18)}, "123");
   std::string number_dat;
   int16_t user_in_file = -1;
-  const EditorRun run = Run("DQ", "SECRET\r", [&](const std::filesystem::path& cwd, std::string_view,
-                                                   std::string_view) {
-    number_dat = ReadFile(cwd / "NUMBER.DAT");
-    const std::string file = ReadFile(cwd / "G123.DAT");
-    user_in_file = GetInt16(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 0);
-  });
+  const EditorRun run = Run(
+      "DQ", "SECRET\r", [&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+        number_dat = ReadFile(cwd / "NUMBER.DAT");
+        const std::string file = ReadFile(cwd / "G123.DAT");
+        user_in_file =
+            GetInt16(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 0);
+      });
   EXPECT_EQ(ReadRecords("123")[0].UserNumber, 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "NUMBER.DAT"));
   if (!GetParam().runs) {

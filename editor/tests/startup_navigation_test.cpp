@@ -85,11 +85,16 @@ TEST_F(EditorTest, MenuUnderBothPagesAndTheScolding) {
   const EditorRun run = Run("pXkQ");
   const std::string menu = std::string(
       "\r\n"
-      "^C2<^C3C^C2>^C1hange stats  R^C2<^C3e^C2>^C1name Character ^C2<^C3B^C2>^C1uy/sell Skills  ^C2<^C3M^C2>^C1oney\r\n"
-      "^C2<^C3A^C2>^C1ge           ^C2<^C3W^C2>^C1eight           ^C2<^C3H^C2>^C1eight           S^C2<^C3k^C2>^C1ill Points\r\n"
-      "^C2<^C3R^C2>^C1ace          ^C2<^C3S^C2>^C1ave Record      ^C2<^C3Q^C2>^C1uit Editor      ^C2<^C3G^C2>^C1enration Points\r\n"
-      "^C2<^C3T^C2>^C1rading Post  ^C2<^C3+^C2>^C1Next Record     ^C2<^C3-^C2>^C1Previous Record ^C2<^C3N^C2>^C1ode\r\n"
-      "^C1W^C2<^C3o^C2>^C1unds        ^C2<^C3L^C2>^C1anguages        ^C2<^C3D^C2>^C1elete Record    ^C2<^C3P^C2>^C1age\r\n"
+      "^C2<^C3C^C2>^C1hange stats  R^C2<^C3e^C2>^C1name Character ^C2<^C3B^C2>^C1uy/sell Skills  "
+      "^C2<^C3M^C2>^C1oney\r\n"
+      "^C2<^C3A^C2>^C1ge           ^C2<^C3W^C2>^C1eight           ^C2<^C3H^C2>^C1eight           "
+      "S^C2<^C3k^C2>^C1ill Points\r\n"
+      "^C2<^C3R^C2>^C1ace          ^C2<^C3S^C2>^C1ave Record      ^C2<^C3Q^C2>^C1uit Editor      "
+      "^C2<^C3G^C2>^C1enration Points\r\n"
+      "^C2<^C3T^C2>^C1rading Post  ^C2<^C3+^C2>^C1Next Record     ^C2<^C3-^C2>^C1Previous Record "
+      "^C2<^C3N^C2>^C1ode\r\n"
+      "^C1W^C2<^C3o^C2>^C1unds        ^C2<^C3L^C2>^C1anguages        ^C2<^C3D^C2>^C1elete Record   "
+      " ^C2<^C3P^C2>^C1age\r\n"
       "^C5Choice> "_w);
   EXPECT_EQ(Count(run.out, menu), 3u);
   // Page 1 first, then page 2 after p (which stays through the scolding), with the skill listed.
@@ -97,8 +102,10 @@ TEST_F(EditorTest, MenuUnderBothPagesAndTheScolding) {
   ASSERT_NE(page2, std::string::npos);
   EXPECT_LT(run.out.find("Generation Points:"), page2);
   EXPECT_NE(run.out.find("Archery", page2), std::string::npos);
-  EXPECT_NE(run.out.find(std::string("^C7X\r\n^C6Come on! Quit being a dwebe! Press the right keys!^C2\r\n^C3[PAUSE]"_w)),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find(std::string(
+          "^C7X\r\n^C6Come on! Quit being a dwebe! Press the right keys!^C2\r\n^C3[PAUSE]"_w)),
+      std::string::npos);
   EXPECT_EQ(Count(run.out, "Skill Bonus:"), 2u);
 }
 
@@ -122,12 +129,12 @@ TEST_P(NavigationTest, VisitsOccupiedRecordsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NavigationTest,
-    ::testing::Values(
-        NavigationCase{"StartBackwardFromEmptyFirst", {0, 11, 12, 0}, "", {12}},
-        NavigationCase{"NextSkipsAndWraps", {11, 0, 0, 12, 0}, "++", {11, 12, 11}},
-        NavigationCase{"PreviousSkipsAndWraps", {11, 0, 12, 0, 13, 0}, "---", {11, 13, 12, 11}},
-        NavigationCase{"SingleRecordStays", {0, 7, 0}, "+-", {7, 7, 7}},
-        NavigationCase{"NextThenBack", {11, 0, 12}, "+-", {11, 12, 11}}),
+    ::testing::Values(NavigationCase{"StartBackwardFromEmptyFirst", {0, 11, 12, 0}, "", {12}},
+                      NavigationCase{"NextSkipsAndWraps", {11, 0, 0, 12, 0}, "++", {11, 12, 11}},
+                      NavigationCase{
+                          "PreviousSkipsAndWraps", {11, 0, 12, 0, 13, 0}, "---", {11, 13, 12, 11}},
+                      NavigationCase{"SingleRecordStays", {0, 7, 0}, "+-", {7, 7, 7}},
+                      NavigationCase{"NextThenBack", {11, 0, 12}, "+-", {11, 12, 11}}),
     [](const ::testing::TestParamInfo<NavigationCase>& c) { return std::string(c.param.name); });
 
 TEST_F(EditorTest, NodeChangeStartsAtZeroAndSearchesBackward) {
@@ -143,8 +150,14 @@ TEST_F(EditorTest, NodeChangeStartsAtZeroAndSearchesBackward) {
 TEST_F(EditorTest, MovingDropsUnsavedChanges) {
   WriteRecords({Character(11, "Slim"), Character(12, "Tex")});
   const EditorRun run = Run("EChanged\r+-Q");
-  EXPECT_EQ(Count(run.out, "Character Name:\x03" "2 Changed"), 1u);
-  EXPECT_EQ(Count(run.out, "Character Name:\x03" "2 Slim"), 2u);
+  EXPECT_EQ(Count(run.out,
+                  "Character Name:\x03"
+                  "2 Changed"),
+            1u);
+  EXPECT_EQ(Count(run.out,
+                  "Character Name:\x03"
+                  "2 Slim"),
+            2u);
   EXPECT_EQ(ReadRecords()[0].CharacterName, "Slim");
   EXPECT_EQ(ShownUsers(run.out), (std::vector<int>{11, 11, 12, 11}));
 }

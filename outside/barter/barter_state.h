@@ -24,10 +24,10 @@ struct BarterState {
 };
 
 // The screens, one per menu key.
-void BarterMenu(BarterState& st);     // one pass: draw, read a key, act
-void BuyWeapon(BarterState& st);      // W
-void BuyEquipment(BarterState& st);   // E
-void SellItem(BarterState& st);       // S
-void LookAtGoods(BarterState& st);    // G
+void BarterMenu(BarterState& st);    // one pass: draw, read a key, act
+void BuyWeapon(BarterState& st);     // W
+void BuyEquipment(BarterState& st);  // E
+void SellItem(BarterState& st);      // S
+void LookAtGoods(BarterState& st);   // G
 
 }  // namespace dwx

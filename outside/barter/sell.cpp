@@ -69,9 +69,8 @@ void SellItem(BarterState& st) {
     const int16_t price = SalePrice(shown);
     const std::string what = "sold " + ItemName(shown) + " from slot " + std::to_string(slot) +
                              " for $" + std::to_string(price);
-    switch (CommitTrade(st, [slot, shown](CharacterRecord& rec) {
-      return SellFromSlot(rec, slot, shown);
-    }, what)) {
+    switch (CommitTrade(
+        st, [slot, shown](CharacterRecord& rec) { return SellFromSlot(rec, slot, shown); }, what)) {
       case TradeOutcome::Done: {
         std::string message{"^C1Sold for $"_w};
         message += std::to_string(price);

@@ -28,8 +28,9 @@ TradeOutcome CommitTrade(BarterState& st, const std::function<TradeOutcome(Chara
       },
       st.rec);
   if (status == UpdateStatus::Written) {
-    LogEvent(st.con.ctx(), "trade: " + std::string(what) + ", cash now $" + std::to_string(st.rec.Cash) +
-                               "; saved user " + std::to_string(st.rec.UserNumber) + "'s record in " +
+    LogEvent(st.con.ctx(), "trade: " + std::string(what) + ", cash now $" +
+                               std::to_string(st.rec.Cash) + "; saved user " +
+                               std::to_string(st.rec.UserNumber) + "'s record in " +
                                st.CharacterFile.filename().string() + ", in place");
   }
   if (status == UpdateStatus::NotFound) {
@@ -44,7 +45,8 @@ TradeOutcome CommitTrade(BarterState& st, const std::function<TradeOutcome(Chara
 
 void BuyAndTell(BarterState& st, int item, std::string_view bought_line) {
   const std::string what = "bought " + ItemName(item) + " for $" + std::to_string(ItemPrices[item]);
-  switch (CommitTrade(st, [item](CharacterRecord& rec) { return PurchaseItem(rec, item); }, what)) {
+  switch (CommitTrade(
+      st, [item](CharacterRecord& rec) { return PurchaseItem(rec, item); }, what)) {
     case TradeOutcome::Done:
       TellAndPause(st.con, bought_line);
       break;

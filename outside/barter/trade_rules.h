@@ -10,11 +10,11 @@ namespace dwx {
 
 enum class TradeOutcome {
   Done,
-  NoCash,     // the cash does not cover the price
-  NoRoom,     // all 40 slots are in use
-  EmptySlot,  // nothing to sell in that slot
-  NotForSale, // the slot holds a number outside the catalogue
-  Changed,    // the slot no longer holds the item the caller picked
+  NoCash,      // the cash does not cover the price
+  NoRoom,      // all 40 slots are in use
+  EmptySlot,   // nothing to sell in that slot
+  NotForSale,  // the slot holds a number outside the catalogue
+  Changed,     // the slot no longer holds the item the caller picked
 };
 
 // 1..87.

@@ -7,8 +7,8 @@
 namespace dwx::localbbs {
 
 struct Installation {
-  std::filesystem::path bin_dir;                 // dwxdoor, beside localbbs
-  std::filesystem::path programs_dir;            // chargen, barter, argrant, ...: linked by DOS name
+  std::filesystem::path bin_dir;       // dwxdoor, beside localbbs
+  std::filesystem::path programs_dir;  // chargen, barter, argrant, ...: linked by DOS name
   std::vector<std::filesystem::path> help_dirs;  // searched in order
 };
 

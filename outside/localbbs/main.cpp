@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
       game_dir.clear(), i = argc;
   }
   if (game_dir.empty()) {
-    std::fprintf(stderr, "usage: localbbs [--relay] <game-dir>\n       localbbs --prepare <game-dir>\n");
+    std::fprintf(stderr,
+                 "usage: localbbs [--relay] <game-dir>\n       localbbs --prepare <game-dir>\n");
     return 2;
   }
 
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
   try {
     opt.game_dir = fs::absolute(game_dir).lexically_normal();
     if (opt.game_dir.has_filename() == false) opt.game_dir = opt.game_dir.parent_path();
-    if (prepare_only) return ReportPreparation(opt.game_dir, PrepareSysopGameDir(opt.game_dir, inst));
+    if (prepare_only)
+      return ReportPreparation(opt.game_dir, PrepareSysopGameDir(opt.game_dir, inst));
     // In front of a BBS an existing game is left alone: a missing CHAIN.TXT must not become a
     // local caller with the sysop's user number.
     const bool bbs_game = opt.mode == RenderMode::Relay && dwx::FileExists(opt.game_dir, "DWX.CFG");

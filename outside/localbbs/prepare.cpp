@@ -28,7 +28,8 @@ constexpr ProgramLink kLinks[] = {
 void WriteBytes(const fs::path& path, const void* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out) throw fs::filesystem_error("cannot write", path, std::make_error_code(std::errc::io_error));
+  if (!out)
+    throw fs::filesystem_error("cannot write", path, std::make_error_code(std::errc::io_error));
 }
 
 // Links one program under its DOS name unless a working file of that name is there; a broken
@@ -80,7 +81,7 @@ ConfigRecord DemoConfig(const fs::path& game_dir) {
   cfg.NetworkNode = "1";
   cfg.ArLetter = "R";
   cfg.DataPath = ".";
-  cfg.UseAr = 1;     // No: there is no BBS user list to change in local play
+  cfg.UseAr = 1;        // No: there is no BBS user list to change in local play
   cfg.GmPassword = "";  // no built-in password: the sysop sets one with dwxsetup
   return cfg;
 }
@@ -91,43 +92,43 @@ std::string LocalChainText(const fs::path& game_dir, const std::tm& now) {
   const long seconds = now.tm_hour * 3600L + now.tm_min * 60L + now.tm_sec;
   const std::string dir = game_dir.string() + "/";
   const std::string lines[] = {
-      "1",                    // 1 user number
-      "SYSOP",                // 2 handle, in capitals
-      "Local Sysop",          // 3 real name
-      "",                     // 4 callsign
-      "30",                   // 5 age
-      "M",                    // 6 sex
-      "0",                    // 7 gold
-      date,                   // 8 last on
-      "80",                   // 9 screen width
-      "25",                   // 10 screen lines
-      "255",                  // 11 security level
-      "1",                    // 12 co-sysop
-      "1",                    // 13 sysop
-      "1",                    // 14 ANSI
-      "0",                    // 15 local
-      "    2225.00",          // 16 seconds left
-      dir,                    // 17 GFILES directory
-      dir,                    // 18 DATA directory
-      "LOCAL.LOG",            // 19 sysop log
-      "KB",                   // 20 local keyboard
-      "0",                    // 21 COM port
-      "Dusty Trails BBS",     // 22 system name
-      "The Sysop",            // 23 sysop name
+      "1",                      // 1 user number
+      "SYSOP",                  // 2 handle, in capitals
+      "Local Sysop",            // 3 real name
+      "",                       // 4 callsign
+      "30",                     // 5 age
+      "M",                      // 6 sex
+      "0",                      // 7 gold
+      date,                     // 8 last on
+      "80",                     // 9 screen width
+      "25",                     // 10 screen lines
+      "255",                    // 11 security level
+      "1",                      // 12 co-sysop
+      "1",                      // 13 sysop
+      "1",                      // 14 ANSI
+      "0",                      // 15 local
+      "    2225.00",            // 16 seconds left
+      dir,                      // 17 GFILES directory
+      dir,                      // 18 DATA directory
+      "LOCAL.LOG",              // 19 sysop log
+      "KB",                     // 20 local keyboard
+      "0",                      // 21 COM port
+      "Dusty Trails BBS",       // 22 system name
+      "The Sysop",              // 23 sysop name
       std::to_string(seconds),  // 24 time logged on
-      "0",                    // 25 seconds on so far
-      "0",                    // 26 uploaded K
-      "0",                    // 27 uploads
-      "0",                    // 28 downloaded K
-      "0",                    // 29 downloads
-      "8N1",                  // 30 data bits, parity, stop bits
-      "0",                    // 31 port speed
-      "1",                    // 32 network node
-      "0",                    // 33 fossil
-      "0",                    // 34 messages posted
-      "0",                    // 35 e-mail sent
-      "0",                    // 36 feedback sent
-      "0",                    // 37 logons
+      "0",                      // 25 seconds on so far
+      "0",                      // 26 uploaded K
+      "0",                      // 27 uploads
+      "0",                      // 28 downloaded K
+      "0",                      // 29 downloads
+      "8N1",                    // 30 data bits, parity, stop bits
+      "0",                      // 31 port speed
+      "1",                      // 32 network node
+      "0",                      // 33 fossil
+      "0",                      // 34 messages posted
+      "0",                      // 35 e-mail sent
+      "0",                      // 36 feedback sent
+      "0",                      // 37 logons
   };
   std::string text;
   for (const std::string& l : lines) text += l + "\n";

@@ -110,8 +110,10 @@ int RelayDoor(const RelayOptions& opt) {
     }
     if (fds[2].revents) {
       const ssize_t n = write(to_door, pending.data(), pending.size());
-      if (n > 0) pending.erase(0, static_cast<size_t>(n));
-      else if (n < 0 && errno != EAGAIN && errno != EINTR) pending.clear();  // the door is gone
+      if (n > 0)
+        pending.erase(0, static_cast<size_t>(n));
+      else if (n < 0 && errno != EAGAIN && errno != EINTR)
+        pending.clear();  // the door is gone
     }
     if (fds[1].revents) {
       char buf[4096];

@@ -1,7 +1,7 @@
 #pragma once
 // Renders door output as the BBS does: colour codes (0x03 and a digit) become ANSI colour
-// sequences from the BBS's default colour table (common/colour_table.h). For a local terminal also CP437 becomes UTF-8
-// and every clear screen is followed by a cursor home.
+// sequences from the BBS's default colour table (common/colour_table.h). For a local terminal also
+// CP437 becomes UTF-8 and every clear screen is followed by a cursor home.
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // The file side of the coders: reading lines, writing a new file under a temporary name that is
-// renamed into place only when it is complete. Failures throw CoderError with the message for stderr.
+// renamed into place only when it is complete. Failures throw CoderError with the message for
+// stderr.
 
 #include <filesystem>
 #include <string>

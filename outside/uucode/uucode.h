@@ -25,7 +25,8 @@ struct BeginLine {
   std::string name;
 };
 
-// "begin", blanks, octal mode, blanks, name (trailing blanks dropped). Nothing else is a begin line.
+// "begin", blanks, octal mode, blanks, name (trailing blanks dropped). Nothing else is a begin
+// line.
 std::optional<BeginLine> ParseBegin(std::string_view line);
 
 // A name that stays in the current directory: not empty, not "." or "..", no '/', '\\' or

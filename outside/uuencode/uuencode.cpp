@@ -1,8 +1,7 @@
 #include "outside/uuencode/uuencode.h"
 
-#include <span>
-
 #include <exception>
+#include <span>
 
 #include "outside/uucode/uu_files.h"
 #include "outside/uucode/uucode.h"
@@ -22,7 +21,8 @@ void Encode(const std::filesystem::path& cwd, const std::string& dos_name) {
   uucode::InputFile in(source);
   std::string name = source.filename().string();
   std::string out_name = UueName(name);
-  if (!uucode::IsPlainFileName(out_name)) throw uucode::CoderError{name + ": not a plain file name"};
+  if (!uucode::IsPlainFileName(out_name))
+    throw uucode::CoderError{name + ": not a plain file name"};
   uucode::OutputFile out(ResolveDosPath(cwd, out_name));
 
   std::string text = "begin 644 " + name + "\r\n";

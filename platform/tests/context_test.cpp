@@ -18,8 +18,18 @@ TEST(RunGuarded, EndsOfARun) {
     int code;
     std::string output;
   } cases[] = {
-      {"normal end flushes", [](Context& c) { c.line.Write("bye"); return 0; }, 0, "bye"},
-      {"exit code kept", [](Context& c) { c.line.Write("x"); throw ProgramExit{kExitBreak}; return 0; },
+      {"normal end flushes",
+       [](Context& c) {
+         c.line.Write("bye");
+         return 0;
+       },
+       0, "bye"},
+      {"exit code kept",
+       [](Context& c) {
+         c.line.Write("x");
+         throw ProgramExit{kExitBreak};
+         return 0;
+       },
        kExitBreak, "x"},
       {"I/O error reported after what was pending",
        [](Context& c) {
@@ -29,7 +39,11 @@ TEST(RunGuarded, EndsOfARun) {
        },
        kExitIoError, "Saving...I/O error: cannot write /game/G1.DAT: Input/output error\r\n"},
       {"a hang-up writes nothing more",
-       [](Context& c) { c.line.Write("lost"); throw ProgramExit{kExitHangup}; return 0; },
+       [](Context& c) {
+         c.line.Write("lost");
+         throw ProgramExit{kExitHangup};
+         return 0;
+       },
        kExitHangup, ""},
   };
   for (const Case& c : cases) {
@@ -54,18 +68,25 @@ TEST(RunGuarded, AGoneLineWhileEndingDoesNotLoop) {
   FakeLauncher launcher;
   MemoryScreen screen;
   Context ctx{line, clock, launcher, screen, "/"};
-  EXPECT_EQ(RunGuarded(ctx, [](Context& c) { c.line.Write("x"); return 0; }), kExitHangup);
-  EXPECT_EQ(RunGuarded(ctx, [](Context& c) {
-              c.line.Write("x");
-              throw IoError{"read", "F", 0};
-              return 0;
-            }),
+  EXPECT_EQ(RunGuarded(ctx,
+                       [](Context& c) {
+                         c.line.Write("x");
+                         return 0;
+                       }),
+            kExitHangup);
+  EXPECT_EQ(RunGuarded(ctx,
+                       [](Context& c) {
+                         c.line.Write("x");
+                         throw IoError{"read", "F", 0};
+                         return 0;
+                       }),
             kExitIoError);
-  EXPECT_EQ(RunGuarded(ctx, [](Context& c) {
-              c.line.Write("x");
-              throw ProgramExit{0};
-              return 0;
-            }),
+  EXPECT_EQ(RunGuarded(ctx,
+                       [](Context& c) {
+                         c.line.Write("x");
+                         throw ProgramExit{0};
+                         return 0;
+                       }),
             0);
   EXPECT_EQ(gone.writes, 4);  // one flush each, and one try at the report
 }
@@ -76,7 +97,9 @@ struct LoggedSession {
       : s(dir, std::move(input)), log(s.clock, "dwxtest", 42, dir), logged(s.launcher, log) {
     s.ctx.log = &log;
   }
-  std::vector<std::string> Lines() { return testing::UnstampedLogLines(testing::ReadFile(s.ctx.cwd / "DWX.LOG")); }
+  std::vector<std::string> Lines() {
+    return testing::UnstampedLogLines(testing::ReadFile(s.ctx.cwd / "DWX.LOG"));
+  }
   Session s;
   EventLog log;
   LoggingLauncher logged;
@@ -89,12 +112,19 @@ TEST(RunGuarded, LogsTheStartAndTheEndWithItsCodeAndWhy) {
   } cases[] = {
       {[](Context&) { return 0; }, {"start", "end: exit code 0 (normal)"}},
       {[](Context& c) { return c.line.ReadKey(); }, {"start", "end: exit code 1 (hang-up)"}},
-      {[](Context&) -> int { throw ProgramExit{kExitBreak}; }, {"start", "end: exit code 255 (Ctrl-C)"}},
-      {[](Context&) -> int { throw ProgramExit{kExitHangup, "idle"}; }, {"start", "end: exit code 1 (idle)"}},
+      {[](Context&) -> int { throw ProgramExit{kExitBreak}; },
+       {"start", "end: exit code 255 (Ctrl-C)"}},
+      {[](Context&) -> int {
+         throw ProgramExit{kExitHangup, "idle"};
+       },
+       {"start", "end: exit code 1 (idle)"}},
       {[](Context&) -> int { throw ProgramExit{7}; }, {"start", "end: exit code 7"}},
       {[](Context&) { return 1; }, {"start", "end: exit code 1"}},
-      {[](Context&) -> int { throw IoError{"write", "/game/G1.DAT", ENOSPC}; },
-       {"start", "I/O error: cannot write /game/G1.DAT: No space left on device", "end: exit code 2 (I/O error)"}},
+      {[](Context&) -> int {
+         throw IoError{"write", "/game/G1.DAT", ENOSPC};
+       },
+       {"start", "I/O error: cannot write /game/G1.DAT: No space left on device",
+        "end: exit code 2 (I/O error)"}},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -127,12 +157,12 @@ TEST(LoggingLauncher, LogsEachStartAndItsExitCode) {
   FakeLauncher hangs_up([](auto&&...) { throw ProgramExit{kExitHangup}; });
   LoggingLauncher logged(hangs_up, run.log);
   EXPECT_THROW(logged.Run(dir.path(), "BARTER.EXE", ""), ProgramExit);
-  EXPECT_EQ(run.Lines(), (std::vector<std::string>{"dwxtest[42]: starting UUENCODE.COM G5.DAT",
-                                                     "dwxtest[42]: UUENCODE.COM ended, exit code 3",
-                                                     "dwxtest[42]: starting CHARGEN.EXE",
-                                                     "dwxtest[42]: CHARGEN.EXE could not be started",
-                                                     "dwxtest[42]: starting BARTER.EXE",
-                                                     "dwxtest[42]: BARTER.EXE stopped: the caller hung up"}));
+  EXPECT_EQ(run.Lines(),
+            (std::vector<std::string>{
+                "dwxtest[42]: starting UUENCODE.COM G5.DAT",
+                "dwxtest[42]: UUENCODE.COM ended, exit code 3", "dwxtest[42]: starting CHARGEN.EXE",
+                "dwxtest[42]: CHARGEN.EXE could not be started", "dwxtest[42]: starting BARTER.EXE",
+                "dwxtest[42]: BARTER.EXE stopped: the caller hung up"}));
 }
 
 }  // namespace

@@ -102,9 +102,9 @@ TEST(DosNames, FindFilesTakesRegularFilesInNameOrder) {
   for (const char* name : {"G2.DAT", "G10.DAT", "g1.dat", ".G3.DAT", "H1.DAT", "G2.BAK"}) {
     WriteFile(dir / "Xfer" / name, "x");
   }
-  fs::create_symlink("G2.DAT", dir / "Xfer" / "G5.DAT");       // a link to a file counts
-  fs::create_symlink("MISSING", dir / "Xfer" / "G6.DAT");      // a broken link does not
-  fs::create_symlink("G4.DAT", dir / "Xfer" / "G7.DAT");       // nor a link to a directory
+  fs::create_symlink("G2.DAT", dir / "Xfer" / "G5.DAT");   // a link to a file counts
+  fs::create_symlink("MISSING", dir / "Xfer" / "G6.DAT");  // a broken link does not
+  fs::create_symlink("G4.DAT", dir / "Xfer" / "G7.DAT");   // nor a link to a directory
   const fs::path x = dir / "Xfer";
   std::vector<fs::path> expected = {x / "G10.DAT", x / "G2.DAT", x / "G5.DAT", x / "g1.dat"};
   EXPECT_EQ(FindFiles(dir.path(), "XFER\\G*.DAT"), expected);

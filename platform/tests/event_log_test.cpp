@@ -31,11 +31,14 @@ TEST(EventLog, LinesTellTimeProgramPidNodeAndUserWhereKnown) {
   log.Write("saved");
   log.SetNode(3);
   clock.Advance(24LL * 3600 * 1000 * 10);  // ten days on, over the year's end
-  log.Write("line\r\nbreaks\x1b[2J and \x03" "4colour stay on one line");
+  log.Write(
+      "line\r\nbreaks\x1b[2J and \x03"
+      "4colour stay on one line");
   EXPECT_EQ(ReadFile(dir / "DWX.LOG"),
             "2026-12-22 07:44:04 dwxdoor[4711]: start\n"
             "2026-12-22 07:44:04 dwxdoor[4711] user 17: saved\n"
-            "2027-01-01 07:44:04 dwxdoor[4711] node 3 user 17: line??breaks?[2J and ?4colour stay on one line\n");
+            "2027-01-01 07:44:04 dwxdoor[4711] node 3 user 17: line??breaks?[2J and ?4colour stay "
+            "on one line\n");
 }
 
 TEST(EventLog, LinesBeforeTheDirectoryIsKnownWaitForIt) {
@@ -68,10 +71,15 @@ TEST(EventLog, ALogThatCannotBeWrittenIsSkippedQuietly) {
   } cases[] = {
       {"directory gone", [](const std::filesystem::path& dir) { std::filesystem::remove(dir); }},
       {"a directory in the log's place",
-       [](const std::filesystem::path& dir) { std::filesystem::create_directory(dir / "DWX.LOG"); }},
+       [](const std::filesystem::path& dir) {
+         std::filesystem::create_directory(dir / "DWX.LOG");
+       }},
       {"a full disk",
-       [](const std::filesystem::path& dir) { std::filesystem::create_symlink("/dev/full", dir / "DWX.LOG"); }},
-      {"a named pipe nobody reads", [](const std::filesystem::path& dir) {
+       [](const std::filesystem::path& dir) {
+         std::filesystem::create_symlink("/dev/full", dir / "DWX.LOG");
+       }},
+      {"a named pipe nobody reads",
+       [](const std::filesystem::path& dir) {
          ASSERT_EQ(mkfifo((dir / "DWX.LOG").c_str(), 0644), 0);
        }},
   };

@@ -118,8 +118,8 @@ TEST(Files, TextLinesEndWithLfOrCrLf) {
 TEST(Files, KthOperationFails) {
   TempDir dir;
   // A fixed run of operations; with fault k, exactly the k-th fails, with EIO.
-  const std::vector<std::string> ops = {"open", "write", "seek", "seek", "read", "lock",
-                                        "rename", "remove"};
+  const std::vector<std::string> ops = {"open", "write", "seek",   "seek",
+                                        "read", "lock",  "rename", "remove"};
   auto run = [&](std::vector<std::string>& done) {
     File f(dir / "F.DAT", File::Mode::Create);
     done.push_back("open");

@@ -55,13 +55,16 @@ TEST(LineKeys, DecodesLineEndsAndKeySequences) {
       {"Ctrl-C comes back as 3", "\x03"s, {3}},
       {"cursor keys, CSI", "\x1b[A\x1b[B\x1b[C\x1b[D"s, {0, 0x48, 0, 0x50, 0, 0x4D, 0, 0x4B}},
       {"cursor keys, SS3", "\x1bOA\x1bOB\x1bOC\x1bOD"s, {0, 0x48, 0, 0x50, 0, 0x4D, 0, 0x4B}},
-      {"home and end", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"s,
+      {"home and end",
+       "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"s,
        {0, 0x47, 0, 0x4F, 0, 0x47, 0, 0x4F, 0, 0x47, 0, 0x4F, 0, 0x47, 0, 0x4F}},
       {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~"s, {0, 0x52, 0, 0x53, 0, 0x49, 0, 0x51}},
       {"F1..F4 VT", "\x1bOP\x1bOQ\x1bOR\x1bOS"s, {0, 0x3B, 0, 0x3C, 0, 0x3D, 0, 0x3E}},
-      {"F1..F5 tilde", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"s,
+      {"F1..F5 tilde",
+       "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"s,
        {0, 0x3B, 0, 0x3C, 0, 0x3D, 0, 0x3E, 0, 0x3F}},
-      {"F6..F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"s,
+      {"F6..F10",
+       "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"s,
        {0, 0x40, 0, 0x41, 0, 0x42, 0, 0x43, 0, 0x44}},
       {"Linux console F1, F5", "\x1b[[A\x1b[[E"s, {0, 0x3B, 0, 0x3F}},
       {"modifiers ignored", "\x1b[1;5A\x1b[5;2~"s, {0, 0x48, 0, 0x49}},
@@ -126,7 +129,7 @@ TEST(LineKeys, LfAfterCrIsNoKeyForKeyPressed) {
   rig.in.Append("\r\0k"s);
   EXPECT_EQ(rig.line.ReadKey(), 13);
   EXPECT_FALSE(rig.line.KeyPressed());
-  EXPECT_EQ(rig.line.ReadKey(), 13);  // waits through the silence
+  EXPECT_EQ(rig.line.ReadKey(), 13);   // waits through the silence
   EXPECT_TRUE(rig.line.KeyPressed());  // the NUL is dropped, 'k' is there
   EXPECT_EQ(rig.line.ReadKey(), 'k');
 }
@@ -202,7 +205,10 @@ TEST(LineEntry, TakesEchoesAndErases) {
       {"BS erases", "ab\bc\r", 255, "ac", "ab\b \bc\r\n"},
       {"DEL erases", "ab\x7f\x7f\x7fz\r", 255, "z", "ab\b \b\b \bz\r\n"},
       {"erase on empty line echoes nothing", "\b\r", 255, "", "\r\n"},
-      {"control bytes dropped", "a\x01\t\x1a\0" "b\r"s, 255, "ab", "ab\r\n"},
+      {"control bytes dropped",
+       "a\x01\t\x1a\0"
+       "b\r"s,
+       255, "ab", "ab\r\n"},
       {"ESC sequences dropped", "a\x1b[Ab\x1b[3~c\r", 255, "abc", "abc\r\n"},
       {"lone ESC dropped", "a\x1bz\r", 255, "az", "az\r\n"},
       {"high bytes taken", "\x80\xe9\xff\r", 255, "\x80\xe9\xff", "\x80\xe9\xff\r\n"},

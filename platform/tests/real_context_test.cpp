@@ -26,9 +26,9 @@ struct ChildRun {
 // log goes); watch gets the child's pid and the output so far each time more arrives, and may
 // send a signal.
 ChildRun RunOnPipes(const std::function<int(Context&)>& body, const std::string& input,
-               bool close_input = true,
-               const std::function<void(pid_t, const std::string&)>& watch = {},
-               pid_t* pid = nullptr) {
+                    bool close_input = true,
+                    const std::function<void(pid_t, const std::string&)>& watch = {},
+                    pid_t* pid = nullptr) {
   testing::TempDir dir;
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return {};
@@ -81,10 +81,12 @@ TEST(RealContext, LineInLineOutExitCode) {
 }
 
 TEST(RealContext, EndOfInputEndsAtOnce) {
-  ChildRun run = RunOnPipes([](Context& c) {
-    for (;;) c.line.ReadKey();
-    return 0;
-  }, "abc");
+  ChildRun run = RunOnPipes(
+      [](Context& c) {
+        for (;;) c.line.ReadKey();
+        return 0;
+      },
+      "abc");
   EXPECT_EQ(run.code, kExitHangup);
 }
 
@@ -96,7 +98,8 @@ TEST(RealContext, TerminationSignalWhileWaitingIsAHangup) {
         for (;;) c.line.ReadKey();
         return 0;
       },
-      "", false, [&](pid_t child, const std::string& out) {
+      "", false,
+      [&](pid_t child, const std::string& out) {
         if (!sent && out == "ready") {
           kill(child, SIGTERM);
           sent = true;
@@ -108,16 +111,19 @@ TEST(RealContext, TerminationSignalWhileWaitingIsAHangup) {
 
 TEST(RealContext, IoErrorIsReportedAndLogged) {
   pid_t pid = 0;
-  ChildRun run = RunOnPipes([](Context&) -> int { throw IoError{"open", "DWX.CFG", ENOENT}; }, "",
-                            true, {}, &pid);
+  ChildRun run = RunOnPipes(
+      [](Context&) -> int {
+        throw IoError{"open", "DWX.CFG", ENOENT};
+      },
+      "", true, {}, &pid);
   EXPECT_EQ(run.code, kExitIoError);
   EXPECT_EQ(run.output, "I/O error: cannot open DWX.CFG: No such file or directory\r\n");
   // Without DWX.CFG the log goes into the current directory.
   const std::string who = "realtest[" + std::to_string(pid) + "]: ";
   EXPECT_EQ(testing::UnstampedLogLines(run.log),
-            (std::vector<std::string>{who + "start",
-                                      who + "I/O error: cannot open DWX.CFG: No such file or directory",
-                                      who + "end: exit code 2 (I/O error)"}));
+            (std::vector<std::string>{
+                who + "start", who + "I/O error: cannot open DWX.CFG: No such file or directory",
+                who + "end: exit code 2 (I/O error)"}));
 }
 
 TEST(RealContext, WritingToAGoneCallerIsAHangupNotASignal) {

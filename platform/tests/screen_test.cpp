@@ -95,7 +95,7 @@ TEST(Screen, ShownOnTheLocalTerminalOnlyWhenTheCallerIsElsewhere) {
   EXPECT_NE(shown.find("\x1b[25;1H"), std::string::npos);
   EXPECT_EQ(shown.substr(shown.size() - 7), "\x1b[0m\x1b[H");
 
-  EXPECT_EQ(ShownOnTty(true, false, image), "");  // the door's own line: never
+  EXPECT_EQ(ShownOnTty(true, false, image), "");    // the door's own line: never
   EXPECT_EQ(ShownOnTty(true, true, image), shown);  // the setup program's own terminal
 }
 

@@ -56,21 +56,24 @@ TEST(TelnetProtocol, TakesCommandsOutAndAnswersWithoutLoops) {
       {"CR LF and CR NUL are one CR", "a\r\nb\r\0c\n"s, "a\rb\rc\n"s, ""},
       {"only one byte after CR is dropped", "\r\n\n\r\0\0"s, "\r\n\r"s, ""},
       {"NULs mean nothing", std::string(1000, '\0') + "k", "k", ""},
-      {"NOP, GA, AYT, a stray SE", kIacS + "\xf1" + kIacS + "\xf9" + kIacS + "\xf6" + kIacS + "\xf0" + "z",
-       "z", ""},
+      {"NOP, GA, AYT, a stray SE",
+       kIacS + "\xf1" + kIacS + "\xf9" + kIacS + "\xf6" + kIacS + "\xf0" + "z", "z", ""},
       {"answers to the offer are not answered", Cmd(kDo, kEcho) + Cmd(kDo, kSga), "", ""},
-      {"requests that change nothing are not answered", Cmd(kWont, kTtype) + Cmd(kDont, kNaws), "", ""},
-      {"unsupported requests refused", Cmd(kDo, kTtype) + Cmd(kWill, kNaws) + Cmd(kWill, kLinemode) +
-           Cmd(kDo, kLinemode),
-       "", Cmd(kWont, kTtype) + Cmd(kDont, kNaws) + Cmd(kDont, kLinemode) + Cmd(kWont, kLinemode)},
-      {"the peer's SGA and binary taken", Cmd(kWill, kSga) + Cmd(kDo, kBinary) + Cmd(kWill, kBinary),
-       "", Cmd(kDo, kSga) + Cmd(kWill, kBinary) + Cmd(kDo, kBinary)},
-      {"echo turned off and on again", Cmd(kDo, kEcho) + Cmd(kDont, kEcho) + Cmd(kDont, kEcho) + Cmd(kDo, kEcho),
-       "", Cmd(kWont, kEcho) + Cmd(kWill, kEcho)},
-      {"subnegotiation skipped, 0xFF inside", kIacS + "\xfa\x18\x00" + kIacS + kIacS + "VT100" + kIacS + "\xf0" + "q",
-       "q", ""},
-      {"subnegotiation cut by a command", kIacS + "\xfa\x1f\x00\x50" + Cmd(kDo, kTtype) + "r",
-       "r", Cmd(kWont, kTtype)},
+      {"requests that change nothing are not answered", Cmd(kWont, kTtype) + Cmd(kDont, kNaws), "",
+       ""},
+      {"unsupported requests refused",
+       Cmd(kDo, kTtype) + Cmd(kWill, kNaws) + Cmd(kWill, kLinemode) + Cmd(kDo, kLinemode), "",
+       Cmd(kWont, kTtype) + Cmd(kDont, kNaws) + Cmd(kDont, kLinemode) + Cmd(kWont, kLinemode)},
+      {"the peer's SGA and binary taken",
+       Cmd(kWill, kSga) + Cmd(kDo, kBinary) + Cmd(kWill, kBinary), "",
+       Cmd(kDo, kSga) + Cmd(kWill, kBinary) + Cmd(kDo, kBinary)},
+      {"echo turned off and on again",
+       Cmd(kDo, kEcho) + Cmd(kDont, kEcho) + Cmd(kDont, kEcho) + Cmd(kDo, kEcho), "",
+       Cmd(kWont, kEcho) + Cmd(kWill, kEcho)},
+      {"subnegotiation skipped, 0xFF inside",
+       kIacS + "\xfa\x18\x00" + kIacS + kIacS + "VT100" + kIacS + "\xf0" + "q", "q", ""},
+      {"subnegotiation cut by a command", kIacS + "\xfa\x1f\x00\x50" + Cmd(kDo, kTtype) + "r", "r",
+       Cmd(kWont, kTtype)},
   };
   for (const ProtocolCase& c : cases) {
     TelnetProtocol p;
@@ -94,7 +97,8 @@ TEST(TelnetProtocol, FloodsAreAnsweredBoundedlyAndEndlessSubnegotiationKeepsNoth
   TelnetProtocol p;
   p.Offer();
   std::string flood;
-  for (int i = 0; i < 20000; ++i) flood += Cmd(i % 2 ? kDo : kWill, static_cast<uint8_t>(i % 7 + 20));
+  for (int i = 0; i < 20000; ++i)
+    flood += Cmd(i % 2 ? kDo : kWill, static_cast<uint8_t>(i % 7 + 20));
   for (int i = 0; i < 2000; ++i) flood += Cmd(kDont, kEcho) + Cmd(kDo, kEcho);
   const Fed f = Feed(p, flood);
   EXPECT_EQ(f.caller, "");
@@ -107,7 +111,10 @@ TEST(TelnetProtocol, FloodsAreAnsweredBoundedlyAndEndlessSubnegotiationKeepsNoth
 }
 
 TEST(TelnetProtocol, EscapeDoublesEvery0xFF) {
-  EXPECT_EQ(TelnetProtocol::Escape("a\xff\xff" "b\r\n"s), "a\xff\xff\xff\xff" "b\r\n"s);
+  EXPECT_EQ(TelnetProtocol::Escape("a\xff\xff"
+                                   "b\r\n"s),
+            "a\xff\xff\xff\xff"
+            "b\r\n"s);
   EXPECT_EQ(TelnetProtocol::Escape(""), "");
 }
 
@@ -130,7 +137,8 @@ struct Wire {
     peer = -1;
   }
   void Send(const std::string& bytes) const {
-    ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
   }
   // What the door sent so far.
   std::string Received() const {
@@ -195,7 +203,9 @@ TEST(TelnetSocket, ReadyOnlyForCallersBytes) {
 }
 
 TEST(TelnetSocket, PeerClosingIsTheEndEvenHalfWayThroughACommand) {
-  for (const std::string& last : {""s, kIacS, kIacS + "\xfd", kIacS + "\xfa\x18" "abc"}) {
+  for (const std::string& last : {""s, kIacS, kIacS + "\xfd",
+                                  kIacS + "\xfa\x18"
+                                          "abc"}) {
     Wire w;
     TelnetEnds ends(w.door);
     w.Send("q" + last);
@@ -264,7 +274,8 @@ TEST(TelnetSocket, APeerThatStopsReadingEndsTheWriteAsAHangup) {
   const auto start = std::chrono::steady_clock::now();
   size_t written = 0;
   try {
-    for (; written < (1u << 30); written += chunk.size()) ends.out().Write(chunk.data(), chunk.size());
+    for (; written < (1u << 30); written += chunk.size())
+      ends.out().Write(chunk.data(), chunk.size());
     ADD_FAILURE() << "a gigabyte went to a peer that reads nothing";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, kExitHangup);
@@ -310,9 +321,14 @@ TEST(TelnetLine, LineEntryEchoesTheCallers0xFFDoubled) {
   Wire w;
   TelnetLine t(w.door);
   w.Send(kIacS + kIacS + "ab" + Cmd(kDo, kTtype) + "\r\0"s);
-  EXPECT_EQ(t.line.ReadLine(), "\xff" "ab"s);
+  EXPECT_EQ(t.line.ReadLine(),
+            "\xff"
+            "ab"s);
   t.line.Flush();
-  EXPECT_EQ(w.Received(), "\xff\xff" "ab"s + Cmd(kWont, kTtype) + "\r\n");
+  EXPECT_EQ(w.Received(),
+            "\xff\xff"
+            "ab"s +
+                Cmd(kWont, kTtype) + "\r\n");
 }
 
 // A peer that floods commands and NULs but types nothing, and never reads: the idle limit still

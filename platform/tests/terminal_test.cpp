@@ -1,19 +1,19 @@
 #include "platform/terminal.h"
 
-#include <gtest/gtest.h>
-#include <pthread.h>
-
-#include <atomic>
-#include <thread>
-#include <chrono>
-#include <random>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include "platform/line.h"
 
@@ -152,7 +152,8 @@ TEST(HangupSignal, SentJustBeforeTheWaitStillEndsIt) {
     for (int i = 0; i < kTries; ++i) {
       reading.store(i);
       // The signal is on its way: go into the read after a random pause of a few microseconds.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(random() % 4000);
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::nanoseconds(random() % 4000);
       while (std::chrono::steady_clock::now() < until) {
       }
       if (source.Read(-1) != ByteSource::kEnd) _exit(251);

@@ -111,9 +111,9 @@ void Application::GetEvent(Event& event) {
     Resize(event.where.x, event.where.y);
     Redraw();
   }
-  if (status_line_ && (event.type == EventType::Key ||
-                       (event.type == EventType::Mouse &&
-                        status_line_->bounds().Contains(event.where))))
+  if (status_line_ &&
+      (event.type == EventType::Key ||
+       (event.type == EventType::Mouse && status_line_->bounds().Contains(event.where))))
     status_line_->HandleEvent(event);
 }
 

@@ -25,7 +25,7 @@ void Button::Draw(Canvas& canvas) const { DrawFace(canvas, down_); }
 
 void Button::DrawFace(Canvas& canvas, bool down) const {
   const int w = width(), h = height();
-  const uint8_t face = focused()      ? color::kButtonFocused
+  const uint8_t face = focused()     ? color::kButtonFocused
                        : am_default_ ? color::kButtonDefault
                                      : color::kButtonNormal;
   const uint8_t sh = color::kButtonShadow;

@@ -38,16 +38,14 @@ Canvas Canvas::Sub(const Rect& r) const {
 
 void Canvas::Put(int x, int y, uint8_t ch, uint8_t attr) {
   const Point p{origin_.x + x, origin_.y + y};
-  if (!clip_.Contains(p) || p.x >= buffer_.width() || p.y >= buffer_.height() || p.x < 0 ||
-      p.y < 0)
+  if (!clip_.Contains(p) || p.x >= buffer_.width() || p.y >= buffer_.height() || p.x < 0 || p.y < 0)
     return;
   buffer_.at(p.x, p.y) = {ch, attr};
 }
 
 void Canvas::SetAttr(int x, int y, uint8_t attr) {
   const Point p{origin_.x + x, origin_.y + y};
-  if (!clip_.Contains(p) || p.x >= buffer_.width() || p.y >= buffer_.height() || p.x < 0 ||
-      p.y < 0)
+  if (!clip_.Contains(p) || p.x >= buffer_.width() || p.y >= buffer_.height() || p.x < 0 || p.y < 0)
     return;
   buffer_.at(p.x, p.y).attr = attr;
 }

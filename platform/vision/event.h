@@ -19,10 +19,10 @@ enum class EventType : uint8_t { None, Key, Mouse, Command, Broadcast, Resize };
 
 struct Event {
   EventType type = EventType::None;
-  uint16_t key = 0;         // Key: the key code
-  Point where{};            // Mouse: the screen cell of a button press; Resize: the new size
-  uint16_t command = 0;     // Command, Broadcast
-  View* source = nullptr;   // Broadcast: who sent it
+  uint16_t key = 0;        // Key: the key code
+  Point where{};           // Mouse: the screen cell of a button press; Resize: the new size
+  uint16_t command = 0;    // Command, Broadcast
+  View* source = nullptr;  // Broadcast: who sent it
 
   static Event Key(uint16_t code) { return {EventType::Key, code, {}, 0, nullptr}; }
   static Event Click(int x, int y) { return {EventType::Mouse, 0, {x, y}, 0, nullptr}; }

@@ -103,8 +103,10 @@ void InputLine::HandleEvent(Event& event) {
       }
       break;
     case key::Del:
-      if (HasSelection()) DeleteSelection();
-      else if (cur_ < text_.size()) text_.erase(cur_, 1);
+      if (HasSelection())
+        DeleteSelection();
+      else if (cur_ < text_.size())
+        text_.erase(cur_, 1);
       break;
     case key::Ins:
       overwrite_ = !overwrite_;

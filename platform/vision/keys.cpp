@@ -36,11 +36,18 @@ char AltLetter(uint16_t code) {
 
 uint16_t KeyForChar(uint8_t c) {
   switch (c) {
-    case 0x09: return key::Tab;
-    case 0x0D: case 0x0A: return key::Enter;
-    case 0x1B: return key::Esc;
-    case 0x08: case 0x7F: return key::Backspace;
-    default: break;
+    case 0x09:
+      return key::Tab;
+    case 0x0D:
+    case 0x0A:
+      return key::Enter;
+    case 0x1B:
+      return key::Esc;
+    case 0x08:
+    case 0x7F:
+      return key::Backspace;
+    default:
+      break;
   }
   if (c < 0x20 || c > 0x7E) return c;
   return static_cast<uint16_t>((ScanCodeOf(static_cast<char>(c)) << 8) | c);
@@ -48,16 +55,26 @@ uint16_t KeyForChar(uint8_t c) {
 
 uint16_t CtrlToArrow(uint16_t code) {
   switch (CharOf(code)) {
-    case 0x13: return key::Left;
-    case 0x04: return key::Right;
-    case 0x05: return key::Up;
-    case 0x18: return key::Down;
-    case 0x01: return key::Home;
-    case 0x06: return key::End;
-    case 0x07: return key::Del;
-    case 0x16: return key::Ins;
-    case 0x08: return key::Backspace;
-    default: return code;
+    case 0x13:
+      return key::Left;
+    case 0x04:
+      return key::Right;
+    case 0x05:
+      return key::Up;
+    case 0x18:
+      return key::Down;
+    case 0x01:
+      return key::Home;
+    case 0x06:
+      return key::End;
+    case 0x07:
+      return key::Del;
+    case 0x16:
+      return key::Ins;
+    case 0x08:
+      return key::Backspace;
+    default:
+      return code;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A caption: one row, a blank column, then the text; highlighted while its linked view has the focus.
+// A caption: one row, a blank column, then the text; highlighted while its linked view has the
+// focus.
 
 #include <string>
 

@@ -4,16 +4,15 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <ncursesw/curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <clocale>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
-
-#include <poll.h>
-#include <unistd.h>
 
 #include "platform/exit.h"
 #include "platform/screen.h"
@@ -36,20 +35,34 @@ uint8_t TypedCp437(wint_t wc) { return UnicodeToCp437(static_cast<char32_t>(wc))
 uint16_t FunctionKey(int k) {
   if (k >= KEY_F(1) && k <= KEY_F(10)) return ScanKey(scan::Function(1 + (k - KEY_F(1))));
   switch (k) {
-    case KEY_UP: return key::Up;
-    case KEY_DOWN: return key::Down;
-    case KEY_LEFT: return key::Left;
-    case KEY_RIGHT: return key::Right;
-    case KEY_HOME: return key::Home;
-    case KEY_END: return key::End;
-    case KEY_PPAGE: return key::PgUp;
-    case KEY_NPAGE: return key::PgDn;
-    case KEY_IC: return key::Ins;
-    case KEY_DC: return key::Del;
-    case KEY_BACKSPACE: return key::Backspace;
-    case KEY_ENTER: return key::Enter;
-    case KEY_BTAB: return key::ShiftTab;
-    default: return 0;
+    case KEY_UP:
+      return key::Up;
+    case KEY_DOWN:
+      return key::Down;
+    case KEY_LEFT:
+      return key::Left;
+    case KEY_RIGHT:
+      return key::Right;
+    case KEY_HOME:
+      return key::Home;
+    case KEY_END:
+      return key::End;
+    case KEY_PPAGE:
+      return key::PgUp;
+    case KEY_NPAGE:
+      return key::PgDn;
+    case KEY_IC:
+      return key::Ins;
+    case KEY_DC:
+      return key::Del;
+    case KEY_BACKSPACE:
+      return key::Backspace;
+    case KEY_ENTER:
+      return key::Enter;
+    case KEY_BTAB:
+      return key::ShiftTab;
+    default:
+      return 0;
   }
 }
 
@@ -160,8 +173,7 @@ Event NcursesTerminal::NextEvent() {
       // stays readable yet gives no key is at its end or failing (a file, a broken descriptor).
       pollfd p{0, POLLIN, 0};
       const int ready = poll(&p, 1, 0);
-      if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-        throw ProgramExit{kExitHangup};
+      if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) throw ProgramExit{kExitHangup};
       unread = ready > 0 && (p.revents & POLLIN) ? unread + 1 : 0;
       if (unread >= 2) throw ProgramExit{kExitHangup};
       continue;
@@ -189,8 +201,10 @@ Event NcursesTerminal::NextEvent() {
       if (r2 == OK && next < 0x80 && std::isalpha(static_cast<int>(next)))
         return Event::Key(AltCode(static_cast<char>(next)));
       if (r2 == OK && next == ' ') return Event::Key(key::AltSpace);
-      if (r2 == OK) unget_wch(static_cast<wchar_t>(next));
-      else if (r2 == KEY_CODE_YES) ungetch(static_cast<int>(next));
+      if (r2 == OK)
+        unget_wch(static_cast<wchar_t>(next));
+      else if (r2 == KEY_CODE_YES)
+        ungetch(static_cast<int>(next));
       return Event::Key(key::Esc);
     }
     if (ch == '\r' || ch == '\n') return Event::Key(key::Enter);

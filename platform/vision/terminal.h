@@ -32,8 +32,8 @@ class ScriptedTerminal : public Terminal {
  public:
   using Check = std::function<void(const CellBuffer&)>;
 
-  explicit ScriptedTerminal(int width = 80, int height = 25) : size_{width, height},
-                                                                 shown_(width, height) {}
+  explicit ScriptedTerminal(int width = 80, int height = 25)
+      : size_{width, height}, shown_(width, height) {}
   ScriptedTerminal& Key(uint16_t code);
   ScriptedTerminal& Keys(std::initializer_list<uint16_t> codes);
   ScriptedTerminal& Keys(const std::vector<uint16_t>& codes);

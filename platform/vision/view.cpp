@@ -84,8 +84,10 @@ void Group::FocusNext(bool backwards) {
   const int n = static_cast<int>(views_.size());
   int start = 0;
   auto it = std::find(views_.begin(), views_.end(), current_);
-  if (it != views_.end()) start = static_cast<int>(it - views_.begin());
-  else if (!backwards) start = n - 1;
+  if (it != views_.end())
+    start = static_cast<int>(it - views_.begin());
+  else if (!backwards)
+    start = n - 1;
   for (int step = 1; step <= n; ++step) {
     const int i = ((start + (backwards ? -step : step)) % n + n) % n;
     if (views_[i]->selectable && views_[i]->visible) {
@@ -119,7 +121,9 @@ void Group::Draw(Canvas& canvas) const {
 void Group::HandleEvent(Event& event) {
   // Handlers may insert or remove views; work on a copy of the list.
   const std::vector<View*> snapshot(views_.rbegin(), views_.rend());  // front to back
-  auto alive = [this](View* v) { return std::find(views_.begin(), views_.end(), v) != views_.end(); };
+  auto alive = [this](View* v) {
+    return std::find(views_.begin(), views_.end(), v) != views_.end();
+  };
   switch (event.type) {
     case EventType::Key:
     case EventType::Command: {

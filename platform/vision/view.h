@@ -64,7 +64,7 @@ class View {
   bool post_process = false;  // sees focused events after the current view
   bool shadow = false;        // throws a window shadow
   bool visible = true;
-  uint8_t grow = 0;           // Grow flags
+  uint8_t grow = 0;  // Grow flags
 
  protected:
   friend class Group;
@@ -94,7 +94,8 @@ class Group : public View {
 
   View* current() const { return current_; }
   void SetCurrent(View* v);
-  // Tab (forwards) and Shift-Tab: the next or previous selectable view in insertion order, wrapping.
+  // Tab (forwards) and Shift-Tab: the next or previous selectable view in insertion order,
+  // wrapping.
   void FocusNext(bool backwards);
   const std::vector<View*>& subviews() const { return views_; }
   Phase phase() const { return phase_; }

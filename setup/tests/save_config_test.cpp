@@ -1,7 +1,6 @@
 // Save: the capitals, the byte layout, the bytes kept, the notice, and a file gone since start-up.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,14 +22,13 @@ std::string Upper(std::string s, size_t from, size_t count) {
 
 TEST(SaveConfigTest, CapitalsInThePathsTheLetterAndThePasswordOnly) {
   std::string stored = SampleRecord();
-  stored[110] = 0;      // ArLetter's length 0: its character is still made a capital
+  stored[110] = 0;         // ArLetter's length 0: its character is still made a capital
   stored[112 + 14] = 'z';  // after the Data Path's 12 characters: not part of the text
   stored += "tail bytes!!!";
   SetupRun run;
   run.WriteConfig(stored);
-  run.term.Key(key::F2).Then([](const CellBuffer& b) {
-    EXPECT_EQ(b.Text(kFormY + 7, kFormX + 15, 10), "File Saved");
-  });
+  run.term.Key(key::F2).Then(
+      [](const CellBuffer& b) { EXPECT_EQ(b.Text(kFormY + 7, kFormX + 15, 10), "File Saved"); });
   run.term.Key(key::Enter);
   run.term.Key(key::F1).Then([](const CellBuffer& b) {
     EXPECT_EQ(Shown(b, kFormY + 2, 32), "Dusty Trail bbs");
@@ -56,9 +54,7 @@ TEST(SaveConfigTest, SmallLetterTypedForTheArShowsAsACapitalAfterSave) {
   SetupRun run;
   run.term.Key(key::F1).Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
   run.term.Type("p").Key(key::AltO).Key(key::F2).Key(key::Enter);
-  run.term.Key(key::F1).Then([](const CellBuffer& b) {
-    EXPECT_EQ(Shown(b, kFormY + 12, 3), "P");
-  });
+  run.term.Key(key::F1).Then([](const CellBuffer& b) { EXPECT_EQ(Shown(b, kFormY + 12, 3), "P"); });
   run.term.Keys({key::Esc, key::AltX});
   EXPECT_EQ(run.Run(), 0);
   std::string want(187, '\0');
@@ -128,11 +124,11 @@ TEST(SaveConfigTest, WritesInPlaceKeepingTheFileAndItsPermissions) {
   const auto path = run.dir / "DWX.CFG";
   namespace fs = std::filesystem;
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   run.term.Keys({key::F2, key::Enter, key::AltX});
   EXPECT_EQ(run.Run(), 0);
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);

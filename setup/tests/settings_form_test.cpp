@@ -91,8 +91,7 @@ TEST(SettingsFormTest, KeysMoveTheFocus) {
       {"Space on Cancel wraps", Repeat(key::Enter, 9, {key::Space, key::Space}), "BBS Name"},
       {"Left on Cancel", Repeat(key::Enter, 9, {key::Space, key::Left}), "OK"},
       {"editing keys stay in the line",
-       {key::Left, key::Right, key::Home, key::End, key::Backspace, key::Space, key::Del,
-        key::Ins},
+       {key::Left, key::Right, key::Home, key::End, key::Backspace, key::Space, key::Del, key::Ins},
        "BBS Name"},
       {"Alt-N goes to the radio buttons", {key::AltN}, "Use AR"},
   };
@@ -113,7 +112,8 @@ TEST(SettingsFormTest, KeysMoveTheFocus) {
 }
 
 // The record after a run that ends with Save: what the form left in memory, with Save's capitals.
-std::string SavedAfter(const std::string& stored, const std::function<void(ScriptedTerminal&)>& form) {
+std::string SavedAfter(const std::string& stored,
+                       const std::function<void(ScriptedTerminal&)>& form) {
   SetupRun run;
   run.WriteConfig(stored);
   run.term.Key(key::F1);
@@ -126,34 +126,42 @@ std::string SavedAfter(const std::string& stored, const std::function<void(Scrip
 
 TEST(SettingsFormTest, OkStoresTheFieldsPaddedWithZeros) {
   const std::string saved = SavedAfter(SampleRecord(), [](ScriptedTerminal& t) {
-    t.Type("Abc").Key(key::Enter);          // BBS Name replaced
+    t.Type("Abc").Key(key::Enter);                // BBS Name replaced
     t.Key(key::End).Type("\\x").Key(key::Enter);  // CHAIN.TXT Path appended to
     for (int i = 0; i < 5; ++i) t.Key(key::Enter);
-    t.Key(key::AltY);                       // Use AR: Yes
+    t.Key(key::AltY);  // Use AR: Yes
     t.Key(key::Enter).Type("pw").Key(key::Enter);
-    t.Key(key::Enter);                      // on OK
+    t.Key(key::Enter);  // on OK
   });
   ASSERT_EQ(saved.size(), 187u);
-  std::string want_bbs("\x03" "Abc", 4);
+  std::string want_bbs(
+      "\x03"
+      "Abc",
+      4);
   want_bbs += std::string(27, '\0');
   EXPECT_EQ(saved.substr(0, 31), want_bbs);
-  EXPECT_EQ(saved.substr(31, 10), std::string("\x09" "C:\\WWIV\\X", 10));
+  EXPECT_EQ(saved.substr(31, 10), std::string("\x09"
+                                              "C:\\WWIV\\X",
+                                              10));
   EXPECT_EQ(saved.substr(143, 2), std::string("\0\0", 2));
-  EXPECT_EQ(saved.substr(145, 3), std::string("\x02" "PW", 3));
+  EXPECT_EQ(saved.substr(145, 3), std::string("\x02"
+                                              "PW",
+                                              3));
   EXPECT_EQ(saved.substr(176), SampleRecord().substr(176));  // reserved bytes kept
   EXPECT_EQ(saved[102], '\0');  // the accepted network name is padded with zeros
 }
 
 TEST(SettingsFormTest, CancelEscAndCloseIconLeaveTheRecord) {
-  const std::string untouched = SavedAfter(SampleRecord(), [](ScriptedTerminal& t) {
-    t.Key(key::Esc);
-  });
+  const std::string untouched =
+      SavedAfter(SampleRecord(), [](ScriptedTerminal& t) { t.Key(key::Esc); });
   EXPECT_EQ(untouched.substr(1, 15), "Dusty Trail bbs");
   EXPECT_EQ(untouched[102], 'r');  // bytes after a text stay as they were read
   const std::vector<std::function<void(ScriptedTerminal&)>> endings = {
       [](ScriptedTerminal& t) { t.Key(key::Esc); },
       [](ScriptedTerminal& t) { t.Key(key::AltC); },
-      [](ScriptedTerminal& t) { t.Keys({key::Tab, key::Tab, key::Tab, key::Enter}); },  // on Cancel
+      [](ScriptedTerminal& t) {
+        t.Keys({key::Tab, key::Tab, key::Tab, key::Enter});
+      },  // on Cancel
       [](ScriptedTerminal& t) { t.Click(kFormX + 3, kFormY); },
       [](ScriptedTerminal& t) { t.Click(kFormX + 30, kFormY + 19); },
   };
@@ -174,7 +182,7 @@ TEST(SettingsFormTest, ApplicationKeysDoNothingWhileOpen) {
   run.term.Keys({key::F1, key::F2, key::F10, key::AltX}).Then([](const CellBuffer& b) {
     EXPECT_EQ(Focus(b), "BBS Name");  // still the same form, no menu, no notice
     EXPECT_EQ(Shown(b, kFormY + 2, 32), "New");
-    EXPECT_EQ(b.Attr(2, 1), 0x74);    // the menu title is not selected
+    EXPECT_EQ(b.Attr(2, 1), 0x74);  // the menu title is not selected
     EXPECT_NE(b.Text(kFormY + 7, kFormX + 15, 10), "File Saved");
   });
   run.term.Click(kFormX + 3, 24).Click(5, 1);  // status line and menu bar by mouse
@@ -196,13 +204,19 @@ TEST(SettingsFormTest, AcceptedButNotSavedIsLostAtExit) {
 TEST(SettingsFormTest, FieldsTakeAtMostTheirCapacity) {
   const std::string saved = SavedAfter(std::string(187, '\0'), [](ScriptedTerminal& t) {
     t.Keys({key::Enter, key::Enter, key::Enter}).Type("abcdefghijkl");  // Network Name: 10
-    t.Key(key::Enter).Type("1234567");                                    // Node: 5
-    t.Key(key::Enter).Type("xyz");                                        // AR: 1
+    t.Key(key::Enter).Type("1234567");                                  // Node: 5
+    t.Key(key::Enter).Type("xyz");                                      // AR: 1
     t.Key(key::AltO);
   });
-  EXPECT_EQ(saved.substr(93, 11), std::string("\x0A" "abcdefghij", 11));
-  EXPECT_EQ(saved.substr(104, 6), std::string("\x05" "12345", 6));
-  EXPECT_EQ(saved.substr(110, 2), std::string("\x01" "X", 2));
+  EXPECT_EQ(saved.substr(93, 11), std::string("\x0A"
+                                              "abcdefghij",
+                                              11));
+  EXPECT_EQ(saved.substr(104, 6), std::string("\x05"
+                                              "12345",
+                                              6));
+  EXPECT_EQ(saved.substr(110, 2), std::string("\x01"
+                                              "X",
+                                              2));
 }
 
 TEST(SettingsFormTest, PasswordIsTypedMasked) {
@@ -213,7 +227,9 @@ TEST(SettingsFormTest, PasswordIsTypedMasked) {
   });
   run.term.Keys({key::Enter, key::Enter, key::F2, key::Enter, key::AltX});
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(run.Config().substr(145, 8), std::string("\x07" "SE CRET", 8));
+  EXPECT_EQ(run.Config().substr(145, 8), std::string("\x07"
+                                                     "SE CRET",
+                                                     8));
 }
 
 TEST(SettingsFormTest, OverlongStoredTextShowsAndSavesAsItsCapacity) {

@@ -2,11 +2,11 @@
 // A game directory, a scripted terminal and a run of dwxsetup on them; reading the form back
 // from the screen.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "common/config.h"
 #include "platform/context.h"
@@ -18,8 +18,8 @@
 namespace dwx::testing {
 
 using vision::CellBuffer;
-using vision::ScriptedTerminal;
 using vision::KeyForChar;
+using vision::ScriptedTerminal;
 namespace key = vision::key;
 
 // A record with every field set, and stale bytes after some of the texts.
@@ -69,8 +69,8 @@ constexpr int kFormX = 20, kFormY = 2;
 
 struct FieldPlace {
   const char* name;
-  int row;      // screen row of the control
-  int x;        // screen column of the control
+  int row;  // screen row of the control
+  int x;    // screen column of the control
   int width;
 };
 constexpr FieldPlace kFields[] = {

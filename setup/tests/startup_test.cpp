@@ -12,9 +12,7 @@ namespace {
 
 TEST(SetupStartupTest, CreatesAZeroFileBeforeTheApplicationShows) {
   SetupRun run;
-  run.term.Then([&](const CellBuffer&) {
-    EXPECT_EQ(run.Config(), std::string(187, '\0'));
-  });
+  run.term.Then([&](const CellBuffer&) { EXPECT_EQ(run.Config(), std::string(187, '\0')); });
   run.term.Key(key::F1).Then([](const CellBuffer& b) {
     for (const auto& f : kFields) EXPECT_EQ(Shown(b, f.row, f.width), "") << f.name;
     EXPECT_EQ(b.Text(kFormY + 9, kFormX + 25, 9), " (\x07) Yes ");  // Yes marked
@@ -119,8 +117,13 @@ TEST(SetupStartupTest, MenuItemsRunTheCommands) {
     EXPECT_EQ(Focus(b), "BBS Name");  // Setup opened the form
   });
   run.term.Key(key::Esc);
-  run.term.Key(key::F10).Key(key::Down).Key(key::Down).Key(key::Enter).Then(
-      [](const CellBuffer& b) { EXPECT_EQ(b.Text(kFormY + 7, kFormX + 15, 10), "File Saved"); });
+  run.term.Key(key::F10)
+      .Key(key::Down)
+      .Key(key::Down)
+      .Key(key::Enter)
+      .Then([](const CellBuffer& b) {
+        EXPECT_EQ(b.Text(kFormY + 7, kFormX + 15, 10), "File Saved");
+      });
   run.term.Key(key::Enter);
   run.term.Key(key::AltI).Key(KeyForChar('x'));
   EXPECT_EQ(run.Run(), 0);

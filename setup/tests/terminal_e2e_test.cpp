@@ -29,8 +29,10 @@ std::string Capture(const std::vector<std::string>& args, int* exit_code = nullp
   if (pipe2(fds, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (detached) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  else posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  if (detached)
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addclose(&actions, fds[1]);
   std::vector<char*> argv;
@@ -43,7 +45,8 @@ std::string Capture(const std::vector<std::string>& args, int* exit_code = nullp
   std::string out;
   char buf[4096];
   ssize_t n;
-  while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0)
+    out.append(buf, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
   if (rc == 0) waitpid(pid, &status, 0);
@@ -65,8 +68,9 @@ class Tmux {
   Tmux(const std::filesystem::path& dir, const std::string& command)
       : socket_((dir / "tmux.sock").string()) {
     const auto conf = dir / "tmux.conf";
-    WriteFile(conf, "set -g default-terminal tmux-256color\n"
-                    "set -g escape-time 0\n");
+    WriteFile(conf,
+              "set -g default-terminal tmux-256color\n"
+              "set -g escape-time 0\n");
     int code = -1;
     Capture({"tmux", "-S", socket_, "-f", conf.string(), "new-session", "-d", "-x", "80", "-y",
              "25", "-c", dir.string(), command},
@@ -104,11 +108,12 @@ const std::string kProgram = DWX_BIN_DIR "/dwxsetup";
 // and echo as it left them, e.g. "ended 2; modes: icanon echo ; done". The line is complete once
 // "; done" shows.
 const std::string kProgramThenModes =
-    "'" + kProgram + "'; code=$?; modes=$(stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon "
+    "'" + kProgram +
+    "'; code=$?; modes=$(stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon "
     "-e echo -e -echo | tr '\\n' ' '); echo \"ended $code; modes: $modes; done\"; sleep 30";
 
-#define NEED_TERMINAL()                                                             \
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";                         \
+#define NEED_TERMINAL()                                     \
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"; \
   if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << "dwxsetup is not built"
 
 TEST(SetupOnTerminalTest, FormSaveAndExit) {
@@ -121,8 +126,8 @@ TEST(SetupOnTerminalTest, FormSaveAndExit) {
 
   tmux.Keys({"F1"});
   ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path (No slash on end)"));
-  for (const char* text : {"Rattlesnake BBS", "c:\\wwiv", "c:\\doors\\dwx", "wildnet", "42", "g",
-                           "c:\\wwiv\\data"}) {
+  for (const char* text :
+       {"Rattlesnake BBS", "c:\\wwiv", "c:\\doors\\dwx", "wildnet", "42", "g", "c:\\wwiv\\data"}) {
     tmux.Type(text);
     tmux.Keys({"Enter"});
   }

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/character.h"
-#include "tests/hangups/spawned_program.h"
 #include "testing/game_config.h"
 #include "testing/records.h"
 #include "testing/session.h"
+#include "tests/hangups/spawned_program.h"
 
 namespace dwx::bbs_test {
 
@@ -43,15 +43,47 @@ inline std::string ChainTxt(const Caller& c, Bbs bbs) {
   char seconds[32];
   long left = bbs == Bbs::Synchronet ? std::min(c.seconds_left, 32767L) : c.seconds_left;
   std::snprintf(seconds, sizeof seconds, "%8ld.00", left);
-  std::vector<std::string> lines = {std::to_string(c.user), c.handle, "Real " + c.handle, "", "33",
-                                    "M", "0", "12/01/26", "80", "25", "50", "0", "0",
-                                    c.ansi ? "1" : "0", "1", seconds, "/bbs/gfiles/", "/bbs/data/",
-                                    "/bbs/logs/sysop.log", "KB", "0", "Tumbleweed BBS", "The Sysop",
-                                    "36000", "120", "0", "0", "0", "0", "8N1", "38400", "0", "N",
-                                    "N", "N", "0", "0"};
+  std::vector<std::string> lines = {std::to_string(c.user),
+                                    c.handle,
+                                    "Real " + c.handle,
+                                    "",
+                                    "33",
+                                    "M",
+                                    "0",
+                                    "12/01/26",
+                                    "80",
+                                    "25",
+                                    "50",
+                                    "0",
+                                    "0",
+                                    c.ansi ? "1" : "0",
+                                    "1",
+                                    seconds,
+                                    "/bbs/gfiles/",
+                                    "/bbs/data/",
+                                    "/bbs/logs/sysop.log",
+                                    "KB",
+                                    "0",
+                                    "Tumbleweed BBS",
+                                    "The Sysop",
+                                    "36000",
+                                    "120",
+                                    "0",
+                                    "0",
+                                    "0",
+                                    "0",
+                                    "8N1",
+                                    "38400",
+                                    "0",
+                                    "N",
+                                    "N",
+                                    "N",
+                                    "0",
+                                    "0"};
   if (bbs == Bbs::Synchronet) {
     for (size_t i = 1; i < 6; ++i)
-      for (char& ch : lines[i]) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      for (char& ch : lines[i])
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   }
   if (bbs != Bbs::Wwiv) {
     lines.resize(30);
@@ -67,8 +99,11 @@ inline std::string ChainTxt(const Caller& c, Bbs bbs) {
 inline std::string Door32Sys(const Caller& c, Bbs bbs) {
   const bool wwiv = bbs == Bbs::Wwiv;
   const char* name = wwiv ? "WWIV 5.9" : bbs == Bbs::Mystic ? "Mystic BBS 1.12" : "ENiGMA 0.0.14";
-  return Joined({wwiv ? "0" : "2", wwiv ? "5" : bbs == Bbs::Mystic ? "1" : "-1", "38400", name,
-                 std::to_string(c.user), "Real " + c.handle, c.handle, "50",
+  return Joined({wwiv ? "0" : "2",
+                 wwiv                 ? "5"
+                 : bbs == Bbs::Mystic ? "1"
+                                      : "-1",
+                 "38400", name, std::to_string(c.user), "Real " + c.handle, c.handle, "50",
                  std::to_string(wwiv ? c.seconds_left : c.seconds_left / 60), c.ansi ? "1" : "0",
                  std::to_string(c.node)},
                 "\r\n");
@@ -89,9 +124,10 @@ inline std::string DoorSys(const Caller& c) {
 }
 
 inline std::string DorinfoDef(const Caller& c) {
-  return Joined({"Tumbleweed BBS", "The", "Sysop", "COM0", "38400 BAUD,N,8,1", "0", "Real",
-                 c.handle, "Dodge", c.ansi ? "1" : "0", "50", std::to_string(c.seconds_left / 60), "-1"},
-                "\r\n");
+  return Joined(
+      {"Tumbleweed BBS", "The", "Sysop", "COM0", "38400 BAUD,N,8,1", "0", "Real", c.handle, "Dodge",
+       c.ansi ? "1" : "0", "50", std::to_string(c.seconds_left / 60), "-1"},
+      "\r\n");
 }
 
 // Which of its drop-file tokens the command line uses.
@@ -99,8 +135,8 @@ enum class Token { File, OtherFile, Directory };
 
 // Writes the node's drop files as the BBS does and gives the door's arguments, with the BBS's
 // token replaced by what the BBS puts there.
-inline std::vector<std::string> WriteNode(Bbs bbs, const std::filesystem::path& node_dir, const Caller& c,
-                                          Token token) {
+inline std::vector<std::string> WriteNode(Bbs bbs, const std::filesystem::path& node_dir,
+                                          const Caller& c, Token token) {
   std::filesystem::create_directories(node_dir);
   switch (bbs) {
     case Bbs::Wwiv:  // %C, %E, %I: all drop files in the node's temp directory on every run
@@ -158,7 +194,8 @@ inline std::unique_ptr<SpawnedProgram> StartDoor(Bbs bbs, const std::filesystem:
     cfsetspeed(&t, B38400);
     settings = &t;
   }
-  const auto input = bbs == Bbs::Synchronet ? SpawnedProgram::Input::Pipe : SpawnedProgram::Input::Terminal;
+  const auto input =
+      bbs == Bbs::Synchronet ? SpawnedProgram::Input::Pipe : SpawnedProgram::Input::Terminal;
   return std::make_unique<SpawnedProgram>(program, start_dir, input, std::move(args), settings);
 }
 
@@ -196,6 +233,8 @@ inline void WriteGameDir(const std::filesystem::path& dir) {
   std::filesystem::create_symlink(bin / "barter", dir / "BARTER.EXE");
 }
 
-inline std::vector<CharacterRecord> Records(const std::filesystem::path& file) { return testing::AllRecords(file); }
+inline std::vector<CharacterRecord> Records(const std::filesystem::path& file) {
+  return testing::AllRecords(file);
+}
 
 }  // namespace dwx::bbs_test

@@ -24,7 +24,8 @@ TEST(ManyNodes, TwentyFourCallersAtOnceEndWithTwentyFourRecords) {
   for (int i = 0; i < kNodes; ++i) {
     const Bbs bbs = kKinds[i % 4];
     const Caller c{100 + i, "RIDER " + std::to_string(i), 3600, true, i + 1};
-    doors.push_back(StartDoor(bbs, game, WriteNode(bbs, root / ("node" + std::to_string(i + 1)), c, Token::File)));
+    doors.push_back(StartDoor(
+        bbs, game, WriteNode(bbs, root / ("node" + std::to_string(i + 1)), c, Token::File)));
   }
   std::vector<int> codes(kNodes, -99);
   std::vector<std::thread> callers;
@@ -65,7 +66,9 @@ TEST(TimeLeftOnTheBbs, ACallerWhoseTimeRunsOutInTheCreatorIsWarnedAndEndedWithTh
   WriteGameDir(game);
   // A caller with a saved character and, on the next call, seconds left.
   {
-    auto door = StartDoor(Bbs::Wwiv, game, WriteNode(Bbs::Wwiv, root / "node1", Caller{7, "SHORT", 3600}, Token::File));
+    auto door =
+        StartDoor(Bbs::Wwiv, game,
+                  WriteNode(Bbs::Wwiv, root / "node1", Caller{7, "SHORT", 3600}, Token::File));
     ASSERT_TRUE(door->ReadUntil("Choice> "));
     door->Type("1");
     ASSERT_TRUE(door->ReadUntil("Choice> "));
@@ -77,9 +80,11 @@ TEST(TimeLeftOnTheBbs, ACallerWhoseTimeRunsOutInTheCreatorIsWarnedAndEndedWithTh
   const std::string saved = testing::ReadFile(game / "G1.DAT");
   ASSERT_EQ(saved.size(), kRecordSize);
 
-  auto door = StartDoor(Bbs::Wwiv, game, WriteNode(Bbs::Wwiv, root / "node1", Caller{7, "SHORT", 6}, Token::File));
+  auto door = StartDoor(Bbs::Wwiv, game,
+                        WriteNode(Bbs::Wwiv, root / "node1", Caller{7, "SHORT", 6}, Token::File));
   ASSERT_TRUE(door->ReadUntil("Choice> "));
-  ASSERT_TRUE(door->ReadUntil("You have 1 minute left on the BBS.")) << "warned at the first prompt";
+  ASSERT_TRUE(door->ReadUntil("You have 1 minute left on the BBS."))
+      << "warned at the first prompt";
   door->Type("1");
   ASSERT_TRUE(door->ReadUntil("Choice> "));
   door->Type("nSomebody Else\ra99\r");  // changed, never saved
@@ -99,7 +104,8 @@ TEST(DoorCommandLine, RefusalsAreOneLineAndADistinctCodeWithNothingWritten) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"--colour", "neon"}, "--colour takes wwiv, ansi, plain or auto"},
       {{"-D", (root / "nowhere" / "DOOR.SYS").string()}, "cannot read drop file"},
-      {{"-D", (root / "DORINFO1.DEF").string()}, "has no user number; name a CHAIN.TXT, DOOR.SYS or DOOR32.SYS"},
+      {{"-D", (root / "DORINFO1.DEF").string()},
+       "has no user number; name a CHAIN.TXT, DOOR.SYS or DOOR32.SYS"},
       {{"-D", (root / "CHAIN.TXT").string()}, "no usable user number in line 1"},
   };
   for (const char* program : {"dwxdoor", "chargen", "barter"}) {
@@ -112,29 +118,36 @@ TEST(DoorCommandLine, RefusalsAreOneLineAndADistinctCodeWithNothingWritten) {
         dup2(err_pipe[1], 2);
         close(err_pipe[0]);
         close(err_pipe[1]);
-        SpawnedProgram child(std::filesystem::path(DWX_BIN_DIR) / program, game, SpawnedProgram::Input::Pipe, args);
+        SpawnedProgram child(std::filesystem::path(DWX_BIN_DIR) / program, game,
+                             SpawnedProgram::Input::Pipe, args);
         const int code = child.WaitForEnd(5000);
         const std::string expect_out = std::string(program) + ": ";
-        _exit(code == 64 && child.output.starts_with(expect_out) && child.output.find(says) != std::string::npos &&
-                      child.output.ends_with("\r\n") && child.output.find('\n') == child.output.size() - 1
+        _exit(code == 64 && child.output.starts_with(expect_out) &&
+                      child.output.find(says) != std::string::npos &&
+                      child.output.ends_with("\r\n") &&
+                      child.output.find('\n') == child.output.size() - 1
                   ? 0
                   : 1);
       }
       close(err_pipe[1]);
       std::string err;
       char buf[512];
-      for (ssize_t n; (n = read(err_pipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+      for (ssize_t n; (n = read(err_pipe[0], buf, sizeof buf)) > 0;)
+        err.append(buf, static_cast<size_t>(n));
       close(err_pipe[0]);
       int status = 0;
       waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit 64 and one line to the caller";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "exit 64 and one line to the caller";
       EXPECT_NE(err.find(says), std::string::npos) << err;
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
   }
   std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(game)) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"BARTER.EXE", "CHARGEN.EXE", "DWX.CFG"})) << "not even DWX.LOG";
+  for (const auto& e : std::filesystem::directory_iterator(game))
+    names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"BARTER.EXE", "CHARGEN.EXE", "DWX.CFG"}))
+      << "not even DWX.LOG";
 }
 
 // True when text is whole UTF-8 (no byte of code page 437 left over).
@@ -156,7 +169,8 @@ TEST(DoorCommandLine, PlainUtf8ForACallerWithoutAnsiAndHelp) {
   std::filesystem::create_directory(game);
   WriteGameDir(game);
   const std::filesystem::path door = std::filesystem::path(DWX_BIN_DIR) / "dwxdoor";
-  auto args = WriteNode(Bbs::Synchronet, root / "node1", Caller{9, "TEXT ONLY", 3600, false, 1}, Token::File);
+  auto args = WriteNode(Bbs::Synchronet, root / "node1", Caller{9, "TEXT ONLY", 3600, false, 1},
+                        Token::File);
   args.resize(2);  // -D and the file: auto colour, and the caller has no ANSI
   args.insert(args.end(), {"--charset", "utf8"});
   testing::WriteFile(game / "dwx1.txt", "\xc9\xcd\xbb Boxed caf\x82\r\n");  // code page 437

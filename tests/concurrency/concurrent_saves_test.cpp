@@ -45,7 +45,10 @@ constexpr const char* kPassword = "SECRET";
 class GatedSource : public ByteSource {
  public:
   GatedSource(std::string before, std::string after, int ready_fd, int gate_fd)
-      : before_(std::move(before)), after_(std::move(after)), ready_fd_(ready_fd), gate_fd_(gate_fd) {}
+      : before_(std::move(before)),
+        after_(std::move(after)),
+        ready_fd_(ready_fd),
+        gate_fd_(gate_fd) {}
 
   int Read(int) override {
     if (pos_ < before_.size()) return static_cast<uint8_t>(before_[pos_++]);
@@ -100,7 +103,8 @@ Node CreatorNode(const TempDir& root, int i) {
 
 // Runs every node in a child process, opens the gate when all are at it (after at_gate has run,
 // when given), and waits for them. Returns the exit codes.
-std::vector<int> RunAtOnce(const std::vector<Node>& nodes, const std::function<void()>& at_gate = {}) {
+std::vector<int> RunAtOnce(const std::vector<Node>& nodes,
+                           const std::function<void()>& at_gate = {}) {
   int ready[2], gate[2];
   if (pipe(ready) != 0 || pipe(gate) != 0) return {};
   std::vector<pid_t> children;
@@ -132,7 +136,8 @@ std::vector<int> RunAtOnce(const std::vector<Node>& nodes, const std::function<v
   size_t waiting = 0;
   char c;
   pollfd wait_ready{ready[0], POLLIN, 0};
-  while (waiting < children.size() && poll(&wait_ready, 1, 20000) == 1 && read(ready[0], &c, 1) == 1) {
+  while (waiting < children.size() && poll(&wait_ready, 1, 20000) == 1 &&
+         read(ready[0], &c, 1) == 1) {
     ++waiting;
   }
   EXPECT_EQ(waiting, nodes.size()) << "not every node reached its save";
@@ -176,7 +181,8 @@ void ExpectEveryCreatorOnce(const std::vector<CharacterRecord>& records, int rou
     EXPECT_EQ(rec.Age, 20 + i) << "round " << round;
     EXPECT_EQ(rec.Strength, 1 + i % 15) << "round " << round;
   }
-  for (int i = 0; i < kNodes; ++i) EXPECT_EQ(seen[100 + i], 1) << "node " << i << ", round " << round;
+  for (int i = 0; i < kNodes; ++i)
+    EXPECT_EQ(seen[100 + i], 1) << "node " << i << ", round " << round;
 }
 
 TEST(ConcurrentSaves, TwentyFourCreatorsSavingAtOnceLoseAndDoubleNothing) {
@@ -206,9 +212,11 @@ TEST(ConcurrentSaves, EditorSavingAmongCreatorsChangesOnlyItsOwnRecord) {
     // Callers 100 to 103 come back to their records; the others are new and fill the free
     // slots around the editor's record, then append.
     std::vector<CharacterRecord> returning(4);
-    for (int i = 0; i < 4; ++i) MakeDefaultCharacter(returning[i], static_cast<int16_t>(100 + i), "NODE " + std::to_string(i));
-    const std::vector<CharacterRecord> before = {edited, gone, other, returning[0], gone,
-                                                 returning[1], returning[2], gone, returning[3]};
+    for (int i = 0; i < 4; ++i)
+      MakeDefaultCharacter(returning[i], static_cast<int16_t>(100 + i),
+                           "NODE " + std::to_string(i));
+    const std::vector<CharacterRecord> before = {
+        edited, gone, other, returning[0], gone, returning[1], returning[2], gone, returning[3]};
     std::string file;
     for (const auto& r : before) file += Bytes(r);
     WriteFile(root / "game" / "G1.DAT", file);
@@ -250,7 +258,7 @@ TEST(ConcurrentSaves, CreatorWhoseRecordWasDeletedMeanwhileLeavesTheSlotsNewOwne
   MakeDefaultCharacter(returning, 100, "NODE 0");
   MakeDefaultCharacter(last, 70, "LAST");
   WriteFile(root / "game" / "G1.DAT", Bytes(first) + Bytes(returning) + Bytes(last));
-  const Node caller = CreatorNode(root, 0);  // user 100, found at position 1
+  const Node caller = CreatorNode(root, 0);    // user 100, found at position 1
   const Node newcomer = CreatorNode(root, 1);  // user 101, new
   const auto sysop = MakeNodeDir(root, "sysop");
 
@@ -296,7 +304,8 @@ TEST(ConcurrentSaves, CallersStartingWhileAnotherNodeSavesFindTheirRecords) {
   if (pid == 0) {
     int failures = 0;
     for (int i = 0; i < kSaves; ++i) {
-      WriteFile(saver / "CHAIN.TXT", std::to_string(1000 + i) + "\r\nNEW " + std::to_string(i) + "\r\n");
+      WriteFile(saver / "CHAIN.TXT",
+                std::to_string(1000 + i) + "\r\nNEW " + std::to_string(i) + "\r\n");
       testing::Session s(saver, "s");
       if (RunGuarded(s.ctx, RunChargen) != kExitNormal) ++failures;
     }
@@ -313,7 +322,8 @@ TEST(ConcurrentSaves, CallersStartingWhileAnotherNodeSavesFindTheirRecords) {
     {
       testing::Session s(caller, "q");
       const int code = RunGuarded(s.ctx, RunChargen);
-      if (code != kExitNormal || s.Output().find("Rider 0") == std::string::npos) ++failed["chargen"];
+      if (code != kExitNormal || s.Output().find("Rider 0") == std::string::npos)
+        ++failed["chargen"];
     }
     {
       testing::Session s(sysop, std::string(kPassword) + "\r+-q");

@@ -2,8 +2,8 @@
 // record is afterwards whole, old or new, and every save acknowledged on screen by a run that
 // ended normally is in the file.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -58,15 +58,19 @@ void MakeNodeDir(const std::filesystem::path& dir) {
   testing::WriteConfigFile(dir, cfg);
 }
 
-std::string Name(int user, int version) { return "U" + std::to_string(user) + "v" + std::to_string(version); }
+std::string Name(int user, int version) {
+  return "U" + std::to_string(user) + "v" + std::to_string(version);
+}
 
 // One node: saves its caller's character again and again, each time with the next version in
 // the name, the height and the weight, and tells each acknowledged save on the pipe.
-[[noreturn]] void SaveForever(const std::filesystem::path& dir, int node, int first_version, int acks) {
+[[noreturn]] void SaveForever(const std::filesystem::path& dir, int node, int first_version,
+                              int acks) {
   for (int version = first_version;; ++version) {
     const int user = node < kNodes - kNewCallerNodes ? kReturningBase + node
-                                                      : kNewBase + node * 100000 + version;
-    WriteFile(dir / "CHAIN.TXT", std::to_string(user) + "\r\nNODE " + std::to_string(node) + "\r\n");
+                                                     : kNewBase + node * 100000 + version;
+    WriteFile(dir / "CHAIN.TXT",
+              std::to_string(user) + "\r\nNODE " + std::to_string(node) + "\r\n");
     const std::string v = std::to_string(version);
     testing::Session s(dir, "n" + Name(user, version) + "\rhH" + v + "\rwW" + v + "\rs");
     const int code = RunGuarded(s.ctx, RunChargen);
@@ -97,7 +101,8 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
   std::string start;
   for (int node = 0; node < kNodes - kNewCallerNodes; ++node) {
     CharacterRecord rec;
-    MakeDefaultCharacter(rec, static_cast<int16_t>(kReturningBase + node), "NODE " + std::to_string(node));
+    MakeDefaultCharacter(rec, static_cast<int16_t>(kReturningBase + node),
+                         "NODE " + std::to_string(node));
     rec.CharacterName = Name(kReturningBase + node, 0);
     rec.Height = "H0";
     rec.Weight = "W0";
@@ -115,8 +120,8 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
     const pid_t pid = fork();
     if (pid == 0) {
       close(pipe_fds[0]);
-      SaveForever(root / ("node" + std::to_string(node)), node, next_version[static_cast<size_t>(node)],
-                  pipe_fds[1]);
+      SaveForever(root / ("node" + std::to_string(node)), node,
+                  next_version[static_cast<size_t>(node)], pipe_fds[1]);
     }
     nodes.pids[static_cast<size_t>(node)] = pid;
     // A restarted node goes on with versions it never used.
@@ -148,7 +153,8 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
       std::string& why = failures[static_cast<size_t>(k)];
       for (int& kills = kills_by[static_cast<size_t>(k)]; kills < share; ++kills) {
         usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(random));
-        const int node = k + kKillers * std::uniform_int_distribution<int>(0, kNodes / kKillers - 1)(random);
+        const int node =
+            k + kKillers * std::uniform_int_distribution<int>(0, kNodes / kKillers - 1)(random);
         pid_t& pid = nodes.pids[static_cast<size_t>(node)];
         kill(pid, SIGKILL);
         int status = 0;
@@ -190,13 +196,14 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
   EXPECT_FALSE(JournalPending(file));
   std::string bytes = ReadFile(file);
   bytes.resize(bytes.size() - bytes.size() % kRecordSize);  // a partial record at the end is none
-  std::map<int, int> found;  // user: version
+  std::map<int, int> found;                                 // user: version
   for (size_t at = 0; at < bytes.size(); at += kRecordSize) {
     RecordBytes rb{};
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, rb.begin());
     const CharacterRecord rec = DecodeCharacter(rb);
     const std::string prefix = "U" + std::to_string(rec.UserNumber) + "v";
-    ASSERT_TRUE(rec.CharacterName.starts_with(prefix)) << "record " << at / kRecordSize << ": " << rec.CharacterName;
+    ASSERT_TRUE(rec.CharacterName.starts_with(prefix))
+        << "record " << at / kRecordSize << ": " << rec.CharacterName;
     const std::string v = rec.CharacterName.substr(prefix.size());
     ASSERT_TRUE(!v.empty() && v.find_first_not_of("0123456789") == std::string::npos)
         << "a torn record: " << rec.CharacterName;

@@ -52,8 +52,8 @@ inline void MakeFullCharacterFile(const std::filesystem::path& file, int records
 
 // readers nodes start the door for a caller without a character (the whole file is read), savers
 // nodes save the characters of the file's last users in place, all for seconds.
-inline LoadCounts RunReadLoad(const std::filesystem::path& root, int records, int readers, int savers,
-                              double seconds) {
+inline LoadCounts RunReadLoad(const std::filesystem::path& root, int records, int readers,
+                              int savers, double seconds) {
   std::filesystem::create_directories(root / "GAME");
   MakeFullCharacterFile(root / "GAME" / "G1.DAT", records);
   int counts[2];
@@ -74,7 +74,8 @@ inline LoadCounts RunReadLoad(const std::filesystem::path& root, int records, in
           Session s(dir, "a" + std::to_string(20 + run % 50) + "\rs");
           const int code = RunGuarded(s.ctx, RunChargen);
           ++c.saves;
-          if (code != kExitNormal || s.Output().find("Saving Record.....") == std::string::npos) ++c.failed_saves;
+          if (code != kExitNormal || s.Output().find("Saving Record.....") == std::string::npos)
+            ++c.failed_saves;
         } else {
           Session s(dir, "5");
           ++c.starts;

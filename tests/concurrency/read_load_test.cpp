@@ -1,9 +1,9 @@
 // Callers starting up on 40 nodes read the whole character file again and again while 10 nodes
 // save: no save fails on the lock. (The benchmarks run the same for 20 s on a full file.)
 
-#include <gtest/gtest.h>
-
 #include "tests/concurrency/read_load.h"
+
+#include <gtest/gtest.h>
 
 namespace dwx::testing {
 namespace {

@@ -47,7 +47,8 @@ const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {
       {"dwxdoor", RunDoor, "3   5", std::string("^C7Please Wait.....loading "_w)},
       {"chargen", RunChargen, "MBQ\rMQ", std::string("^C0\r\n"_w)},
-      {"dwxedit", RunDwxedit, "SECRET\rPPTDQ\rLQ", std::string("^C5Please Wait....Returning to "_w)},
+      {"dwxedit", RunDwxedit, "SECRET\rPPTDQ\rLQ",
+       std::string("^C5Please Wait....Returning to "_w)},
       {"barter", RunBarter, "SQ\rG L", std::string("^C1Come back soon, partner!^C0"_w)},
   };
   return programs;
@@ -78,9 +79,9 @@ struct StringAt {
 // The string fields of the record. Every length byte is 255: a field read past its capacity
 // would show the 255 of the next field's length byte.
 constexpr StringAt kRecordStrings[] = {
-    {2, 30, 'u'},    {33, 30, 'c'},   {80, 255, 'r'},  {336, 255, 'h'}, {592, 255, 'w'},
-    {966, 255, 'l'}, {1222, 255, 'm'}, {1614, 30, 'v'}, {1645, 30, 'x'}, {1676, 30, 'y'},
-    {1707, 30, 'z'}, {1738, 30, 'q'},
+    {2, 30, 'u'},    {33, 30, 'c'},   {80, 255, 'r'},   {336, 255, 'h'},
+    {592, 255, 'w'}, {966, 255, 'l'}, {1222, 255, 'm'}, {1614, 30, 'v'},
+    {1645, 30, 'x'}, {1676, 30, 'y'}, {1707, 30, 'z'},  {1738, 30, 'q'},
 };
 
 void PutInt(std::string& bytes, size_t offset, int16_t value) {
@@ -180,8 +181,13 @@ TEST(DamagedFiles, ShortConfigIsAReadErrorInEveryProgram) {
 }
 
 TEST(DamagedFiles, ChainWithoutANumberIsAReadError) {
-  const char* chains[] = {"", "\r\n5\r\n", "JOHN DOE\r\n5\r\n", "-\r\nJOHN DOE\r\n",
-                          "x5\r\n", "99999\r\nJOHN DOE\r\n", "\x01\xFF\x80\r\n"};
+  const char* chains[] = {"",
+                          "\r\n5\r\n",
+                          "JOHN DOE\r\n5\r\n",
+                          "-\r\nJOHN DOE\r\n",
+                          "x5\r\n",
+                          "99999\r\nJOHN DOE\r\n",
+                          "\x01\xFF\x80\r\n"};
   for (const char* chain : chains) {
     for (const Program& program : Programs()) {
       if (std::string_view(program.name) == "dwxedit") continue;  // the editor reads no CHAIN.TXT
@@ -246,7 +252,8 @@ TEST(DamagedFiles, DamagedRecordIsShownSafelyByEveryProgram) {
   // Where the sheets show the names, they show all 30 characters.
   GameDir game;
   const Outcome door = RunIn(game.dir.path(), Programs()[kDoor], Programs()[kDoor].walk);
-  EXPECT_NE(door.out.find(S("^C3User Name:^C2 "_w) + std::string(30, 'u') + "\r\n"), std::string::npos);
+  EXPECT_NE(door.out.find(S("^C3User Name:^C2 "_w) + std::string(30, 'u') + "\r\n"),
+            std::string::npos);
   EXPECT_NE(door.out.find(S("^C3Character Name:^C2 "_w) + std::string(30, 'c') + "\r\n"),
             std::string::npos);
   EXPECT_NE(door.out.find(S("^C2"_w) + std::string(30, 'v') + "   "), std::string::npos);
@@ -276,7 +283,8 @@ TEST(DamagedFiles, EditingADamagedRecordEndsNormallyAndWritesOnlyIt) {
     std::function<void(const CharacterRecord&)> check;
   };
   const Case cases[] = {
-      // Strength from -32768, Charisma; sell skill 12 (level 32767), raise skill 1 (unknown status).
+      // Strength from -32768, Charisma; sell skill 12 (level 32767), raise skill 1 (unknown
+      // status).
       {kChargen, "CS5\rH15\rQB12\rY1\r20\r2\r32767\r Q\rS",
        [](const CharacterRecord& rec) {
          EXPECT_EQ(rec.Strength, 1);

@@ -25,17 +25,18 @@
 namespace dwx::hangup_test {
 namespace {
 
+using file_faults::Crash;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-using file_faults::Crash;
 
 struct Case {
   const char* what;
   Entry entry;
   const char* keys;
   bool with_caller;
-  const char* file_before;  // "": as WriteGameDir makes it; "none": no file; "partial": a partial record at the end
+  const char* file_before;  // "": as WriteGameDir makes it; "none": no file; "partial": a partial
+                            // record at the end
 };
 
 const Case kCases[] = {
@@ -57,7 +58,9 @@ void Prepare(const TempDir& dir, const Case& c) {
 }
 
 // The whole records of a file's bytes: a partial record at the end is none.
-std::string WholeRecords(const std::string& bytes) { return bytes.substr(0, bytes.size() - bytes.size() % kRecordSize); }
+std::string WholeRecords(const std::string& bytes) {
+  return bytes.substr(0, bytes.size() - bytes.size() % kRecordSize);
+}
 
 int RunOnce(const TempDir& dir, const Case& c) {
   ProgramRun run(dir.path(), c.keys);

@@ -10,10 +10,10 @@
 #include "creator/creator.h"
 #include "editor/tests/editor_fixture.h"
 #include "outside/barter/barter.h"
-#include "tests/hangups/program_runs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "setup/tests/setup_fixture.h"
+#include "tests/hangups/program_runs.h"
 
 namespace dwx::testing {
 namespace {

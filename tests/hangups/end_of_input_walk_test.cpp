@@ -28,10 +28,29 @@ struct Walk {
 };
 
 const Walk kWalks[] = {
-    {"dwxdoor", RunDoor, "3 4" "1\r    " "99\r " "13\r" "x 1" "2", "", "5"},
-    {"chargen", RunChargen, "xz Mm" "a30\r" "w120 lbs\r" "h5 ft\r" "nJane\r" "cs9\rq" "b1\r1\rq\r"
-                            "r4", "s", ""},
-    {"dwxedit", RunDwxedit, "SECRET\r" "+-N1\r" "EWyatt\r", "S", "Q"},
+    {"dwxdoor", RunDoor,
+     "3 4"
+     "1\r    "
+     "99\r "
+     "13\r"
+     "x 1"
+     "2",
+     "", "5"},
+    {"chargen", RunChargen,
+     "xz Mm"
+     "a30\r"
+     "w120 lbs\r"
+     "h5 ft\r"
+     "nJane\r"
+     "cs9\rq"
+     "b1\r1\rq\r"
+     "r4",
+     "s", ""},
+    {"dwxedit", RunDwxedit,
+     "SECRET\r"
+     "+-N1\r"
+     "EWyatt\r",
+     "S", "Q"},
     {"dwxedit delete", RunDwxedit, "SECRET\r+", "D", "Q"},
     {"barter", RunBarter, "x WQ\rEQ\rSQ\rG W1", "\r", " Q\rL"},
 };
@@ -60,7 +79,8 @@ TEST(EndOfInput, AtEveryPromptEndsAsAHangUpKeepingOnlyWhatWasSaved) {
     }
 
     for (size_t cut = 0; cut < keys.size(); ++cut) {
-      SCOPED_TRACE("input ends after " + std::to_string(cut) + " keys: \"" + keys.substr(0, cut) + "\"");
+      SCOPED_TRACE("input ends after " + std::to_string(cut) + " keys: \"" + keys.substr(0, cut) +
+                   "\"");
       testing::TempDir dir;
       WriteGameDir(dir.path());
       EXPECT_EQ(RunScript(dir.path(), w.entry, keys.substr(0, cut)), kExitHangup);
@@ -88,7 +108,8 @@ TEST(EndOfInput, AtTheTransferToolsPromptsEndsAsAHangUp) {
       testing::WriteFile(dir / "NET" / t.offered, "");
       const std::string before = testing::ReadFile(dir / "G1.DAT");
       ProgramRun run(dir.path(), keys);
-      const int code = RunGuarded(run.ctx, [&](Context& c) { return t.run(c, {(dir / "NET").string()}); });
+      const int code =
+          RunGuarded(run.ctx, [&](Context& c) { return t.run(c, {(dir / "NET").string()}); });
       EXPECT_EQ(code, keys == "n" ? kExitNormal : kExitHangup) << run.out.All();
       EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
     }

@@ -18,7 +18,8 @@ namespace dwx::hangup_test {
 namespace {
 
 const std::string kWarning =
-    "\a" + std::string("^C6Are you still there? You will be sent back to the BBS in one minute."_w) +
+    "\a" +
+    std::string("^C6Are you still there? You will be sent back to the BBS in one minute."_w) +
     "\r\n";
 const std::string kGoodbye = std::string("^C6Idle too long. Returning to BBS...."_w) + "\r\n";
 
@@ -29,9 +30,9 @@ struct Prompt {
 };
 
 const Prompt kPrompts[] = {
-    {"dwxdoor", RunDoor, ""},        {"dwxdoor", RunDoor, "3"},       {"dwxdoor", RunDoor, "4"},
-    {"chargen", RunChargen, ""},     {"chargen", RunChargen, "C"},    {"chargen", RunChargen, "B"},
-    {"chargen", RunChargen, "R"},    {"barter", RunBarter, ""},       {"barter", RunBarter, "W"},
+    {"dwxdoor", RunDoor, ""},      {"dwxdoor", RunDoor, "3"},    {"dwxdoor", RunDoor, "4"},
+    {"chargen", RunChargen, ""},   {"chargen", RunChargen, "C"}, {"chargen", RunChargen, "B"},
+    {"chargen", RunChargen, "R"},  {"barter", RunBarter, ""},    {"barter", RunBarter, "W"},
     {"barter", RunBarter, "W1\r"},
 };
 
@@ -87,9 +88,10 @@ TEST(IdleCallers, TheDoorsWaitForAStartedProgramIsNotIdleTime) {
   ProgramRun run(dir.path(), "1");
   run.in.AppendSilence(kIdleWarnMs - 1000);
   run.in.Append("5");
-  run.launcher = FakeLauncher([&](const std::filesystem::path&, std::string_view, std::string_view) {
-    run.clock.Advance(20 * 60 * 1000);  // the caller is busy in the creator
-  });
+  run.launcher =
+      FakeLauncher([&](const std::filesystem::path&, std::string_view, std::string_view) {
+        run.clock.Advance(20 * 60 * 1000);  // the caller is busy in the creator
+      });
   EXPECT_EQ(RunGuarded(run.ctx, RunDoor), kExitNormal);
   ASSERT_EQ(run.launcher.starts.size(), 1u);
   EXPECT_EQ(run.out.All().find("\a"), std::string::npos);

@@ -30,9 +30,12 @@ enum class Loss { Hup, Term, EndOfInput };
 
 const char* Name(Loss loss) {
   switch (loss) {
-    case Loss::Hup: return "SIGHUP";
-    case Loss::Term: return "SIGTERM";
-    case Loss::EndOfInput: return "end of input";
+    case Loss::Hup:
+      return "SIGHUP";
+    case Loss::Term:
+      return "SIGTERM";
+    case Loss::EndOfInput:
+      return "end of input";
   }
   return "?";
 }
@@ -45,8 +48,8 @@ void Lose(SpawnedProgram& p, Loss loss) {
 
 struct Prompt {
   const char* program;
-  const char* keys;     // typed to reach the prompt
-  std::string shown;    // the output that tells the prompt is reached
+  const char* keys;           // typed to reach the prompt
+  std::string shown;          // the output that tells the prompt is reached
   bool transfer_dir = false;  // the transfer directory as the argument
 };
 
@@ -89,7 +92,9 @@ std::vector<PromptLoss> EveryPromptAndLoss() {
   return cases;
 }
 
-void PrintTo(const PromptLoss& c, std::ostream* os) { *os << c.prompt.program << " after \"" << c.prompt.keys << "\", " << Name(c.loss); }
+void PrintTo(const PromptLoss& c, std::ostream* os) {
+  *os << c.prompt.program << " after \"" << c.prompt.keys << "\", " << Name(c.loss);
+}
 
 class OnPipes : public ::testing::TestWithParam<PromptLoss> {};
 
@@ -113,8 +118,8 @@ TEST_P(OnPipes, TheProgramEndsAsAHangUpWritingNothing) {
 
 INSTANTIATE_TEST_SUITE_P(HangUpSignals, OnPipes, ::testing::ValuesIn(EveryPromptAndLoss()),
                          [](const ::testing::TestParamInfo<PromptLoss>& c) {
-                           return std::to_string(c.index) + "_" + c.param.prompt.program +
-                                  "_" + NamePart(c.param.prompt.keys) + "_" +
+                           return std::to_string(c.index) + "_" + c.param.prompt.program + "_" +
+                                  NamePart(c.param.prompt.keys) + "_" +
                                   NamePart(Name(c.param.loss));
                          });
 
@@ -130,16 +135,18 @@ TEST_P(InputError, EndsTheProgramAsAHangUp) {
 
 INSTANTIATE_TEST_SUITE_P(HangUpSignals, InputError,
                          ::testing::Values("dwxdoor", "chargen", "barter", "dwxedit", "dwxsetup"),
-                         [](const ::testing::TestParamInfo<const char*>& c) { return std::string(c.param); });
+                         [](const ::testing::TestParamInfo<const char*>& c) {
+                           return std::string(c.param);
+                         });
 
 TEST(HangUpSignals, DuringTheTitleSplash) {
   struct Case {
     const char* program;
     SpawnedProgram::Input input;
   };
-  for (const Case& c : {Case{"dwxdoor", SpawnedProgram::Input::Pipe},
-                        Case{"chargen", SpawnedProgram::Input::Pipe},
-                        Case{"dwxsetup", SpawnedProgram::Input::Terminal}}) {
+  for (const Case& c :
+       {Case{"dwxdoor", SpawnedProgram::Input::Pipe}, Case{"chargen", SpawnedProgram::Input::Pipe},
+        Case{"dwxsetup", SpawnedProgram::Input::Terminal}}) {
     SCOPED_TRACE(c.program);
     testing::TempDir dir;
     PrepareDir(dir.path());
@@ -163,10 +170,8 @@ struct TerminalPrompt {
 };
 
 const TerminalPrompt kTerminalPrompts[] = {
-    {"dwxdoor", "", kChoice},
-    {"chargen", "a", std::string("^C7A"_w)},
-    {"barter", "", kChoice},
-    {"dwxedit", "SECRET\r", kChoice},
+    {"dwxdoor", "", kChoice},  {"chargen", "a", std::string("^C7A"_w)},
+    {"barter", "", kChoice},   {"dwxedit", "SECRET\r", kChoice},
     {"dwxsetup", "", "\x1b["},
 };
 
@@ -183,7 +188,9 @@ std::vector<TerminalLoss> EveryTerminalPromptAndSignal() {
   return cases;
 }
 
-void PrintTo(const TerminalLoss& c, std::ostream* os) { *os << c.prompt.program << ", " << Name(c.loss); }
+void PrintTo(const TerminalLoss& c, std::ostream* os) {
+  *os << c.prompt.program << ", " << Name(c.loss);
+}
 
 class OnATerminal : public ::testing::TestWithParam<TerminalLoss> {};
 
@@ -211,9 +218,11 @@ TEST_P(OnATerminal, TheSettingsArePutBack) {
   EXPECT_EQ(testing::ReadFile(dir / "DWX.CFG"), config);
 }
 
-INSTANTIATE_TEST_SUITE_P(HangUpSignals, OnATerminal, ::testing::ValuesIn(EveryTerminalPromptAndSignal()),
+INSTANTIATE_TEST_SUITE_P(HangUpSignals, OnATerminal,
+                         ::testing::ValuesIn(EveryTerminalPromptAndSignal()),
                          [](const ::testing::TestParamInfo<TerminalLoss>& c) {
-                           return std::string(c.param.prompt.program) + "_" + NamePart(Name(c.param.loss));
+                           return std::string(c.param.prompt.program) + "_" +
+                                  NamePart(Name(c.param.loss));
                          });
 
 void PrintTo(const TerminalPrompt& c, std::ostream* os) { *os << c.program; }
@@ -270,7 +279,8 @@ TEST(HangUpSignals, WhileTheDoorRunsAProgramThatProgramEndsAndThenTheDoor) {
 TEST(HangUpSignals, AStartedProgramThatIgnoresTheHangUpIsMadeToEnd) {
   testing::TempDir dir;
   PrepareDir(dir.path());
-  testing::WriteFile(dir / "CHARGEN.EXE", "#!/bin/sh\necho started\ntrap '' HUP TERM\nexec sleep 30\n");
+  testing::WriteFile(dir / "CHARGEN.EXE",
+                     "#!/bin/sh\necho started\ntrap '' HUP TERM\nexec sleep 30\n");
   std::filesystem::permissions(dir / "CHARGEN.EXE", std::filesystem::perms::owner_all);
   SpawnedProgram door(kBin / "dwxdoor", dir.path(), SpawnedProgram::Input::Pipe);
   ASSERT_TRUE(door.ReadUntil(kChoice));

@@ -23,8 +23,8 @@ class SpawnedProgram {
   enum class Input { Pipe, Terminal, Directory };  // Directory: reads fail with EISDIR
 
   // terminal: the pseudo-terminal's settings when the program starts (else the system's own).
-  SpawnedProgram(const std::filesystem::path& program, const std::filesystem::path& dir, Input input,
-                 std::vector<std::string> args = {}, const termios* terminal = nullptr)
+  SpawnedProgram(const std::filesystem::path& program, const std::filesystem::path& dir,
+                 Input input, std::vector<std::string> args = {}, const termios* terminal = nullptr)
       : input_(input) {
     int in[2] = {-1, -1}, out[2] = {-1, -1};
     std::string slave_name;
@@ -180,7 +180,8 @@ class SpawnedProgram {
 // The children of a running process.
 inline std::vector<pid_t> ChildrenOf(pid_t pid) {
   std::vector<pid_t> children;
-  const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  const std::string path =
+      "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
   FILE* f = fopen(path.c_str(), "r");
   if (!f) return children;
   int child = 0;

@@ -30,7 +30,7 @@ struct Prompt {
 };
 
 const Prompt kPrompts[] = {
-    {"dwxdoor", RunDoor, ""}, {"dwxdoor", RunDoor, "3"}, {"chargen", RunChargen, ""},
+    {"dwxdoor", RunDoor, ""},     {"dwxdoor", RunDoor, "3"},  {"chargen", RunChargen, ""},
     {"chargen", RunChargen, "C"}, {"barter", RunBarter, "W"},
 };
 
@@ -94,8 +94,9 @@ TEST(TimeLeft, NoTimeAtTheStartIsSaidAndEndsAtOnce) {
       ProgramRun run(dir.path(), "3 1C");
       run.ctx.session.time_left_ms = left;
       EXPECT_EQ(RunGuarded(run.ctx, p.entry), kExitTimeUp);
-      EXPECT_EQ(run.out.All(),
-                std::string("^C6You have no time left on the BBS. Returning to BBS...."_w) + "\r\n");
+      EXPECT_EQ(
+          run.out.All(),
+          std::string("^C6You have no time left on the BBS. Returning to BBS...."_w) + "\r\n");
     }
   }
 }

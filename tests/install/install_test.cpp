@@ -29,7 +29,8 @@ struct Outcome {
 };
 
 // Runs argv[0] in dir with input on standard input, without a controlling terminal.
-Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir, const std::string& input = {}) {
+Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
+                   const std::string& input = {}) {
   const fs::path keys = dir / ".keys";
   WriteFile(keys, input);
   int out[2];
@@ -52,7 +53,8 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir, co
   close(out[1]);
   Outcome run;
   char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    run.out.append(buf, static_cast<size_t>(n));
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -107,7 +109,8 @@ bool HaveCommand(const std::string& name) {
 
 // The commands, in games/; the programs that only the door and the tools start, in
 // lib/dustwhistler/, are the link targets below.
-const char* const kCommands[] = {"dwxdoor", "dwxedit", "dwxsetup", "dwxpack", "dwxunpk", "localbbs"};
+const char* const kCommands[] = {"dwxdoor", "dwxedit", "dwxsetup",
+                                 "dwxpack", "dwxunpk", "localbbs"};
 
 const std::pair<const char*, const char*> kLinks[] = {
     {"CHARGEN.EXE", "chargen"},       {"BARTER.EXE", "barter"},
@@ -115,8 +118,8 @@ const std::pair<const char*, const char*> kLinks[] = {
     {"UUENCODE.COM", "dwx-uuencode"}, {"UUDECODE.COM", "dwx-uudecode"},
 };
 
-const char* const kHelpTexts[] = {"dwx1.txt", "dwx2.txt", "dwx3.txt",  "dwx4.txt",
-                                  "dwx5.txt", "dwx6.txt", "dwx7.txt",  "dwx8.txt",
+const char* const kHelpTexts[] = {"dwx1.txt", "dwx2.txt",  "dwx3.txt",  "dwx4.txt",
+                                  "dwx5.txt", "dwx6.txt",  "dwx7.txt",  "dwx8.txt",
                                   "dwx9.txt", "dwx10.txt", "dwx11.txt", "appendix.txt"};
 
 // The settings a sysop gives with dwxsetup: everything in the game directory, no access letters.
@@ -138,7 +141,8 @@ void FillConfig(const fs::path& game) {
 void CheckInstalled(const fs::path& prefix, const fs::path& work) {
   const fs::path bin = prefix / "games";
   const fs::path private_dir = prefix / "lib/dustwhistler";
-  for (const char* program : kCommands) EXPECT_EQ(access((bin / program).c_str(), X_OK), 0) << program;
+  for (const char* program : kCommands)
+    EXPECT_EQ(access((bin / program).c_str(), X_OK), 0) << program;
   for (const auto& [dos_name, program] : kLinks) {
     EXPECT_EQ(access((private_dir / program).c_str(), X_OK), 0) << program;
     EXPECT_FALSE(fs::exists(bin / program)) << program;
@@ -178,7 +182,8 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
   EXPECT_NE(door.out.find("^C7Please Wait.....loading Install BBS^C0\r\n"_w), std::string::npos);
 
   // Through the relay the caller gets ANSI colours and never a colour code.
-  const Outcome relayed = RunProgram({(bin / "localbbs").string(), "--relay", game.string()}, work, keys);
+  const Outcome relayed =
+      RunProgram({(bin / "localbbs").string(), "--relay", game.string()}, work, keys);
   EXPECT_EQ(relayed.code, 0) << relayed.out;
   EXPECT_NE(relayed.out.find("Dustwhistler On Line Role Playing Adventure"), std::string::npos);
   EXPECT_NE(relayed.out.find("\x1b["), std::string::npos);
@@ -188,7 +193,8 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
 TEST(Install, CmakeInstallGivesAWorkingPrefix) {
   TempDir tmp;
   const fs::path prefix = tmp / "prefix";
-  const Outcome install = Shell(std::string(DWX_CMAKE) + " --install " DWX_BUILD_DIR " --prefix " + prefix.string());
+  const Outcome install =
+      Shell(std::string(DWX_CMAKE) + " --install " DWX_BUILD_DIR " --prefix " + prefix.string());
   ASSERT_EQ(install.code, 0) << install.out;
   // The maker takes the installed help texts, not those of the source tree.
   WriteFile(prefix / "share/dustwhistler/help/dwx1.txt", "the installed copy\r\n");
@@ -201,8 +207,8 @@ const char* const kDepends[] = {"libc6", "libgcc-s1", "libncursesw6", "libstdc++
 
 // Builds the Debian package into dir with cpack and the given options; the package's path.
 fs::path BuildPackage(const fs::path& dir, const std::string& options = {}) {
-  const Outcome pack =
-      Shell(std::string("cd " DWX_BUILD_DIR " && ") + DWX_CPACK + " -G DEB -B " + dir.string() + options);
+  const Outcome pack = Shell(std::string("cd " DWX_BUILD_DIR " && ") + DWX_CPACK + " -G DEB -B " +
+                             dir.string() + options);
   EXPECT_EQ(pack.code, 0) << pack.out;
   fs::path deb;
   for (const auto& entry : fs::directory_iterator(dir))
@@ -240,15 +246,17 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
   TempDir tmp;
   std::string depends;
   for (const char* name : kDepends) depends += (depends.empty() ? "" : ", ") + std::string(name);
-  const fs::path deb =
-      BuildPackage(tmp.path(), " -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF -D 'CPACK_DEBIAN_PACKAGE_DEPENDS=" + depends + "'");
+  const fs::path deb = BuildPackage(
+      tmp.path(),
+      " -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF -D 'CPACK_DEBIAN_PACKAGE_DEPENDS=" + depends + "'");
   ASSERT_FALSE(deb.empty());
   // Debian's rules: no error and no warning (scripts/install-deps.sh installs lintian). It checks
   // while the package is tried out. Its spelling check of the programs' strings, a fifth of its
   // time, is left out: the one tag it gives is never more than information.
   ASSERT_TRUE(HaveCommand("lintian")) << "lintian is missing";
-  Background lintian("lintian --fail-on error,warning --dont-check-part binaries/spelling " + deb.string(),
-                     tmp / "lintian.log");
+  Background lintian(
+      "lintian --fail-on error,warning --dont-check-part binaries/spelling " + deb.string(),
+      tmp / "lintian.log");
 
   const char* ci = std::getenv("CI");
   if (geteuid() == 0 && ci && std::string(ci) == "true") {
@@ -257,7 +265,8 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
     CheckInstalled("/usr", tmp.path());
     const Outcome removed = Shell("dpkg -r dustwhistler");
     EXPECT_EQ(removed.code, 0) << removed.out;
-    for (const char* program : kCommands) EXPECT_FALSE(fs::exists(fs::path("/usr/games") / program)) << program;
+    for (const char* program : kCommands)
+      EXPECT_FALSE(fs::exists(fs::path("/usr/games") / program)) << program;
     EXPECT_FALSE(fs::exists("/usr/lib/dustwhistler"));
     EXPECT_FALSE(fs::exists("/usr/share/dustwhistler"));
     EXPECT_FALSE(fs::exists("/usr/share/man/man6/dwxdoor.6.gz"));

@@ -55,8 +55,10 @@ TEST(FailureLines, AFullDiskAtAnyOperationOfASaveIsLoggedWordForWord) {
       ASSERT_GE(r.lines.size(), 3u);
       const std::string who = std::string(c.program) + "[7]";
       const std::string tail = r.lines.back();
-      EXPECT_TRUE(r.lines[r.lines.size() - 2].ends_with(": " + report)) << r.lines[r.lines.size() - 2];
-      EXPECT_TRUE(tail.starts_with(who) && tail.ends_with(": end: exit code 2 (I/O error)")) << tail;
+      EXPECT_TRUE(r.lines[r.lines.size() - 2].ends_with(": " + report))
+          << r.lines[r.lines.size() - 2];
+      EXPECT_TRUE(tail.starts_with(who) && tail.ends_with(": end: exit code 2 (I/O error)"))
+          << tail;
       for (size_t i = 0; i + 2 < r.lines.size(); ++i) {
         EXPECT_EQ(r.lines[i].find("I/O error"), std::string::npos) << r.lines[i];
       }
@@ -111,8 +113,10 @@ TEST(FailureLines, ASaveCutShortIsRolledBackByTheNextProgramAndLogged) {
     // A journal left after the record was written whole is only emptied: nothing to repair.
     ASSERT_LE(repairs.size(), 1u);
     if (repairs.empty()) continue;
-    rolled_back += repairs[0] == "repair: G1.DAT: a record write that did not finish was rolled back";
-    EXPECT_TRUE(repairs[0] == "repair: G1.DAT: a record write that did not finish was rolled back" ||
+    rolled_back +=
+        repairs[0] == "repair: G1.DAT: a record write that did not finish was rolled back";
+    EXPECT_TRUE(repairs[0] ==
+                    "repair: G1.DAT: a record write that did not finish was rolled back" ||
                 repairs[0] == "repair: G1.DAT: an incomplete journal was discarded")
         << repairs[0];
   }
@@ -124,7 +128,8 @@ TEST(FailureLines, APartialRecordDroppedIsLogged) {
   hangup_test::WriteGameDir(dir.path());
   testing::WriteFile(dir / "G1.DAT", testing::ReadFile(dir / "G1.DAT") + std::string(700, 'p'));
   const LoggedResult r = RunLogged(dir.path(), RunDwxedit, "SECRET\r Q", "dwxedit");
-  EXPECT_EQ(Repairs(r.lines), std::vector<std::string>{"repair: G1.DAT: a partial record at the end was dropped"});
+  EXPECT_EQ(Repairs(r.lines),
+            std::vector<std::string>{"repair: G1.DAT: a partial record at the end was dropped"});
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ struct Node {
   hangup_test::Entry entry;
   std::string keys;
   int user;
-  std::vector<std::string> lines;  // what it logs after its start, behind "<program>[<pid>] user <n>: "
+  std::vector<std::string>
+      lines;  // what it logs after its start, behind "<program>[<pid>] user <n>: "
 };
 
 // Caller 200 + i has a record in the shared file at position i; caller 100 + i has none.
@@ -51,17 +52,30 @@ std::filesystem::path NodeDir(const TempDir& root, int i, int user) {
 Node MakeNode(const TempDir& root, int i) {
   switch (i % 3) {
     case 0:
-      return {NodeDir(root, i, 100 + i), "chargen", RunChargen, "nRider " + std::to_string(i) + "\rs",
-              100 + i, {"saved G1.DAT record *", "end: exit code 0 (normal)"}};
+      return {NodeDir(root, i, 100 + i),
+              "chargen",
+              RunChargen,
+              "nRider " + std::to_string(i) + "\rs",
+              100 + i,
+              {"saved G1.DAT record *", "end: exit code 0 (normal)"}};
     case 1: {
-      const std::string record = "; saved user " + std::to_string(200 + i) + "'s record in G1.DAT, in place";
-      return {NodeDir(root, i, 200 + i), "barter", RunBarter, "G W1\r Q\rS1\r Q\rL", 200 + i,
+      const std::string record =
+          "; saved user " + std::to_string(200 + i) + "'s record in G1.DAT, in place";
+      return {NodeDir(root, i, 200 + i),
+              "barter",
+              RunBarter,
+              "G W1\r Q\rS1\r Q\rL",
+              200 + i,
               {"trade: bought Henry .44 Rifle for $40, cash now $160" + record,
                "trade: sold Henry .44 Rifle from slot 1 for $20, cash now $180" + record,
                "end: exit code 0 (normal)"}};
     }
     default:
-      return {NodeDir(root, i, 200 + i), "dwxdoor", RunDoor, "125", 200 + i,
+      return {NodeDir(root, i, 200 + i),
+              "dwxdoor",
+              RunDoor,
+              "125",
+              200 + i,
               {"starting Chargen.exe", "Chargen.exe ended, exit code 0", "starting Barter.exe",
                "Barter.exe ended, exit code 0", "end: exit code 0 (normal)"}};
   }
@@ -121,7 +135,8 @@ TEST(ManyNodes, TwentyFourNodesAtOnceLogEveryEventOnceAndWhole) {
 
     // Each process's lines, in the order it wrote them.
     std::map<pid_t, std::vector<std::string>> seen;
-    for (const std::string& line : testing::UnstampedLogLines(testing::ReadFile(game / "DWX.LOG"))) {
+    for (const std::string& line :
+         testing::UnstampedLogLines(testing::ReadFile(game / "DWX.LOG"))) {
       const size_t open = line.find('['), close = line.find(']');
       ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << line;
       const pid_t pid = std::stoi(line.substr(open + 1, close - open - 1));
@@ -147,7 +162,8 @@ TEST(ManyNodes, TwentyFourNodesAtOnceLogEveryEventOnceAndWhole) {
         const std::string saved = user + "saved G1.DAT record ";
         const int position = std::stoi(lines[1].substr(saved.size())) - 1;
         EXPECT_EQ(testing::RecordAt(game / "G1.DAT", position).UserNumber, node->user) << lines[1];
-        EXPECT_EQ(lines[1], saved + std::to_string(position + 1) + " (user " + std::to_string(node->user) + "), new");
+        EXPECT_EQ(lines[1], saved + std::to_string(position + 1) + " (user " +
+                                std::to_string(node->user) + "), new");
       }
     }
   }

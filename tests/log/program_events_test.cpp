@@ -26,26 +26,55 @@ TEST(ProgramEvents, EachSessionLeavesOneLinePerEvent) {
     bool with_caller;
     Lines lines;
   } cases[] = {
-      {"dwxdoor", RunDoor, "3 4" "1\r    " "99\r " "13\r" "x 1" "2" "5", true,
+      {"dwxdoor",
+       RunDoor,
+       "3 4"
+       "1\r    "
+       "99\r "
+       "13\r"
+       "x 1"
+       "2"
+       "5",
+       true,
        {"dwxdoor[7]: start", "dwxdoor[7] user 5: starting Chargen.exe",
-        "dwxdoor[7] user 5: Chargen.exe ended, exit code 0", "dwxdoor[7] user 5: starting Barter.exe",
-        "dwxdoor[7] user 5: Barter.exe ended, exit code 0", "dwxdoor[7] user 5: end: exit code 0 (normal)"}},
-      {"chargen", RunChargen, "nJane\rs", true,
+        "dwxdoor[7] user 5: Chargen.exe ended, exit code 0",
+        "dwxdoor[7] user 5: starting Barter.exe",
+        "dwxdoor[7] user 5: Barter.exe ended, exit code 0",
+        "dwxdoor[7] user 5: end: exit code 0 (normal)"}},
+      {"chargen",
+       RunChargen,
+       "nJane\rs",
+       true,
        {"chargen[7]: start", "chargen[7] user 5: saved G1.DAT record 2 (user 5), in place",
         "chargen[7] user 5: end: exit code 0 (normal)"}},
-      {"chargen", RunChargen, "nJane\rs", false,
+      {"chargen",
+       RunChargen,
+       "nJane\rs",
+       false,
        {"chargen[7]: start", "chargen[7] user 5: saved G1.DAT record 3 (user 5), new",
         "chargen[7] user 5: end: exit code 0 (normal)"}},
-      {"dwxedit", RunDwxedit, "SECRET\r+-N1\rEWyatt\rSQ", true,
+      {"dwxedit",
+       RunDwxedit,
+       "SECRET\r+-N1\rEWyatt\rSQ",
+       true,
        {"dwxedit[7]: start", "dwxedit[7]: game master password accepted",
-        "dwxedit[7]: saved G1.DAT record 1 (user 3), in place", "dwxedit[7]: end: exit code 0 (normal)"}},
-      {"dwxedit", RunDwxedit, "SECRET\r+DQ", true,
+        "dwxedit[7]: saved G1.DAT record 1 (user 3), in place",
+        "dwxedit[7]: end: exit code 0 (normal)"}},
+      {"dwxedit",
+       RunDwxedit,
+       "SECRET\r+DQ",
+       true,
        {"dwxedit[7]: start", "dwxedit[7]: game master password accepted",
         "dwxedit[7]: deleted G1.DAT record 2 (user 5)", "dwxedit[7]: end: exit code 0 (normal)"}},
-      {"barter", RunBarter, "x WQ\rEQ\rSQ\rG W1\r Q\rS1\r Q\rL", true,
+      {"barter",
+       RunBarter,
+       "x WQ\rEQ\rSQ\rG W1\r Q\rS1\r Q\rL",
+       true,
        {"barter[7]: start",
-        "barter[7] user 5: trade: bought Henry .44 Rifle for $40, cash now $160; saved user 5's record in G1.DAT, in place",
-        "barter[7] user 5: trade: sold Henry .44 Rifle from slot 1 for $20, cash now $180; saved user 5's record in G1.DAT, in place",
+        "barter[7] user 5: trade: bought Henry .44 Rifle for $40, cash now $160; saved user 5's "
+        "record in G1.DAT, in place",
+        "barter[7] user 5: trade: sold Henry .44 Rifle from slot 1 for $20, cash now $180; saved "
+        "user 5's record in G1.DAT, in place",
         "barter[7] user 5: end: exit code 0 (normal)"}},
   };
   for (const Case& c : cases) {
@@ -105,7 +134,9 @@ TEST(ProgramEvents, EditorPasswordTriesAreLoggedWithoutTheirText) {
       testing::WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
     }
     const LoggedResult r = RunLogged(dir.path(), RunDwxedit, c.keys, "dwxedit");
-    EXPECT_EQ(r.lines, (Lines{"dwxedit[7]: start", c.line, "dwxedit[7]: end: exit code 0 (normal)"})) << c.keys;
+    EXPECT_EQ(r.lines,
+              (Lines{"dwxedit[7]: start", c.line, "dwxedit[7]: end: exit code 0 (normal)"}))
+        << c.keys;
     const std::string log = testing::ReadFile(dir / "DWX.LOG");
     for (const char* secret : {"SECRET", "Sesame", "SESAME"}) {
       EXPECT_EQ(log.find(secret), std::string::npos) << secret;

@@ -22,10 +22,12 @@ TEST(SetupEvents, ACreatedAndASavedConfigAreLoggedWhereTheGameIs) {
   run.term.Key(key::F1).Keys({key::Enter, key::Enter}).Type("game").Key(key::AltO);
   run.term.Keys({key::F2, key::Enter, key::AltX});
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(UnstampedLogLines(ReadFile(run.dir / "DWX.LOG")),
-            (std::vector<std::string>{"dwxsetup[3]: start", "dwxsetup[3]: created an empty DWX.CFG"}));
+  EXPECT_EQ(
+      UnstampedLogLines(ReadFile(run.dir / "DWX.LOG")),
+      (std::vector<std::string>{"dwxsetup[3]: start", "dwxsetup[3]: created an empty DWX.CFG"}));
   EXPECT_EQ(UnstampedLogLines(ReadFile(run.dir / "GAME" / "DWX.LOG")),
-            (std::vector<std::string>{"dwxsetup[3]: saved DWX.CFG", "dwxsetup[3]: end: exit code 0 (normal)"}));
+            (std::vector<std::string>{"dwxsetup[3]: saved DWX.CFG",
+                                      "dwxsetup[3]: end: exit code 0 (normal)"}));
 }
 
 }  // namespace

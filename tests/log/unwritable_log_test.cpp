@@ -24,7 +24,14 @@ struct Walk {
 };
 
 const Walk kWalks[] = {
-    {"dwxdoor", RunDoor, "3 4" "1\r    " "99\r " "13\r" "x 1" "2" "5"},
+    {"dwxdoor", RunDoor,
+     "3 4"
+     "1\r    "
+     "99\r "
+     "13\r"
+     "x 1"
+     "2"
+     "5"},
     {"chargen", RunChargen, "nJane\rcs9\rqs"},
     {"dwxedit", RunDwxedit, "SECRET\r+-N1\rEWyatt\rS+DQ"},
     {"dwxedit", RunDwxedit, "wrong\r"},
@@ -70,7 +77,8 @@ std::string Differences(void (*spoil)(const std::filesystem::path& log)) {
     if (got.code != want.code) found += what + "exit code " + std::to_string(got.code) + "\n";
     if (got.output != want.output) found += what + "output differs\n";
     if (got.files != want.files) found += what + "files differ\n";
-    if (std::filesystem::is_regular_file(spoilt / "DWX.LOG") && std::filesystem::file_size(spoilt / "DWX.LOG") != 0) {
+    if (std::filesystem::is_regular_file(spoilt / "DWX.LOG") &&
+        std::filesystem::file_size(spoilt / "DWX.LOG") != 0) {
       found += what + "the log was written\n";
     }
   }
@@ -80,10 +88,11 @@ std::string Differences(void (*spoil)(const std::filesystem::path& log)) {
 TEST(UnwritableLog, AFullDiskOrSomethingElseInItsPlaceChangesNothing) {
   EXPECT_EQ(Differences([](const std::filesystem::path& log) {
               std::filesystem::create_symlink("/dev/full", log);
-            }), "");
-  EXPECT_EQ(Differences([](const std::filesystem::path& log) {
-              std::filesystem::create_directory(log);
-            }), "");
+            }),
+            "");
+  EXPECT_EQ(
+      Differences([](const std::filesystem::path& log) { std::filesystem::create_directory(log); }),
+      "");
 }
 
 TEST(UnwritableLog, AReadOnlyLogChangesNothing) {
@@ -111,7 +120,8 @@ TEST(UnwritableLog, AReadOnlyLogChangesNothing) {
   close(report[1]);
   std::string found;
   char buf[512];
-  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) found.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;)
+    found.append(buf, static_cast<size_t>(n));
   close(report[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

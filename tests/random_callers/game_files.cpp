@@ -16,17 +16,17 @@ struct TextField {
   size_t capacity;
 };
 constexpr std::array<TextField, 12> kTextFields = {{{2, 30},
-                                                     {33, 30},
-                                                     {80, 255},
-                                                     {336, 255},
-                                                     {592, 255},
-                                                     {966, 255},
-                                                     {1222, 255},
-                                                     {1614, 30},
-                                                     {1645, 30},
-                                                     {1676, 30},
-                                                     {1707, 30},
-                                                     {1738, 30}}};
+                                                    {33, 30},
+                                                    {80, 255},
+                                                    {336, 255},
+                                                    {592, 255},
+                                                    {966, 255},
+                                                    {1222, 255},
+                                                    {1614, 30},
+                                                    {1645, 30},
+                                                    {1676, 30},
+                                                    {1707, 30},
+                                                    {1738, 30}}};
 
 std::string RandomText(Rng& rng, int max_length) {
   std::string text;
@@ -48,8 +48,8 @@ CharacterRecord RuleAbidingCharacter(Rng& rng, int16_t user) {
   CharacterRecord rec;
   MakeDefaultCharacter(rec, user, "CALLER " + std::to_string(user));
   int budget = 40;
-  for (int16_t* stat : {&rec.Strength, &rec.Agility, &rec.Concentration, &rec.Intelligence,
-                        &rec.Charisma}) {
+  for (int16_t* stat :
+       {&rec.Strength, &rec.Agility, &rec.Concentration, &rec.Intelligence, &rec.Charisma}) {
     *stat = Small(rng, 1, std::min(15, 1 + budget));
     budget -= *stat - 1;
   }
@@ -77,7 +77,8 @@ CharacterRecord RuleAbidingCharacter(Rng& rng, int16_t user) {
       GiveNatural(rng, rec, 7);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   const int bought = rng.Between(0, 4);
   for (int i = 0; i < bought; ++i) {
@@ -120,8 +121,10 @@ std::string OtherCallerBytes(Rng& rng, int16_t user) {
     }
   }
   if (rng.Chance(10)) {  // a length byte past its capacity
-    const TextField& f = kTextFields[static_cast<size_t>(rng.Below(static_cast<int>(kTextFields.size())))];
-    if (f.capacity < 255) bytes[f.offset] = static_cast<char>(rng.Between(static_cast<int>(f.capacity) + 1, 255));
+    const TextField& f =
+        kTextFields[static_cast<size_t>(rng.Below(static_cast<int>(kTextFields.size())))];
+    if (f.capacity < 255)
+      bytes[f.offset] = static_cast<char>(rng.Between(static_cast<int>(f.capacity) + 1, 255));
   }
   return bytes;
 }
@@ -144,7 +147,8 @@ CharacterRecord DecodeBytes(const std::string& bytes) {
 }
 
 int16_t UserNumberOf(const std::string& bytes) {
-  return static_cast<int16_t>(static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8));
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[0]) |
+                              (static_cast<uint8_t>(bytes[1]) << 8));
 }
 
 int GenerationTotal(const CharacterRecord& rec) {
@@ -153,11 +157,12 @@ int GenerationTotal(const CharacterRecord& rec) {
 }
 
 std::string BrokenCreatorRule(const CharacterRecord& rec, int generation_total) {
-  const std::array<std::pair<const char*, int16_t>, 5> stats = {{{"Strength", rec.Strength},
-                                                                 {"Agility", rec.Agility},
-                                                                 {"Concentration", rec.Concentration},
-                                                                 {"Intelligence", rec.Intelligence},
-                                                                 {"Charisma", rec.Charisma}}};
+  const std::array<std::pair<const char*, int16_t>, 5> stats = {
+      {{"Strength", rec.Strength},
+       {"Agility", rec.Agility},
+       {"Concentration", rec.Concentration},
+       {"Intelligence", rec.Intelligence},
+       {"Charisma", rec.Charisma}}};
   for (const auto& [name, value] : stats) {
     if (value < 1 || value > 15) return std::string(name) + " is " + std::to_string(value);
   }
@@ -173,8 +178,8 @@ std::string BrokenCreatorRule(const CharacterRecord& rec, int generation_total) 
     const int status = rec.SkillStatus[static_cast<size_t>(n)];
     const int level = rec.SkillBonus[static_cast<size_t>(n)];
     if (status < 0 || status > 2 || level < 0 || (status == 0) != (level == 0)) {
-      return "skill " + std::to_string(n) + " has status " + std::to_string(status) +
-             " at level " + std::to_string(level);
+      return "skill " + std::to_string(n) + " has status " + std::to_string(status) + " at level " +
+             std::to_string(level);
     }
   }
   return {};

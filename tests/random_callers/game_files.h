@@ -52,7 +52,8 @@ class GameDir {
   void WriteConfig(int16_t use_ar);
   void WriteChain(int16_t user, const std::string& name);
   // Records, or no file at all when missing.
-  void WriteCharacterFile(const Records& records, bool missing = false, const std::string& node = "1");
+  void WriteCharacterFile(const Records& records, bool missing = false,
+                          const std::string& node = "1");
   std::string ReadCharacterFile(const std::string& node = "1") const;
   bool Exists(const std::string& name) const;
   void SetProgramPresent(const std::string& name, bool present) const;

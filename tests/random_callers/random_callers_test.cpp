@@ -120,13 +120,16 @@ struct CallerSession {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   }
   return true;
 }
 
-bool Contains(const std::string& out, std::string_view text) { return out.find(text) != std::string::npos; }
+bool Contains(const std::string& out, std::string_view text) {
+  return out.find(text) != std::string::npos;
+}
 
 // The caller's screen: every line ends with CR LF and every colour code is 0x03 and a digit.
 // (The caller's own texts hold neither byte; line entry never takes them.)
@@ -176,12 +179,16 @@ class FuzzRun {
  public:
   // Runs the shard-th of kShards equal slices of the sessions.
   FuzzRun(const char* program, int program_number, int normal_sessions, int shard)
-      : program_(program), number_(program_number), seed_(RunSeed()),
-        sessions_(SessionCount(normal_sessions)), first_(sessions_ * shard / kShards),
+      : program_(program),
+        number_(program_number),
+        seed_(RunSeed()),
+        sessions_(SessionCount(normal_sessions)),
+        first_(sessions_ * shard / kShards),
         end_(sessions_ * (shard + 1) / kShards) {
-    std::printf("[random callers] %s: seed %llu, sessions %d to %d of %d (DWX_FUZZ_SEED=%llu replays)\n",
-                program_, static_cast<unsigned long long>(seed_), first_, end_ - 1, sessions_,
-                static_cast<unsigned long long>(seed_));
+    std::printf(
+        "[random callers] %s: seed %llu, sessions %d to %d of %d (DWX_FUZZ_SEED=%llu replays)\n",
+        program_, static_cast<unsigned long long>(seed_), first_, end_ - 1, sessions_,
+        static_cast<unsigned long long>(seed_));
     std::fflush(stdout);
     struct sigaction on_alarm {};
     on_alarm.sa_handler = ReportHang;
@@ -189,10 +196,11 @@ class FuzzRun {
   }
   ~FuzzRun() {
     alarm(0);
-    std::printf("[random callers] %s: %d sessions, %d ended by the program, %d at the end of the "
-                "input, %d idle callers sent back, %d with a record written, %zu keys typed\n",
-                program_, end() - first(), ended_by_program, ended_by_input, idle_ends, wrote_record,
-                keys_typed);
+    std::printf(
+        "[random callers] %s: %d sessions, %d ended by the program, %d at the end of the "
+        "input, %d idle callers sent back, %d with a record written, %zu keys typed\n",
+        program_, end() - first(), ended_by_program, ended_by_input, idle_ends, wrote_record,
+        keys_typed);
   }
 
   // The sessions to run: the slice, or the one DWX_FUZZ_ONLY names when it is in the slice.
@@ -205,10 +213,11 @@ class FuzzRun {
     index_ = index;
     input_ = &input;
     silences_ = &silences;
-    std::snprintf(g_hang_report, sizeof g_hang_report,
-                  "\n[random callers] %s session %d hung (seed %llu)\n  silences: %s\n  input: %s\n",
-                  program_, index, static_cast<unsigned long long>(seed_),
-                  Describe(silences).c_str(), Printable(input, 6000).c_str());
+    std::snprintf(
+        g_hang_report, sizeof g_hang_report,
+        "\n[random callers] %s session %d hung (seed %llu)\n  silences: %s\n  input: %s\n",
+        program_, index, static_cast<unsigned long long>(seed_), Describe(silences).c_str(),
+        Printable(input, 6000).c_str());
     alarm(kHangSeconds);
   }
   void End(size_t unread) {
@@ -219,9 +228,8 @@ class FuzzRun {
   // The failure report: the seed to replay and the session's keys.
   std::string Failure(const std::string& what) const {
     return std::string(program_) + " session " + std::to_string(index_) + ": " + what +
-           "\n  replay: DWX_FUZZ_SEED=" + std::to_string(seed_) + " DWX_FUZZ_ONLY=" +
-           std::to_string(index_) +
-           " random_callers_tests --gtest_filter='" +
+           "\n  replay: DWX_FUZZ_SEED=" + std::to_string(seed_) +
+           " DWX_FUZZ_ONLY=" + std::to_string(index_) + " random_callers_tests --gtest_filter='" +
            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "'" +
            "\n  silences: " + Describe(*silences_) + "\n  input: " + Printable(*input_);
@@ -254,7 +262,9 @@ class FuzzRun {
 };
 
 // How a run may end: normally, at the end of the input, or by Ctrl-C.
-bool AllowedExit(int code) { return code == kExitNormal || code == kExitHangup || code == kExitBreak; }
+bool AllowedExit(int code) {
+  return code == kExitNormal || code == kExitHangup || code == kExitBreak;
+}
 
 // ---- The caller's character file, for the creator and the door ----
 
@@ -269,9 +279,12 @@ struct CallerFile {
 // Other callers' numbers: some with a zero low byte, some at the end of the range.
 int16_t OtherUser(Rng& rng, int i) {
   switch (rng.Below(4)) {
-    case 0: return static_cast<int16_t>(256 * (4 + 10 * i + rng.Below(10)));
-    case 1: return static_cast<int16_t>(32767 - i);
-    default: return static_cast<int16_t>(1000 + 10 * i + rng.Below(10));
+    case 0:
+      return static_cast<int16_t>(256 * (4 + 10 * i + rng.Below(10)));
+    case 1:
+      return static_cast<int16_t>(32767 - i);
+    default:
+      return static_cast<int16_t>(1000 + 10 * i + rng.Below(10));
   }
 }
 
@@ -282,7 +295,8 @@ CallerFile MakeCallerFile(Rng& rng) {
   if (f.missing) return f;
   const int others = rng.Between(0, 6);
   for (int i = 0; i < others; ++i) {
-    f.records.push_back(rng.Chance(25) ? FreeSlotBytes(rng) : OtherCallerBytes(rng, OtherUser(rng, i)));
+    f.records.push_back(rng.Chance(25) ? FreeSlotBytes(rng)
+                                       : OtherCallerBytes(rng, OtherUser(rng, i)));
   }
   if (rng.Chance(50)) {
     const CharacterRecord own = RuleAbidingCharacter(rng, f.caller);
@@ -299,7 +313,8 @@ std::string BbsName(Rng& rng) {
   std::string name;
   const int n = rng.Chance(20) ? rng.Between(31, 80) : rng.Between(0, 30);
   for (int i = 0; i < n; ++i) {
-    name.push_back(static_cast<char>(rng.Chance(5) ? rng.Between(128, 255) : rng.Between(' ', '~')));
+    name.push_back(
+        static_cast<char>(rng.Chance(5) ? rng.Between(128, 255) : rng.Between(' ', '~')));
   }
   return name;
 }
@@ -307,7 +322,8 @@ std::string BbsName(Rng& rng) {
 // The file after a session of a caller: only the caller's own record (or, for a new caller,
 // the first free slot or one record added at the end) may differ, and only when written; it
 // must then be the caller's and keep the creator's rules. Empty when all holds.
-std::string CheckCallerFile(const CallerFile& before, const std::string& after_bytes, bool written) {
+std::string CheckCallerFile(const CallerFile& before, const std::string& after_bytes,
+                            bool written) {
   if (after_bytes.size() % kRecordSize != 0) {
     return "the file has " + std::to_string(after_bytes.size()) + " bytes, not whole records";
   }
@@ -330,8 +346,8 @@ std::string CheckCallerFile(const CallerFile& before, const std::string& after_b
   }
   for (size_t i = 0; i < n; ++i) {
     if (i != slot && after[i] != before.records[i]) {
-      return "record " + std::to_string(i) + " (user " + std::to_string(UserNumberOf(before.records[i])) +
-             ") changed";
+      return "record " + std::to_string(i) + " (user " +
+             std::to_string(UserNumberOf(before.records[i])) + ") changed";
     }
   }
   const bool changed = after.size() > n || (slot < n && after[slot] != before.records[slot]);
@@ -374,7 +390,8 @@ TEST_P(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
       out = s.Output();
       unread = s.in.Remaining();
     } catch (const RunawayOutput&) {
-      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) + " bytes");
+      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) +
+                            " bytes");
     } catch (...) {
       FAIL() << run.Failure("an exception escaped the program");
     }
@@ -415,12 +432,14 @@ void DoorSessions(FuzzRun& run, bool telnet) {
       CallerSession s(game.path(), input, silences, telnet);
       // The programs the door starts run on the same line, as a started program shares the
       // caller's line with the door.
-      s.launcher = FakeLauncher([&](const std::filesystem::path& cwd, std::string_view program,
-                                    std::string_view) {
-        Context child{s.line, s.clock, s.launcher, s.screen, cwd};
-        if (SameName(program, "chargen.exe")) child_codes.push_back(RunGuarded(child, RunChargen));
-        if (SameName(program, "barter.exe")) child_codes.push_back(RunGuarded(child, RunBarter));
-      });
+      s.launcher = FakeLauncher(
+          [&](const std::filesystem::path& cwd, std::string_view program, std::string_view) {
+            Context child{s.line, s.clock, s.launcher, s.screen, cwd};
+            if (SameName(program, "chargen.exe"))
+              child_codes.push_back(RunGuarded(child, RunChargen));
+            if (SameName(program, "barter.exe"))
+              child_codes.push_back(RunGuarded(child, RunBarter));
+          });
       code = RunGuarded(s.ctx, RunDoor);
       out = s.Output();
       unread = s.in.Remaining();
@@ -429,7 +448,8 @@ void DoorSessions(FuzzRun& run, bool telnet) {
         FAIL() << run.Failure("the answers to the client's commands ran on");
       }
     } catch (const RunawayOutput&) {
-      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) + " bytes");
+      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) +
+                            " bytes");
     } catch (...) {
       FAIL() << run.Failure("an exception escaped the program");
     }
@@ -437,7 +457,8 @@ void DoorSessions(FuzzRun& run, bool telnet) {
 
     if (!AllowedExit(code)) FAIL() << run.Failure("exit code " + std::to_string(code));
     for (int child : child_codes) {
-      if (!AllowedExit(child)) FAIL() << run.Failure("a started program's exit code " + std::to_string(child));
+      if (!AllowedExit(child))
+        FAIL() << run.Failure("a started program's exit code " + std::to_string(child));
     }
     if (!game.Exists("G1.DAT")) FAIL() << run.Failure("no character file after start-up");
     if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
@@ -464,7 +485,10 @@ TEST_P(RandomCallers, DoorSessionsOverTelnetTouchOnlyTheCallersRecord) {
 
 // The user numbers on the sheets the editor drew.
 std::set<int> ShownUsers(const std::string& out) {
-  static const std::string mark = "\x03" "3User Number:\x03" "2 ";
+  static const std::string mark =
+      "\x03"
+      "3User Number:\x03"
+      "2 ";
   std::set<int> users;
   for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
     users.insert(std::atoi(out.c_str() + at + mark.size()));
@@ -534,7 +558,8 @@ TEST_P(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
       out = s.Output();
       unread = s.in.Remaining();
     } catch (const RunawayOutput&) {
-      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) + " bytes");
+      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) +
+                            " bytes");
     } catch (...) {
       FAIL() << run.Failure("an exception escaped the program");
     }
@@ -542,7 +567,8 @@ TEST_P(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
 
     if (!AllowedExit(code)) FAIL() << run.Failure("exit code " + std::to_string(code));
     if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
-    if (Contains(out, kIdleGoodbye)) FAIL() << run.Failure("the sysop's editor ended an idle sysop");
+    if (Contains(out, kIdleGoodbye))
+      FAIL() << run.Failure("the sysop's editor ended an idle sysop");
     if (node1_missing && game.Exists("G1.DAT")) FAIL() << run.Failure("G1.DAT was created");
     if (node2_missing && game.Exists("G2.DAT")) FAIL() << run.Failure("G2.DAT was created");
     const std::set<int> shown = ShownUsers(out);

@@ -34,24 +34,29 @@ std::string_view Pick(Rng& rng, const std::array<std::string_view, N>& choices) 
 
 // A letter as typed: mostly upper case, sometimes lower.
 char Key(Rng& rng, char upper) {
-  return rng.Chance(25) ? static_cast<char>(std::tolower(static_cast<unsigned char>(upper))) : upper;
+  return rng.Chance(25) ? static_cast<char>(std::tolower(static_cast<unsigned char>(upper)))
+                        : upper;
 }
 
 // Every way a terminal or a pipe ends a line.
 std::string Enter(Rng& rng) {
   switch (rng.Below(8)) {
-    case 0: return "\n";
-    case 1: return "\r\n";
-    case 2: return std::string("\r\0", 2);
-    default: return "\r";
+    case 0:
+      return "\n";
+    case 1:
+      return "\r\n";
+    case 2:
+      return std::string("\r\0", 2);
+    default:
+      return "\r";
   }
 }
 
 // Something that is not a command: a stray byte, a cursor or function key, an editing key.
 std::string Noise(Rng& rng) {
   static constexpr std::array<std::string_view, 12> kSequences = {
-      "\x1b[A", "\x1b[B", "\x1b[D", "\x1bOP", "\x1b[15~", "\x1b[1;5C", "\x1b", "\x1b[", "\x08",
-      "\x7f", "\t", " "};
+      "\x1b[A", "\x1b[B", "\x1b[D", "\x1bOP", "\x1b[15~", "\x1b[1;5C",
+      "\x1b",   "\x1b[",  "\x08",   "\x7f",   "\t",       " "};
   if (rng.Chance(50)) return std::string(Pick(rng, kSequences));
   int byte = rng.Below(256);
   if (byte == 3) byte = 4;  // Ctrl-C is chosen on purpose, rarely (see Break)
@@ -71,10 +76,10 @@ std::string AnyKey(Rng& rng) {
 // The text of a number entry: mostly numbers near the limits the screens check.
 std::string NumberText(Rng& rng) {
   static constexpr std::array<std::string_view, 34> kTexts = {
-      "0",     "1",      "2",      "3",     "5",     "7",      "9",     "10",   "11",
-      "12",    "13",     "14",     "15",    "16",    "28",     "29",    "-1",   "-3",
-      "300",   "32767",  "32768",  "-32768", "-32769", "99999", "abc",  " 42", "25 years",
-      "+7",    "1x",     "",       "  ",    "\t8",   "00012",  "-"};
+      "0",   "1",     "2",     "3",      "5",      "7",     "9",   "10",  "11",
+      "12",  "13",    "14",    "15",     "16",     "28",    "29",  "-1",  "-3",
+      "300", "32767", "32768", "-32768", "-32769", "99999", "abc", " 42", "25 years",
+      "+7",  "1x",    "",      "  ",     "\t8",    "00012", "-"};
   if (rng.Chance(60)) return std::string(Pick(rng, kTexts));
   if (rng.Chance(50)) return std::to_string(rng.Between(-40, 40));
   std::string digits;
@@ -106,7 +111,8 @@ std::string TextLine(Rng& rng) {
 
 // A key from the given set, in either case.
 std::string OneOf(Rng& rng, std::string_view keys) {
-  return std::string(1, Key(rng, keys[static_cast<size_t>(rng.Below(static_cast<int>(keys.size())))]));
+  return std::string(1,
+                     Key(rng, keys[static_cast<size_t>(rng.Below(static_cast<int>(keys.size())))]));
 }
 
 // ---- The creator ----
@@ -132,7 +138,7 @@ std::string CreatorSkills(Rng& rng) {
   const int entries = rng.Between(0, 8);
   for (int i = 0; i < entries; ++i) {
     s += rng.Chance(80) ? std::to_string(rng.Between(1, 28)) + Enter(rng) : NumberLine(rng);
-    if (rng.Chance(30)) s += OneOf(rng, "YN");   // the sale question
+    if (rng.Chance(30)) s += OneOf(rng, "YN");  // the sale question
     s += rng.Chance(70) ? std::to_string(rng.Between(1, 14)) + Enter(rng) : NumberLine(rng);
     if (rng.Chance(40)) s += AnyKey(rng);  // a pause after a refusal
   }
@@ -153,18 +159,27 @@ std::string CreatorRace(Rng& rng) {
 // One thing done at the creator's menu; S and Q end the run and are chosen apart.
 std::string CreatorScene(Rng& rng) {
   switch (rng.Below(12)) {
-    case 0: return OneOf(rng, "M");
-    case 1: return OneOf(rng, "A") + NumberLine(rng) + (rng.Chance(20) ? NumberLine(rng) : "");
-    case 2: return OneOf(rng, "NWH") + TextLine(rng);
+    case 0:
+      return OneOf(rng, "M");
+    case 1:
+      return OneOf(rng, "A") + NumberLine(rng) + (rng.Chance(20) ? NumberLine(rng) : "");
+    case 2:
+      return OneOf(rng, "NWH") + TextLine(rng);
     case 3:
-    case 4: return CreatorStats(rng);
+    case 4:
+      return CreatorStats(rng);
     case 5:
-    case 6: return CreatorSkills(rng);
+    case 6:
+      return CreatorSkills(rng);
     case 7:
-    case 8: return CreatorRace(rng);
-    case 9: return AnyKey(rng) + AnyKey(rng);  // no command, then the pause
-    case 10: return Noise(rng);
-    default: return Break(rng) + std::to_string(rng.Below(10));
+    case 8:
+      return CreatorRace(rng);
+    case 9:
+      return AnyKey(rng) + AnyKey(rng);  // no command, then the pause
+    case 10:
+      return Noise(rng);
+    default:
+      return Break(rng) + std::to_string(rng.Below(10));
   }
 }
 
@@ -216,9 +231,12 @@ std::string BarterScene(Rng& rng) {
       if (rng.Chance(90)) s += OneOf(rng, "Q") + Enter(rng);
       return s;
     }
-    case 3: return OneOf(rng, "G") + AnyKey(rng) + AnyKey(rng);
-    case 4: return AnyKey(rng) + AnyKey(rng);
-    default: return Noise(rng);
+    case 3:
+      return OneOf(rng, "G") + AnyKey(rng) + AnyKey(rng);
+    case 4:
+      return AnyKey(rng) + AnyKey(rng);
+    default:
+      return Noise(rng);
   }
 }
 
@@ -248,14 +266,21 @@ std::string DoorScene(Rng& rng) {
   switch (rng.Below(10)) {
     case 0:
     case 1:
-    case 2: return "1" + CreatorVisit(rng, 8);
+    case 2:
+      return "1" + CreatorVisit(rng, 8);
     case 3:
-    case 4: return "2" + BarterVisit(rng);
-    case 5: return "3" + AnyKey(rng) + AnyKey(rng) + AnyKey(rng);
-    case 6: return "4" + HelpVisit(rng);
-    case 7: return AnyKey(rng) + AnyKey(rng);
-    case 8: return Noise(rng);
-    default: return Break(rng) + std::to_string(rng.Below(10));
+    case 4:
+      return "2" + BarterVisit(rng);
+    case 5:
+      return "3" + AnyKey(rng) + AnyKey(rng) + AnyKey(rng);
+    case 6:
+      return "4" + HelpVisit(rng);
+    case 7:
+      return AnyKey(rng) + AnyKey(rng);
+    case 8:
+      return Noise(rng);
+    default:
+      return Break(rng) + std::to_string(rng.Below(10));
   }
 }
 
@@ -299,7 +324,9 @@ std::string EditorTradingPost(Rng& rng) {
         s += OneOf(rng, "Q");
         break;
       }
-      default: s += AnyKey(rng) + AnyKey(rng); break;
+      default:
+        s += AnyKey(rng) + AnyKey(rng);
+        break;
     }
   }
   if (rng.Chance(90)) s += OneOf(rng, "L");
@@ -308,9 +335,12 @@ std::string EditorTradingPost(Rng& rng) {
 
 std::string EditorScene(Rng& rng) {
   switch (rng.Below(16)) {
-    case 0: return OneOf(rng, "P");
-    case 1: return OneOf(rng, "AMKGO") + NumberLine(rng) + (rng.Chance(20) ? NumberLine(rng) : "");
-    case 2: return OneOf(rng, "WHE") + TextLine(rng);
+    case 0:
+      return OneOf(rng, "P");
+    case 1:
+      return OneOf(rng, "AMKGO") + NumberLine(rng) + (rng.Chance(20) ? NumberLine(rng) : "");
+    case 2:
+      return OneOf(rng, "WHE") + TextLine(rng);
     case 3: {
       std::string s = OneOf(rng, "C");
       const int changes = rng.Between(0, 6);
@@ -330,24 +360,32 @@ std::string EditorScene(Rng& rng) {
       if (rng.Chance(50)) s += std::to_string(rng.Between(0, 12)) + Enter(rng);
       return s;
     }
-    case 6: return EditorTradingPost(rng);
+    case 6:
+      return EditorTradingPost(rng);
     case 7:
-    case 8: return OneOf(rng, "+-");
+    case 8:
+      return OneOf(rng, "+-");
     case 9: {
-      static constexpr std::array<std::string_view, 7> kNodes = {"1", "2", "3", "", "x", "1.", "02"};
+      static constexpr std::array<std::string_view, 7> kNodes = {"1", "2",  "3", "",
+                                                                 "x", "1.", "02"};
       return OneOf(rng, "N") + std::string(Pick(rng, kNodes)) + Enter(rng) +
              (rng.Chance(30) ? AnyKey(rng) : "");
     }
     case 10: {
       std::string s = OneOf(rng, "L");
-      s += rng.Chance(80) ? std::string(1, static_cast<char>('0' + rng.Between(1, 3))) : OneOf(rng, "Q");
+      s += rng.Chance(80) ? std::string(1, static_cast<char>('0' + rng.Between(1, 3)))
+                          : OneOf(rng, "Q");
       return s + TextLine(rng);
     }
-    case 11: return OneOf(rng, "D");
+    case 11:
+      return OneOf(rng, "D");
     case 12:
-    case 13: return OneOf(rng, "S");
-    case 14: return AnyKey(rng) + AnyKey(rng);
-    default: return Noise(rng);
+    case 13:
+      return OneOf(rng, "S");
+    case 14:
+      return AnyKey(rng) + AnyKey(rng);
+    default:
+      return Noise(rng);
   }
 }
 
@@ -380,7 +418,8 @@ std::vector<Silence> PlaceSilences(Rng& rng, size_t input_size) {
   size_t at = 0;
   for (int i = 0; i < n; ++i) {
     at += static_cast<size_t>(rng.Below(static_cast<int>(input_size - at) + 1));
-    silences.push_back({at, kLengths[static_cast<size_t>(rng.Below(static_cast<int>(kLengths.size())))]});
+    silences.push_back(
+        {at, kLengths[static_cast<size_t>(rng.Below(static_cast<int>(kLengths.size())))]});
   }
   return silences;
 }
@@ -395,14 +434,18 @@ std::string ClientCommand(Rng& rng) {
       const char verb = static_cast<char>(rng.Between(251, 254));
       return {iac, verb, static_cast<char>(rng.Chance(50) ? rng.Between(0, 3) : rng.Below(256))};
     }
-    case 1: return {iac, static_cast<char>(rng.Between(241, 249))};  // NOP, GA, AYT and the like
+    case 1:
+      return {iac, static_cast<char>(rng.Between(241, 249))};  // NOP, GA, AYT and the like
     case 2: {
       std::string sb = {iac, '\xfa', static_cast<char>(rng.Below(256))};
-      for (int n = rng.Below(40); n > 0; --n) sb += rng.Chance(10) ? std::string(2, iac) : std::string(1, 'v');
+      for (int n = rng.Below(40); n > 0; --n)
+        sb += rng.Chance(10) ? std::string(2, iac) : std::string(1, 'v');
       return sb + iac + '\xf0';
     }
-    case 3: return std::string(static_cast<size_t>(rng.Between(1, 300)), '\0');
-    default: return {iac, '\xfd', '\x18', iac, '\xfb', '\x1f'};  // TTYPE and NAWS, as clients start
+    case 3:
+      return std::string(static_cast<size_t>(rng.Between(1, 300)), '\0');
+    default:
+      return {iac, '\xfd', '\x18', iac, '\xfb', '\x1f'};  // TTYPE and NAWS, as clients start
   }
 }
 

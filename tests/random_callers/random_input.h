@@ -13,9 +13,9 @@ class Rng {
  public:
   explicit Rng(uint64_t seed) : state_(seed) {}
   uint64_t Next();
-  int Below(int n);                   // 0 .. n-1
-  int Between(int lo, int hi);        // lo .. hi
-  bool Chance(int percent);           // true in about percent of the calls
+  int Below(int n);             // 0 .. n-1
+  int Between(int lo, int hi);  // lo .. hi
+  bool Chance(int percent);     // true in about percent of the calls
 
  private:
   uint64_t state_;

@@ -3,13 +3,13 @@
 // port, accepts one caller and starts the built door in a game directory with the socket, on the
 // command line or in DOOR32.SYS. Every process it starts is stopped when it goes.
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -36,7 +36,9 @@ inline void PrepareGame(const fs::path& game) {
 
 // How the BBS tells the door where the caller is.
 enum class Handoff { kSocketOption, kDoor32 };
-inline void PrintTo(Handoff h, std::ostream* os) { *os << (h == Handoff::kSocketOption ? "--socket" : "DOOR32.SYS"); }
+inline void PrintTo(Handoff h, std::ostream* os) {
+  *os << (h == Handoff::kSocketOption ? "--socket" : "DOOR32.SYS");
+}
 
 // DOOR32.SYS as a telnet BBS writes it: comm type 2 and the socket in line 2.
 inline std::string Door32Text(const std::string& handle, int user = 7) {
@@ -52,7 +54,8 @@ class Bbs {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 4) != 0 ||
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        listen(listener_, 4) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
       close(listener_);
       listener_ = -1;

@@ -27,13 +27,15 @@ inline bool Installed(const char* program) {
 class TelnetUnderTmux {
  public:
   explicit TelnetUnderTmux(int port) {
-    started_ = pane_.Run("new-session -d -s dwx -x 80 -y 25 'telnet 127.0.0.1 " + std::to_string(port) +
-                         "; sleep 60'") == 0;
+    started_ = pane_.Run("new-session -d -s dwx -x 80 -y 25 'telnet 127.0.0.1 " +
+                         std::to_string(port) + "; sleep 60'") == 0;
   }
 
   bool started() const { return started_; }
   std::string Screen() { return pane_.Screen(); }
-  bool WaitFor(const std::string& text, int timeout_ms = 10000) { return pane_.WaitFor(text, timeout_ms); }
+  bool WaitFor(const std::string& text, int timeout_ms = 10000) {
+    return pane_.WaitFor(text, timeout_ms);
+  }
   void Type(const std::string& text) { pane_.Keys("-l '" + text + "'"); }
   void Enter() { pane_.Keys("Enter"); }
 
@@ -90,7 +92,8 @@ class RawClient {
   bool ReadUntil(std::string_view text, int timeout_ms = 10000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (received.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
       if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
     }
     return true;
@@ -99,7 +102,8 @@ class RawClient {
   bool ReadToEnd(int timeout_ms = 10000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       if (!ReadSome(static_cast<int>(left.count()))) return closed_;
     }

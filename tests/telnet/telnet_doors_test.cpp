@@ -79,13 +79,15 @@ TEST_P(TelnetClient, PlaysThroughTheDoorAndTheProgramsItStarts) {
   // The caller of CHAIN.TXT in the game directory, or the one DOOR32.SYS names.
   EXPECT_EQ(records[0].UserNumber, GetParam() == Handoff::kSocketOption ? 1 : 7);
   EXPECT_EQ(records[0].CharacterName, "Wild Bill");
-  EXPECT_EQ(records[0].Inventory[1], 1);  // the weapon bought
+  EXPECT_EQ(records[0].Inventory[1], 1);                       // the weapon bought
   EXPECT_EQ(testing::ReadFile(game / "door-stdout.txt"), "");  // nothing went past the socket
 }
 
-INSTANTIATE_TEST_SUITE_P(Handoffs, TelnetClient, ::testing::Values(Handoff::kSocketOption, Handoff::kDoor32),
+INSTANTIATE_TEST_SUITE_P(Handoffs, TelnetClient,
+                         ::testing::Values(Handoff::kSocketOption, Handoff::kDoor32),
                          [](const auto& handoff) {
-                           return handoff.param == Handoff::kSocketOption ? "SocketOption" : "Door32CommType2";
+                           return handoff.param == Handoff::kSocketOption ? "SocketOption"
+                                                                          : "Door32CommType2";
                          });
 
 // A raw client calling the BBS, with a game directory ready.
@@ -141,7 +143,8 @@ TEST_F(RawClientTest, HostileFloodsThenAnEndlessSubnegotiationThenClose) {
   ASSERT_TRUE(caller.ReadUntil("Character Name"));
   caller.Send("n");
   std::string requests;
-  for (int i = 0; i < 40000; ++i) requests += (i / 256 % 2 ? "\xff\xfd"s : "\xff\xfb"s) + static_cast<char>(i % 256);
+  for (int i = 0; i < 40000; ++i)
+    requests += (i / 256 % 2 ? "\xff\xfd"s : "\xff\xfb"s) + static_cast<char>(i % 256);
   caller.Send(requests);
   caller.Send(std::string(256 * 1024, '\0'));
   caller.Send(std::string(256 * 1024, '\xff'));

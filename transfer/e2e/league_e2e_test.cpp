@@ -52,7 +52,8 @@ class League : public ::testing::Test {
     binkd_ = FindBinkd();
     ASSERT_FALSE(binkd_.empty()) << "binkd is missing: scripts/install-deps.sh installs it";
     const std::string install = std::string(DWX_CMAKE) + " --install " DWX_BUILD_DIR " --prefix '" +
-                                prefix_.string() + "' >'" + (root_ / "install.out").string() + "' 2>&1";
+                                prefix_.string() + "' >'" + (root_ / "install.out").string() +
+                                "' 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(root_ / "install.out");
     for (int node : kNodes) bbs_[node].node = node;
     for (auto& [node, b] : bbs_) {
@@ -61,7 +62,9 @@ class League : public ::testing::Test {
       b.spool = root_ / ("spool" + std::to_string(node));
       b.settings = root_ / ("league" + std::to_string(node) + ".conf");
       b.out = root_ / ("bbs" + std::to_string(node) + ".out");
-      ASSERT_EQ(Run({(prefix_ / "games/localbbs").string(), "--prepare", b.game.string()}, root_.path()), 0);
+      ASSERT_EQ(
+          Run({(prefix_ / "games/localbbs").string(), "--prepare", b.game.string()}, root_.path()),
+          0);
       WriteConfig(b);
       for (int user = 1; user <= 2; ++user) MakeCharacter(b, user);
     }
@@ -98,7 +101,8 @@ class League : public ::testing::Test {
   // A new caller of the BBS saves a character with chargen.
   void MakeCharacter(const Bbs& b, int user) {
     WriteFile(b.game / "CHAIN.TXT", std::to_string(100 + user) + "\r\nRIDER " +
-                                        std::to_string(b.node) + "-" + std::to_string(user) + "\r\n");
+                                        std::to_string(b.node) + "-" + std::to_string(user) +
+                                        "\r\n");
     WriteFile(b.game / "keys.in", "s");
     ASSERT_EQ(Run({"/bin/sh", "-c", "./CHARGEN.EXE < keys.in"}, b.game), 0);
     fs::remove(b.game / "keys.in");
@@ -114,10 +118,10 @@ class League : public ::testing::Test {
     }
     WriteFile(b.settings, "LEAGUE=testleague\nZONE=21\nNET=1\nNODE=" + std::to_string(b.node) +
                               "\nGAME_DIR='" + b.game.string() + "'\nSPOOL='" + b.spool.string() +
-                              "'\nSYSNAME='BBS " + std::to_string(b.node) + "'\nPORT=" +
-                              std::to_string(b.port) + "\nBIND=127.0.0.1\nLINKS='\n" + links +
-                              "'\nPROGRAMS='" + (prefix_ / "games").string() + "'\nBINKD='" +
-                              binkd_ + "'\nCALL_DELAY=1\n");
+                              "'\nSYSNAME='BBS " + std::to_string(b.node) +
+                              "'\nPORT=" + std::to_string(b.port) + "\nBIND=127.0.0.1\nLINKS='\n" +
+                              links + "'\nPROGRAMS='" + (prefix_ / "games").string() +
+                              "'\nBINKD='" + binkd_ + "'\nCALL_DELAY=1\n");
   }
 
   // The BBS's binkd server, listening before this returns; a port taken meanwhile by another
@@ -157,7 +161,8 @@ class League : public ::testing::Test {
   }
 
   void Round() {
-    for (auto& [node, b] : bbs_) EXPECT_EQ(Send(b), 0) << node << ": " << ReadFile(root_ / "commands.out");
+    for (auto& [node, b] : bbs_)
+      EXPECT_EQ(Send(b), 0) << node << ": " << ReadFile(root_ / "commands.out");
   }
 
   // Every BBS holds every other's character file as the owner has it.
@@ -177,7 +182,8 @@ class League : public ::testing::Test {
   std::string Logs() {
     std::string logs;
     for (const auto& [node, b] : bbs_) {
-      if (fs::exists(b.spool / "binkd.log")) logs += "== node " + std::to_string(node) + "\n" + ReadFile(b.spool / "binkd.log");
+      if (fs::exists(b.spool / "binkd.log"))
+        logs += "== node " + std::to_string(node) + "\n" + ReadFile(b.spool / "binkd.log");
     }
     return logs;
   }
@@ -187,7 +193,8 @@ class League : public ::testing::Test {
     std::multiset<std::string> sent;
     const std::regex line(R"(sent: \S*/to/(\d+)/(\S+) )");
     for (const auto& [node, b] : bbs_) {
-      const std::string log = fs::exists(b.spool / "binkd.log") ? ReadFile(b.spool / "binkd.log") : "";
+      const std::string log =
+          fs::exists(b.spool / "binkd.log") ? ReadFile(b.spool / "binkd.log") : "";
       for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
         sent.insert(std::to_string(node) + " " + (*it)[2].str() + " " + (*it)[1].str());
       }
@@ -229,9 +236,10 @@ TEST_F(League, AMailerKilledMidTransferUnpacksNothingAndTheNextRoundCompletes) {
   // The link from 5 to 7 slowed to a crawl, so the kill comes in the middle of the file.
   const fs::path conf = sender.spool / "binkd.conf";
   const std::string fast = ReadFile(conf);
-  WriteFile(conf, std::regex_replace(fast, std::regex("(node 21:1/7@testleague -md)"), "$1 -bw 1000"));
+  WriteFile(conf,
+            std::regex_replace(fast, std::regex("(node 21:1/7@testleague -md)"), "$1 -bw 1000"));
   ProcessGroup send({(Share() / "dwx-league-send").string(), sender.settings.string()}, sender.game,
-             root_ / "commands.out");
+                    root_ / "commands.out");
   bool partial = false;
   for (int waited = 0; waited < 10'000 && !partial; waited += 10) {
     for (const auto& e : fs::directory_iterator(receiver.spool / "partial")) {

@@ -1,10 +1,9 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -70,7 +69,8 @@ std::string SampleFile() {
 // Node 5 sends its file from sender, node 7 receives it into receiver, over net.
 struct TwoBoards {
   TempDir root;
-  const std::filesystem::path sender = root / "sender", receiver = root / "receiver", net = root / "net";
+  const std::filesystem::path sender = root / "sender", receiver = root / "receiver",
+                              net = root / "net";
   TwoBoards() {
     MakeGameDir(sender, "UUENCODE.COM", "dwx-uuencode", "5");
     MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode", "7");
@@ -125,7 +125,8 @@ TEST(TransferEndToEnd, ATornRecordIsNeitherSentNorKeptByTheReplacedFile) {
   EXPECT_TRUE(sent.data == records);
   EXPECT_FALSE(JournalPending(sender / "G5.DAT"));
 
-  ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 0) << ReadFile(receiver / "screen.out");
+  ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 0)
+      << ReadFile(receiver / "screen.out");
   EXPECT_FALSE(JournalPending(receiver / "G5.DAT"));
   EXPECT_EQ(ReadFile(receiver / "G5.DAT"), records);
 }
@@ -188,7 +189,9 @@ TEST(TransferEndToEnd, TransferFileThatGivesNoCharacterFileChangesNothing) {
     EXPECT_EQ(screen.find("kept for the next run") == std::string::npos, refused) << screen;
     // The sysop reads the same in the log.
     const std::string log = ReadFile(receiver / "DWX.LOG");
-    EXPECT_NE(log.find(refused ? c.screen_says : "G5.UUE kept for the next run."), std::string::npos) << log;
+    EXPECT_NE(log.find(refused ? c.screen_says : "G5.UUE kept for the next run."),
+              std::string::npos)
+        << log;
   }
 }
 

@@ -78,8 +78,12 @@ void RemoveStaleCopies(TransferRun& run) {
 }  // namespace
 
 int RunDwxpack(Context& ctx, const std::vector<std::string>& args) {
-  static constexpr TransferTool kPack{"Dustwhistler UUE Prepration Program", CharacterFiles, PackFile,
-                                      RemoveStaleCopies, "--own", OwnFileOnly};
+  static constexpr TransferTool kPack{"Dustwhistler UUE Prepration Program",
+                                      CharacterFiles,
+                                      PackFile,
+                                      RemoveStaleCopies,
+                                      "--own",
+                                      OwnFileOnly};
   return RunTransferTool(ctx, args, kPack);
 }
 

@@ -38,7 +38,8 @@ std::optional<TemporaryName> ParseTemporary(std::string_view name) {
   if (pid_dot == std::string_view::npos || pid_dot == 0) return std::nullopt;
   const std::string_view pid = name.substr(pid_dot + 1);
   if (!AllDigits(pid)) return std::nullopt;
-  return TemporaryName{std::string(name.substr(0, pid_dot)), static_cast<pid_t>(std::stol(std::string(pid)))};
+  return TemporaryName{std::string(name.substr(0, pid_dot)),
+                       static_cast<pid_t>(std::stol(std::string(pid)))};
 }
 
 bool Running(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }

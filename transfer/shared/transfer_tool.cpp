@@ -25,7 +25,8 @@ void TransferDirError(TransferRun& run) {
 
 std::vector<std::string> FindNames(const TransferRun& run, const std::string& dos_pattern) {
   std::vector<std::string> names;
-  for (const auto& path : FindFiles(run.ctx.cwd, dos_pattern)) names.push_back(path.filename().string());
+  for (const auto& path : FindFiles(run.ctx.cwd, dos_pattern))
+    names.push_back(path.filename().string());
   return names;
 }
 
@@ -136,7 +137,8 @@ bool IsOwnBase(const TransferRun& run, std::string_view base) {
   const std::string own = "G" + run.config.NetworkNode + ".";
   if (run.config.NetworkNode.empty() || base.size() != own.size()) return false;
   for (size_t i = 0; i < own.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(base[i])) != std::toupper(static_cast<unsigned char>(own[i]))) {
+    if (std::toupper(static_cast<unsigned char>(base[i])) !=
+        std::toupper(static_cast<unsigned char>(own[i]))) {
       return false;
     }
   }

@@ -24,15 +24,15 @@ struct TransferRun {
   ConfigRecord config;
   std::string TransferDir;  // first word of the command line, used unchanged
   int16_t FileCount = 0;
-  std::string Answer;       // the last key read at the prompt, upper-cased
-  bool batch = false;       // by option: no prompts, no screen handling, one plain line a file
-  bool failed = false;      // a confirmed file was not handled: the run ends with kExitFileFailed
-  int lock_fd = -1;         // a lock held for the whole run by a tool that takes one
+  std::string Answer;   // the last key read at the prompt, upper-cased
+  bool batch = false;   // by option: no prompts, no screen handling, one plain line a file
+  bool failed = false;  // a confirmed file was not handled: the run ends with kExitFileFailed
+  int lock_fd = -1;     // a lock held for the whole run by a tool that takes one
 };
 
 struct TransferTool {
-  std::string_view title;                           // the line under the cleared screen
-  std::string (*search)(const TransferRun& run);    // the DOS pattern of the files offered
+  std::string_view title;                         // the line under the cleared screen
+  std::string (*search)(const TransferRun& run);  // the DOS pattern of the files offered
   void (*handle)(TransferRun& run, const std::string& name);  // the work for a "Y"
   void (*prepare)(TransferRun& run) = nullptr;  // after the configuration is read: tidying up
   // The batch use: "<option> DIR" answers each file with take(run, name) in place of a prompt.
@@ -40,9 +40,9 @@ struct TransferTool {
   bool (*take)(TransferRun& run, const std::string& name) = nullptr;
 };
 
-// The whole run: start-up checks, listing, one prompt per file (or the batch answer), end. Ends the program by throwing
-// ProgramExit or IoError where it stops early, and with kExitFileFailed when a confirmed file
-// was not handled.
+// The whole run: start-up checks, listing, one prompt per file (or the batch answer), end. Ends the
+// program by throwing ProgramExit or IoError where it stops early, and with kExitFileFailed when a
+// confirmed file was not handled.
 int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const TransferTool& tool);
 
 // "Path to <NetworkName> files not found." in blinking red; the run then ends with exit code 0.

@@ -36,7 +36,8 @@ void RecoverInterruptedRuns(TransferRun& run) {
     const std::string character = run.config.GamePath + "\\" + BaseName(name) + "DAT";
     if (FileExists(run.ctx.cwd, character)) continue;
     RenameFile(aside, ResolveDosPath(run.ctx.cwd, character));
-    TellDone(run, "Put back " + BaseName(name) + "DAT from " + name + ", left by an interrupted run.");
+    TellDone(run,
+             "Put back " + BaseName(name) + "DAT from " + name + ", left by an interrupted run.");
   }
   // The decoder writes in the current directory.
   RemoveStaleTemporaries(run.ctx.cwd, "G*.DAT");

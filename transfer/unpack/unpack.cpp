@@ -24,7 +24,8 @@ std::string Refusal(const TransferRun& run, const std::string& name, const std::
   const std::string character = base + "DAT";
   const std::string kept = "; nothing changed.";
   if (!IsCharacterBase(base)) return name + " is not a character file's transfer file" + kept;
-  if (inside.empty()) return "No new " + character + " from " + name + ": it holds no uuencoded file" + kept;
+  if (inside.empty())
+    return "No new " + character + " from " + name + ": it holds no uuencoded file" + kept;
   if (!SameNameNoCase(inside, character)) {
     return name + " names " + inside + ", not " + character + ": refused" + kept;
   }
@@ -77,7 +78,8 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   }
   if (!run.batch) ClearLowerRows(run.con);
   if (!decoded) {
-    TellFailure(run, "No new " + base + "DAT from " + name + "; " + name + " kept for the next run.");
+    TellFailure(run,
+                "No new " + base + "DAT from " + name + "; " + name + " kept for the next run.");
   }
 }
 
@@ -91,8 +93,12 @@ void TakeLockAndRecover(TransferRun& run) {
 }  // namespace
 
 int RunDwxunpk(Context& ctx, const std::vector<std::string>& args) {
-  static constexpr TransferTool kUnpack{"Dustwhistler UUE Un-archiever Program", TransferFiles,
-                                        UnpackFile, TakeLockAndRecover, "--yes", Every};
+  static constexpr TransferTool kUnpack{"Dustwhistler UUE Un-archiever Program",
+                                        TransferFiles,
+                                        UnpackFile,
+                                        TakeLockAndRecover,
+                                        "--yes",
+                                        Every};
   return RunTransferTool(ctx, args, kUnpack);
 }
 

@@ -20,7 +20,8 @@ std::string Menu(int cash) {
          std::string("^C3 to spend.\r\n"_w) + "\r\n" +
          std::string(
              "^C1Buy ^C3<^C2W^C3>^C1eapons   Buy ^C3<^C2E^C3>^C1quipment   ^C3<^C2S^C3>^C1ell an item\r\n"_w) +
-         std::string("^C1Look at your ^C3<^C2G^C3>^C1oods   ^C3<^C2L^C3>^C1eave the trading post\r\n"_w) +
+         std::string(
+             "^C1Look at your ^C3<^C2G^C3>^C1oods   ^C3<^C2L^C3>^C1eave the trading post\r\n"_w) +
          std::string("^C5Choice> "_w);
 }
 
@@ -34,7 +35,8 @@ size_t Count(const std::string& text, const std::string& part) {
 
 TEST(BarterStart, MissingFilesAndMissingCharacterSendTheCallerBack) {
   const std::string no_character =
-      std::string("^C6You need a character first! Create one from the main menu.^C1\r\n"_w) + kPause;
+      std::string("^C6You need a character first! Create one from the main menu.^C1\r\n"_w) +
+      kPause;
   struct Case {
     const char* what;
     const char* remove;
@@ -42,10 +44,16 @@ TEST(BarterStart, MissingFilesAndMissingCharacterSendTheCallerBack) {
     std::string out;
   };
   const Case cases[] = {
-      {"no DWX.CFG", "DWX.CFG", {},
-       std::string("^C6No config file. Please inform sysop.\r\n^C6Please wait...Returning to BBS....\r\n"_w)},
-      {"no CHAIN.TXT", "CHAIN.TXT", {},
-       std::string("^C6No CHAIN.TXT. Please inform sysop.\r\n^C6Please wait...Returning to BBS....\r\n"_w)},
+      {"no DWX.CFG",
+       "DWX.CFG",
+       {},
+       std::string(
+           "^C6No config file. Please inform sysop.\r\n^C6Please wait...Returning to BBS....\r\n"_w)},
+      {"no CHAIN.TXT",
+       "CHAIN.TXT",
+       {},
+       std::string(
+           "^C6No CHAIN.TXT. Please inform sysop.\r\n^C6Please wait...Returning to BBS....\r\n"_w)},
       {"others' records only", "", {Character(3, 300), Character(0, 300)}, no_character},
       {"no character file", "G7.DAT", {}, no_character},
   };
@@ -65,7 +73,8 @@ TEST(BarterStart, MissingFilesAndMissingCharacterSendTheCallerBack) {
   GameDir fresh({});
   std::filesystem::remove(fresh.dir / "G7.DAT");
   RunBarterWith(fresh.dir.path(), " ");
-  EXPECT_TRUE(std::filesystem::exists(fresh.dir / "G7.DAT")) << "created empty, as the creator does";
+  EXPECT_TRUE(std::filesystem::exists(fresh.dir / "G7.DAT"))
+      << "created empty, as the creator does";
 }
 
 TEST(BarterMenu, ShowsTheMenuAndLeavesOnLWithAnyCase) {
@@ -98,20 +107,23 @@ TEST(BarterMenu, HangUpAndCtrlCEndTheRunAtOnce) {
 TEST(BuyWeapon, ListsTheWeaponsInTwoAlignedColumnsWithPrices) {
   GameDir game({Character(kCaller, 300)});
   const RunResult run = RunBarterWith(game.dir.path(), "WQ\rL");
-  const std::string list =
-      "\x1b[2J"s +
-      std::string("^C3 1:^C2Henry .44 Rifle                ^C7 $40  "
-                  "^C3 2:^C2Winchester .44 Carbine         ^C7 $35\r\n"_w) +
-      std::string("^C3 3:^C2Winchester .44 Rifle           ^C7 $45  "
-                  "^C3 4:^C2Winchester .40 Rifle           ^C7 $40\r\n"_w);
+  const std::string list = "\x1b[2J"s +
+                           std::string(
+                               "^C3 1:^C2Henry .44 Rifle                ^C7 $40  "
+                               "^C3 2:^C2Winchester .44 Carbine         ^C7 $35\r\n"_w) +
+                           std::string(
+                               "^C3 3:^C2Winchester .44 Rifle           ^C7 $45  "
+                               "^C3 4:^C2Winchester .40 Rifle           ^C7 $40\r\n"_w);
   EXPECT_NE(run.out.find(list), std::string::npos);
   const std::string tail =
-      std::string("^C331:^C2Bow                            ^C7 $12  "
-                  "^C332:^C2Axe                            ^C7 $10\r\n"_w) +
+      std::string(
+          "^C331:^C2Bow                            ^C7 $12  "
+          "^C332:^C2Axe                            ^C7 $10\r\n"_w) +
       std::string("^C333:^C2Bayonet                        ^C7 $7\r\n\r\n"_w) +
       std::string("^C3You have ^C2$300^C3 to spend.\r\n"_w) +
-      std::string("^C3<^C2#^C3>^C1 of weapon to buy ^C3<^C2Q^C3>^C1uit to trading post "
-                  "^C3<^C2?^C3>^C1Menu\r\n"_w) +
+      std::string(
+          "^C3<^C2#^C3>^C1 of weapon to buy ^C3<^C2Q^C3>^C1uit to trading post "
+          "^C3<^C2?^C3>^C1Menu\r\n"_w) +
       "Q\r\n" + Menu(300);
   EXPECT_NE(run.out.find(tail), std::string::npos);
   // Entries with a one-digit price keep the right column in place.
@@ -169,9 +181,9 @@ TEST(BuyWeapon, NumbersOutsideTheListAreScolded) {
 TEST(BuyEquipment, ShowsTwoPagesAndBuysByEquipmentNumber) {
   GameDir game({Character(kCaller, 300)});
   const RunResult run = RunBarterWith(game.dir.path(), "EM\r54\r 1\r Q\rL");
-  const std::string first_row =
-      std::string("\x1b[2J\r\n^C3 1:^C2 Saddle and Blanket      ^C7$40     "
-                  "^C3 2:^C2 Bridle and Bit          ^C7$15\r\n"_w);
+  const std::string first_row = std::string(
+      "\x1b[2J\r\n^C3 1:^C2 Saddle and Blanket      ^C7$40     "
+      "^C3 2:^C2 Bridle and Bit          ^C7$15\r\n"_w);
   EXPECT_NE(run.out.find(first_row), std::string::npos);
   EXPECT_NE(run.out.find(std::string("^C325:^C2 Riding Horse            ^C7$50     "
                                      "^C326:^C2 Draft Horse             ^C7$40\r\n\r\n"_w)),
@@ -212,15 +224,16 @@ TEST(SellItem, ListsTheSlotsWithWhatThePostPays) {
   GameDir game({rec});
   const RunResult run = RunBarterWith(game.dir.path(), "SQ\rL");
   const std::string list =
-      "\x1b[2J"s +
-      std::string(" ^C31: ^C2Winchester .44 Carbine         ^C7 $17\r\n"_w) +
-      std::string(" ^C33: ^C2Saddle and Blanket             ^C7 $20\r\n"_w) + "\r\n" +
-      "\r\n" + "\r\n" +
-      std::string("                                        ^C312: ^C2Unknown goods                  \r\n"_w) +
+      "\x1b[2J"s + std::string(" ^C31: ^C2Winchester .44 Carbine         ^C7 $17\r\n"_w) +
+      std::string(" ^C33: ^C2Saddle and Blanket             ^C7 $20\r\n"_w) + "\r\n" + "\r\n" +
+      "\r\n" +
+      std::string(
+          "                                        ^C312: ^C2Unknown goods                  \r\n"_w) +
       "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" +
       std::string("^C3You have ^C2$10^C3 to spend.\r\n"_w) +
-      std::string("^C3<^C2#^C3>^C1 of item to sell ^C3<^C2Q^C3>^C1uit to trading post "
-                  "^C3<^C2?^C3>^C1Menu\r\n"_w);
+      std::string(
+          "^C3<^C2#^C3>^C1 of item to sell ^C3<^C2Q^C3>^C1uit to trading post "
+          "^C3<^C2?^C3>^C1Menu\r\n"_w);
   EXPECT_NE(run.out.find(list), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Lucky"), std::string::npos);
 }
@@ -240,12 +253,14 @@ TEST(SellItem, SellsForHalfThePriceAndRefusesWhatCannotBeSold) {
   const RunResult run = RunBarterWith(game.dir.path(), "S1\r 2\r 12\r 41\r 3\r Q\rL");
   EXPECT_NE(run.out.find(std::string("1\r\n\r\n^C1Sold for $17.\r\n"_w) + kPause),
             std::string::npos);
-  EXPECT_NE(run.out.find(std::string("2\r\n\r\n^C6There is nothing in that slot!^C1\r\n"_w) + kPause),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find(std::string("2\r\n\r\n^C6There is nothing in that slot!^C1\r\n"_w) + kPause),
+      std::string::npos);
   EXPECT_NE(run.out.find(std::string("12\r\n\r\n^C6The trader won't buy that!^C1\r\n"_w) + kPause),
             std::string::npos);
-  EXPECT_NE(run.out.find(std::string("41\r\n\r\n^C6Press the right key, greenhorn!^C1\r\n"_w) + kPause),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find(std::string("41\r\n\r\n^C6Press the right key, greenhorn!^C1\r\n"_w) + kPause),
+      std::string::npos);
   EXPECT_NE(run.out.find(std::string("3\r\n\r\n^C1Sold for $20.\r\n"_w) + kPause),
             std::string::npos);
   const CharacterRecord after = game.Record(1);
@@ -263,16 +278,16 @@ TEST(LookAtGoods, ShowsTheEquipmentPageAndTheCash) {
   rec.SpecialItems[2] = "Lucky silver dollar";
   GameDir game({rec});
   const RunResult run = RunBarterWith(game.dir.path(), "G L");
-  const std::string page =
-      "\x1b[2J"s + std::string("^C4Test BBS, WildNet @7^C3\r\n"_w) +
-      std::string("^C3User Number:^C2 12^C3 ^C3User Name:^C2 USER 12\r\n"_w) +
-      std::string("^C3Character Name:^C2 Doc 12\r\n"_w) +
-      std::string("^C7                        Equipment List\r\n\r\n"_w);
+  const std::string page = "\x1b[2J"s + std::string("^C4Test BBS, WildNet @7^C3\r\n"_w) +
+                           std::string("^C3User Number:^C2 12^C3 ^C3User Name:^C2 USER 12\r\n"_w) +
+                           std::string("^C3Character Name:^C2 Doc 12\r\n"_w) +
+                           std::string("^C7                        Equipment List\r\n\r\n"_w);
   EXPECT_NE(run.out.find(page), std::string::npos);
   EXPECT_NE(run.out.find(std::string("  ^C2Colt .45"_w)), std::string::npos);
   EXPECT_NE(run.out.find(std::string("^C2Lucky silver dollar\r\n"_w)), std::string::npos);
-  EXPECT_NE(run.out.find(std::string("^C3You have ^C2$120^C3 to spend.\r\n"_w) + kPause + Menu(120)),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find(std::string("^C3You have ^C2$120^C3 to spend.\r\n"_w) + kPause + Menu(120)),
+      std::string::npos);
 }
 
 // Whichever file operation fails, the run ends with the error report and the character file

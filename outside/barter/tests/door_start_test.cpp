@@ -16,14 +16,20 @@ TEST(DoorStartsBarter, TheDoorShowsTheNewCashAndGoods) {
   testing::WriteFile(game.dir / "BARTER.EXE", "");
   // 2: the trading post buys a Henry .44 Rifle and sells the matches, then
   // 3: View your Character with its three pauses, 5: back to the BBS.
-  testing::Session s(game.dir.path(), "2" "W1\r Q\r" "S2\r Q\r" "L" "3abc" "5");
+  testing::Session s(game.dir.path(),
+                     "2"
+                     "W1\r Q\r"
+                     "S2\r Q\r"
+                     "L"
+                     "3abc"
+                     "5");
   int barter_code = -1;
-  s.launcher = FakeLauncher([&](const std::filesystem::path& cwd, std::string_view,
-                                std::string_view command_line) {
-    EXPECT_EQ(command_line, "");
-    Context child{s.line, s.clock, s.launcher, s.screen, cwd};
-    barter_code = RunGuarded(child, RunBarter);
-  });
+  s.launcher = FakeLauncher(
+      [&](const std::filesystem::path& cwd, std::string_view, std::string_view command_line) {
+        EXPECT_EQ(command_line, "");
+        Context child{s.line, s.clock, s.launcher, s.screen, cwd};
+        barter_code = RunGuarded(child, RunBarter);
+      });
   EXPECT_EQ(RunGuarded(s.ctx, RunDoor), kExitNormal);
   ASSERT_EQ(s.launcher.starts.size(), 1u);
   EXPECT_EQ(s.launcher.starts[0].program, "Barter.exe");
@@ -43,12 +49,15 @@ TEST(DoorStartsBarter, TheDoorShowsTheNewCashAndGoods) {
 TEST(DoorStartsBarter, ACallerWithoutACharacterIsSentBackToTheMenu) {
   GameDir game({});
   testing::WriteFile(game.dir / "BARTER.EXE", "");
-  testing::Session s(game.dir.path(), "2" " " "5");
-  s.launcher = FakeLauncher([&](const std::filesystem::path& cwd, std::string_view,
-                                std::string_view) {
-    Context child{s.line, s.clock, s.launcher, s.screen, cwd};
-    RunGuarded(child, RunBarter);
-  });
+  testing::Session s(game.dir.path(),
+                     "2"
+                     " "
+                     "5");
+  s.launcher =
+      FakeLauncher([&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+        Context child{s.line, s.clock, s.launcher, s.screen, cwd};
+        RunGuarded(child, RunBarter);
+      });
   EXPECT_EQ(RunGuarded(s.ctx, RunDoor), kExitNormal);
   const std::string out = s.Output();
   EXPECT_NE(out.find("^C3Enter The Dustwhistler Trading Post"_w

@@ -1,11 +1,10 @@
 // The built programs on pipes in a temporary game directory.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 
@@ -101,8 +100,12 @@ TEST(BarterEndToEnd, TheDoorStartsItAndShowsTheNewCash) {
   if (!std::filesystem::exists(kBin / "dwxdoor")) GTEST_SKIP() << "dwxdoor not built";
   GameDir game({Character(kCaller, 300)});
   std::filesystem::create_symlink(kBin / "barter", game.dir / "BARTER.EXE");
-  const Finished run =
-      RunProgram(kBin / "dwxdoor", game.dir.path(), "2" "E25\r Q\r" "L" "3abc" "5");
+  const Finished run = RunProgram(kBin / "dwxdoor", game.dir.path(),
+                                  "2"
+                                  "E25\r Q\r"
+                                  "L"
+                                  "3abc"
+                                  "5");
   EXPECT_EQ(run.status, 0);
   const size_t back = run.out.find("Come back soon, partner!");
   ASSERT_NE(back, std::string::npos);

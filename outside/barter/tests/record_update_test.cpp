@@ -31,8 +31,9 @@ TEST(UpdateCallerRecord, WritesOnlyCashAndInventoryOfTheCallersRecord) {
   CharacterRecord caller = Character(kCaller, 300);
   caller.Inventory[40] = 0;
   std::string caller_bytes = Bytes(EncodeCharacter(caller));
-  caller_bytes[33] = static_cast<char>(200);  // a damaged length byte, which a re-encode would cut to 30
-  caller_bytes[1700] = 'x';                   // bytes beyond a string's length
+  caller_bytes[33] =
+      static_cast<char>(200);  // a damaged length byte, which a re-encode would cut to 30
+  caller_bytes[1700] = 'x';    // bytes beyond a string's length
   const std::string other = Bytes(EncodeCharacter(Character(3, 50)));
   GameDir game({});
   testing::WriteFile(game.dir / "G7.DAT", other + caller_bytes + other);
@@ -86,16 +87,16 @@ TEST(UpdateCallerRecord, WritesNothingWhenDeclinedOrWhenTheRecordIsGone) {
   GameDir game({Character(3, 1), Character(kCaller, 300)});
   const std::string before = game.File();
   CharacterRecord now;
-  EXPECT_EQ(UpdateCallerRecord(game.dir / "G7.DAT", kCaller,
-                               [](CharacterRecord& rec) {
-                                 rec.Cash = 1;
-                                 return false;
-                               },
-                               now),
+  EXPECT_EQ(UpdateCallerRecord(
+                game.dir / "G7.DAT", kCaller,
+                [](CharacterRecord& rec) {
+                  rec.Cash = 1;
+                  return false;
+                },
+                now),
             UpdateStatus::Unchanged);
   EXPECT_EQ(now.Cash, 300);
-  EXPECT_EQ(UpdateCallerRecord(game.dir / "G7.DAT", 99, GiveBandanna, now),
-            UpdateStatus::NotFound);
+  EXPECT_EQ(UpdateCallerRecord(game.dir / "G7.DAT", 99, GiveBandanna, now), UpdateStatus::NotFound);
   EXPECT_EQ(game.File(), before);
   EXPECT_EQ(UpdateCallerRecord(game.dir / "G8.DAT", kCaller, GiveBandanna, now),
             UpdateStatus::NotFound);
@@ -107,7 +108,8 @@ TEST(UpdateCallerRecord, APartialRecordAtTheEndIsNoRecord) {
   GameDir game({Character(kCaller, 300)});
   testing::WriteFile(game.dir / "G7.DAT", game.File() + "xyz");
   CharacterRecord now;
-  EXPECT_EQ(UpdateCallerRecord(game.dir / "G7.DAT", kCaller, GiveBandanna, now), UpdateStatus::Written);
+  EXPECT_EQ(UpdateCallerRecord(game.dir / "G7.DAT", kCaller, GiveBandanna, now),
+            UpdateStatus::Written);
   EXPECT_EQ(game.File().size(), kRecordSize + 3);
   EXPECT_TRUE(game.File().ends_with("xyz"));
 }

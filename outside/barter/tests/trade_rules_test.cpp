@@ -15,7 +15,7 @@ CharacterRecord Full(int16_t cash) {
 
 TEST(PurchaseItem, TakesThePriceAndFillsTheFirstEmptySlot) {
   CharacterRecord rec = Character(kCaller, 100, {28, 0, 34});  // slot 2 is a hole
-  EXPECT_EQ(PurchaseItem(rec, 1), TradeOutcome::Done);          // Henry .44 Rifle, $40
+  EXPECT_EQ(PurchaseItem(rec, 1), TradeOutcome::Done);         // Henry .44 Rifle, $40
   EXPECT_EQ(rec.Cash, 60);
   EXPECT_EQ(rec.Inventory[2], 1);
   EXPECT_EQ(PurchaseItem(rec, 87), TradeOutcome::Done);  // Bandanna, $1: after slot 3

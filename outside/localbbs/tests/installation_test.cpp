@@ -1,6 +1,7 @@
+#include "outside/localbbs/installation.h"
+
 #include <gtest/gtest.h>
 
-#include "outside/localbbs/installation.h"
 #include "testing/session.h"
 
 namespace dwx::localbbs {
@@ -16,9 +17,9 @@ TEST(LocalBbsInstallation, InstalledTreeLinksThePrivateProgramsBuildTreeItsOwnDi
   const Installation inst = FindInstallation(installed / "games" / "localbbs", "/src/help");
   EXPECT_EQ(inst.bin_dir, installed / "games");
   EXPECT_EQ(inst.programs_dir, installed / "lib" / "dustwhistler");
-  EXPECT_EQ(inst.help_dirs, (std::vector<fs::path>{installed / "games" / "help",
-                                                   installed / "share" / "dustwhistler" / "help",
-                                                   "/src/help"}));
+  EXPECT_EQ(inst.help_dirs,
+            (std::vector<fs::path>{installed / "games" / "help",
+                                   installed / "share" / "dustwhistler" / "help", "/src/help"}));
 
   const fs::path build = root / "build";
   fs::create_directories(build / "bin");

@@ -1,7 +1,8 @@
+#include "outside/localbbs/prepare.h"
+
 #include <gtest/gtest.h>
 
 #include "common/chain.h"
-#include "outside/localbbs/prepare.h"
 #include "platform/file.h"
 #include "testing/session.h"
 

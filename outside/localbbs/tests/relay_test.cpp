@@ -62,8 +62,10 @@ TEST(LocalBbsRelay, PreparesAGameAndRelaysTheDoor) {
   EXPECT_TRUE(fs::exists(game / "dwx1.txt"));  // the help texts of the source tree
   // Colour codes come out as ANSI; nothing else is changed.
   EXPECT_EQ(r.out.find('\x03'), std::string::npos);
-  EXPECT_EQ(r.out.rfind("\x1b[2J\r\n\r\n\r\n\r\n\r\n               \x1b[0;36;40;1mDustwhistler On Line", 0),
-            0u) << r.out;
+  EXPECT_EQ(r.out.rfind(
+                "\x1b[2J\r\n\r\n\r\n\r\n\r\n               \x1b[0;36;40;1mDustwhistler On Line", 0),
+            0u)
+      << r.out;
   EXPECT_NE(r.out.find("\x1b[35mQuit Back to Dusty Trails BBS"), std::string::npos);
   EXPECT_NE(r.out.find("Please Wait.....loading Dusty Trails BBS"), std::string::npos);
   EXPECT_EQ(r.out.find("File not found"), std::string::npos);  // dwx1.txt was listed

@@ -1,7 +1,8 @@
+#include "outside/localbbs/render.h"
+
 #include <gtest/gtest.h>
 
 #include "common/colour_table.h"
-#include "outside/localbbs/render.h"
 
 namespace dwx::localbbs {
 namespace {
@@ -34,30 +35,42 @@ Shown Interpret(std::string_view out) {
       const size_t semi = params.find(';');
       const int n = std::stoi(std::string(params.substr(0, semi)));
       params.remove_prefix(semi == std::string_view::npos ? params.size() : semi + 1);
-      if (n == 0) s = Shown{};
-      else if (n == 1) s.bright = true;
-      else if (n == 5) s.blink = true;
-      else if (n >= 30 && n <= 37) s.fg = n - 30;
-      else if (n >= 40 && n <= 47) s.bg = n - 40;
-      else ADD_FAILURE() << "unexpected SGR " << n;
+      if (n == 0)
+        s = Shown{};
+      else if (n == 1)
+        s.bright = true;
+      else if (n == 5)
+        s.blink = true;
+      else if (n >= 30 && n <= 37)
+        s.fg = n - 30;
+      else if (n >= 40 && n <= 47)
+        s.bg = n - 40;
+      else
+        ADD_FAILURE() << "unexpected SGR " << n;
     }
   }
   return s;
 }
 
 TEST(LocalBbsRender, ColourCodesShowTheBbsDocumentedColours) {
-  // ANSI colour numbers: 0 black, 1 red, 2 green, 3 yellow/brown, 4 blue, 5 magenta, 6 cyan, 7 grey.
+  // ANSI colour numbers: 0 black, 1 red, 2 green, 3 yellow/brown, 4 blue, 5 magenta, 6 cyan, 7
+  // grey.
   struct Documented {
     char code;
     const char* name;
     Shown shown;
   };
   const Documented table[] = {
-      {'0', "light grey", {7, 0, false, false}}, {'1', "light cyan", {6, 0, true, false}},
-      {'2', "yellow", {3, 0, true, false}},      {'3', "magenta", {5, 0, false, false}},
-      {'4', "white on blue", {7, 4, true, false}}, {'5', "green", {2, 0, false, false}},
-      {'6', "light red", {1, 0, true, false}},   {'7', "light blue", {4, 0, true, false}},
-      {'8', "brown", {3, 0, false, false}},      {'9', "cyan", {6, 0, false, false}},
+      {'0', "light grey", {7, 0, false, false}},
+      {'1', "light cyan", {6, 0, true, false}},
+      {'2', "yellow", {3, 0, true, false}},
+      {'3', "magenta", {5, 0, false, false}},
+      {'4', "white on blue", {7, 4, true, false}},
+      {'5', "green", {2, 0, false, false}},
+      {'6', "light red", {1, 0, true, false}},
+      {'7', "light blue", {4, 0, true, false}},
+      {'8', "brown", {3, 0, false, false}},
+      {'9', "cyan", {6, 0, false, false}},
       {'x', "light grey (not a digit)", {7, 0, false, false}},
   };
   for (const Documented& d : table) {
@@ -65,7 +78,8 @@ TEST(LocalBbsRender, ColourCodesShowTheBbsDocumentedColours) {
     // From the terminal's normal colours, and from each other code's colours.
     EXPECT_EQ(Interpret(RenderAll(RenderMode::Relay, {std::string{'\x03', d.code}})), d.shown);
     for (const Documented& before : table) {
-      const std::string out = RenderAll(RenderMode::Relay, {std::string{'\x03', before.code, '\x03', d.code}});
+      const std::string out =
+          RenderAll(RenderMode::Relay, {std::string{'\x03', before.code, '\x03', d.code}});
       EXPECT_EQ(Interpret(out), d.shown) << "after " << before.name;
     }
   }
@@ -81,11 +95,21 @@ TEST(LocalBbsRender, BlinkingColours) {
 TEST(LocalBbsRender, ColourCodesInBothModes) {
   for (RenderMode mode : {RenderMode::Terminal, RenderMode::Relay}) {
     SCOPED_TRACE(mode == RenderMode::Terminal ? "terminal" : "relay");
-    EXPECT_EQ(RenderAll(mode, {"\x03" "4Hi\x03" "0!"}), "\x1b[0;37;44;1mHi\x1b[0;37;40m!");
-    EXPECT_EQ(RenderAll(mode, {"\x03" "3a\x03" "xb"}), "\x1b[35ma\x1b[37mb");  // x is consumed
-    EXPECT_EQ(RenderAll(mode, {"\x03\x03" "5c"}), "5c");  // the second 0x03 is the code's character
-    EXPECT_EQ(RenderAll(mode, {"a\x03", "5b\x03"}), "a\x1b[32mb\x03" + std::string(
-        mode == RenderMode::Terminal ? "\x1b[0m" : ""));   // split code; trailing 0x03 kept
+    EXPECT_EQ(RenderAll(mode, {"\x03"
+                               "4Hi\x03"
+                               "0!"}),
+              "\x1b[0;37;44;1mHi\x1b[0;37;40m!");
+    EXPECT_EQ(RenderAll(mode, {"\x03"
+                               "3a\x03"
+                               "xb"}),
+              "\x1b[35ma\x1b[37mb");  // x is consumed
+    EXPECT_EQ(RenderAll(mode, {"\x03\x03"
+                               "5c"}),
+              "5c");  // the second 0x03 is the code's character
+    EXPECT_EQ(RenderAll(mode, {"a\x03", "5b\x03"}),
+              "a\x1b[32mb\x03" + std::string(mode == RenderMode::Terminal
+                                                 ? "\x1b[0m"
+                                                 : ""));  // split code; trailing 0x03 kept
   }
 }
 

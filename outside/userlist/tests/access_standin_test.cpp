@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <sstream>
 
 #include "outside/userlist/user_list.h"
@@ -23,7 +23,8 @@ std::string MakeUserList(int users) {
 
 uint16_t ArOf(const std::string& list, int user) {
   const size_t at = static_cast<size_t>(user * kUserRecordSize + kArOffset);
-  return static_cast<uint16_t>(static_cast<uint8_t>(list[at]) | static_cast<uint8_t>(list[at + 1]) << 8);
+  return static_cast<uint16_t>(static_cast<uint8_t>(list[at]) | static_cast<uint8_t>(list[at + 1])
+                                                                    << 8);
 }
 
 std::string NumberDatBytes(int16_t user, int16_t letter, int16_t node) {
@@ -41,7 +42,8 @@ struct StandInRun {
   std::string err;
 };
 
-StandInRun RunStandIn(const std::filesystem::path& cwd, std::vector<std::string> args, AccessChange change) {
+StandInRun RunStandIn(const std::filesystem::path& cwd, std::vector<std::string> args,
+                      AccessChange change) {
   std::ostringstream err;
   const int code = RunAccessStandIn(cwd, args, change, err);
   return {code, err.str()};
@@ -61,7 +63,7 @@ TEST(AccessStandIn, GrantSetsAndRevokeClearsOnlyTheUsersLetter) {
   std::string expected = before;
   expected[2 * kUserRecordSize + kArOffset] = after[2 * kUserRecordSize + kArOffset];
   expected[2 * kUserRecordSize + kArOffset + 1] = after[2 * kUserRecordSize + kArOffset + 1];
-  EXPECT_EQ(after, expected);  // nothing else changed
+  EXPECT_EQ(after, expected);                                // nothing else changed
   EXPECT_TRUE(std::filesystem::exists(dir / "NUMBER.DAT"));  // left for the caller to remove
 
   // Granting twice keeps the bit; revoking clears it and nothing else.

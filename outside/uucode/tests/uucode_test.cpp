@@ -85,8 +85,8 @@ TEST(UucodeTest, ParsesBeginLines) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->mode, 0600u);
   EXPECT_EQ(b->name, "my file.dat");
-  for (const char* bad : {"begin", "begin 644", "begin 644 ", "begin x G5.DAT", "begin-base64 644 a",
-                          "beginning 644 a", "begin 689 a", " begin 644 a"}) {
+  for (const char* bad : {"begin", "begin 644", "begin 644 ", "begin x G5.DAT",
+                          "begin-base64 644 a", "beginning 644 a", "begin 689 a", " begin 644 a"}) {
     EXPECT_FALSE(ParseBegin(bad)) << bad;
   }
 }
@@ -107,14 +107,15 @@ TEST(UucodeTest, ReportsBrokenInput) {
     std::string input, error;
   } cases[] = {
       {"no data here\r\n", "no \"begin\" line"},
-      {text.substr(0, text.size() / 2), "data line shorter than its length"},  // cut mid-line
+      {text.substr(0, text.size() / 2), "data line shorter than its length"},      // cut mid-line
       {text.substr(0, text.size() - 5), "the data ends before the \"end\" line"},  // "end" lost
       {text.substr(0, text.size() - 5) + "enx\r\n", "no \"end\" line after the data"},
       {"begin 644 a\r\n#0V%t\r\n`\r\nend\r\n", "invalid character in data line"},
       {"begin 644 a\r\n~0V%T\r\n`\r\nend\r\n", "invalid length character in data line"},
       // Length characters above 'M' (45) promise more than a line holds.
       {"begin 644 X\n_\n_\n_\n_\n_\n_\nend", "length character above 45 in data line"},
-      {"begin 644 X\nN" + std::string(64, '!') + "\n`\nend\n", "length character above 45 in data line"},
+      {"begin 644 X\nN" + std::string(64, '!') + "\n`\nend\n",
+       "length character above 45 in data line"},
       // Lines cut in transit, or with zero characters lost as trailing blanks.
       {"begin 644 a\r\n#0V\r\n`\r\nend\r\n", "data line shorter than its length"},
       {"begin 644 a\r\n!8\r\n`\r\nend\r\n", "data line shorter than its length"},

@@ -26,7 +26,7 @@ std::set<std::string> Names(const std::filesystem::path& dir) {
 
 struct Case {
   const char* begin_name;
-  const char* existing;   // a file already in the directory, or nullptr
+  const char* existing;  // a file already in the directory, or nullptr
   enum { None, Plain, Executable, Link } kind;
 };
 
@@ -37,10 +37,10 @@ TEST(UudecodeRefusalTest, RefusesProgramsConfigurationLinksAndExecutables) {
       {"UUDECODE.Com", nullptr, Case::None},
       {"run.bat", nullptr, Case::None},
       {"DWX.CFG", nullptr, Case::None},
-      {"G5.$$$", "G5.$$$", Case::Plain},     // where the unpack tool keeps the old file meanwhile
+      {"G5.$$$", "G5.$$$", Case::Plain},  // where the unpack tool keeps the old file meanwhile
       {"g7.$$$", nullptr, Case::None},
       {"dwx.cfg", "DWX.CFG", Case::Plain},
-      {"G1.DAT", "G1.DAT", Case::Link},        // a link, even to a plain file
+      {"G1.DAT", "G1.DAT", Case::Link},  // a link, even to a plain file
       {"TOOL", "tool", Case::Executable},
       {"NOTES.TXT", "NOTES.TXT", Case::Executable},
   };

@@ -66,8 +66,9 @@ TEST(UudecodeTest, RefusesNamesOutsideTheCurrentDirectory) {
   TempDir dir;
   std::filesystem::create_directory(dir / "game");
   std::filesystem::create_directory(dir / "game" / "sub");
-  const std::vector<std::string> names = {"../G5.DAT", "sub/G5.DAT", "sub\\G5.DAT", "..",
-                                          (dir / "abs.dat").string(), "C:\\G5.DAT", "C:G5.DAT"};
+  const std::vector<std::string> names = {
+      "../G5.DAT",  "sub/G5.DAT", "sub\\G5.DAT", "..", (dir / "abs.dat").string(),
+      "C:\\G5.DAT", "C:G5.DAT"};
   for (const std::string& name : names) {
     WriteFile(dir / "t.uue", uucode::EncodeAll("data", name));
     Outcome r = Decode(dir / "game", "../t.uue");

@@ -35,7 +35,8 @@ class MenuApp : public Application {
   std::unique_ptr<StatusLine> InitStatusLine(Rect r) override {
     r.ay = r.by - 1;
     return std::make_unique<StatusLine>(
-        r, std::vector<StatusDef>{{0, 0xFFFF,
+        r, std::vector<StatusDef>{{0,
+                                   0xFFFF,
                                    {{"~F10~ Menu", key::F10, cm::Menu},
                                     {"~Alt-X~ Exit", key::AltX, cm::Quit},
                                     {"~F2~ Open", key::F2, cmOpen}}}});
@@ -120,13 +121,13 @@ TEST(ApplicationTest, PullDownMenu) {
   term.Key(key::Down).Then([](const CellBuffer& b) {
     EXPECT_EQ(b.Attr(2, 4), color::kMenuSelected);  // over the separator to Exit
   });
-  term.Key(key::Up).Key(key::Enter);         // Open
-  term.Key(key::F10).Key(key::Esc);          // opened and left
+  term.Key(key::Up).Key(key::Enter);                        // Open
+  term.Key(key::F10).Key(key::Esc);                         // opened and left
   term.Key(key::F10).Key(key::Enter).Key(KeyForChar('o'));  // bar, box, hot letter
-  term.Click(2, 0).Click(5, 2);              // the title, then the item
-  term.Key(key::AltF).Click(60, 20);         // a click elsewhere closes it
+  term.Click(2, 0).Click(5, 2);                             // the title, then the item
+  term.Key(key::AltF).Click(60, 20);                        // a click elsewhere closes it
   term.Then([](const CellBuffer& b) { EXPECT_EQ(b.at(2, 2).ch, 0xB0); });
-  term.Key(key::AltF).Key(key::F2);          // a status key leaves the menu and runs
+  term.Key(key::AltF).Key(key::F2);  // a status key leaves the menu and runs
   term.Key(key::AltF).Key(KeyForChar('x'));
   EXPECT_EQ(app.Run(), cm::Quit);
   EXPECT_EQ(app.commands, (std::vector<uint16_t>{cmOpen, cmOpen, cmOpen, cmOpen}));

@@ -16,8 +16,8 @@ TEST(DialogTest, TabAndShiftTabFollowInsertionOrderSkipLabelsAndWrap) {
   for (int i = 0; i < 5; ++i) rig.term.Key(key::Tab).Then(note);
   rig.term.Key(key::ShiftTab).Then(note).Key(key::ShiftTab).Then(note);
   EXPECT_THROW(rig.app.ExecView(s.dialog), ScriptEnded);
-  const std::vector<View*> want = {s.first, s.second, s.radio, s.ok, s.cancel, s.first,
-                                   s.cancel, s.ok};
+  const std::vector<View*> want = {s.first,  s.second, s.radio,  s.ok,
+                                   s.cancel, s.first,  s.cancel, s.ok};
   EXPECT_EQ(seen, want);
   EXPECT_EQ(s.dialog.owner(), nullptr);  // removed from the desktop on the way out
 }
@@ -33,21 +33,30 @@ TEST(DialogTest, WaysToEndTheModalRun) {
       {"Enter on an input line presses the default button",
        [](SampleDialog&, ScriptedTerminal& t) { t.Key(key::Enter); }, cm::Ok},
       {"Enter on the radio buttons presses the default button",
-       [](SampleDialog&, ScriptedTerminal& t) { t.Keys({key::Tab, key::Tab, key::Enter}); },
+       [](SampleDialog&, ScriptedTerminal& t) {
+         t.Keys({key::Tab, key::Tab, key::Enter});
+       },
        cm::Ok},
       {"Enter on a focused Cancel presses Cancel",
-       [](SampleDialog&, ScriptedTerminal& t) { t.Keys({key::ShiftTab, key::Enter}); },
+       [](SampleDialog&, ScriptedTerminal& t) {
+         t.Keys({key::ShiftTab, key::Enter});
+       },
        cm::Cancel},
       {"Space presses the focused button",
-       [](SampleDialog&, ScriptedTerminal& t) { t.Keys({key::ShiftTab, key::Space}); },
+       [](SampleDialog&, ScriptedTerminal& t) {
+         t.Keys({key::ShiftTab, key::Space});
+       },
        cm::Cancel},
       {"Space without scan code presses it too",
-       [](SampleDialog&, ScriptedTerminal& t) { t.Keys({key::ShiftTab, 0x0020}); }, cm::Cancel},
+       [](SampleDialog&, ScriptedTerminal& t) {
+         t.Keys({key::ShiftTab, 0x0020});
+       },
+       cm::Cancel},
       {"Alt and the hot letter from an input line",
        [](SampleDialog&, ScriptedTerminal& t) { t.Key(key::AltC); }, cm::Cancel},
       {"Esc cancels", [](SampleDialog&, ScriptedTerminal& t) { t.Key(key::Esc); }, cm::Cancel},
-      {"the close icon cancels",
-       [](SampleDialog&, ScriptedTerminal& t) { t.Click(10 + 3, 1 + 2); }, cm::Cancel},
+      {"the close icon cancels", [](SampleDialog&, ScriptedTerminal& t) { t.Click(10 + 3, 1 + 2); },
+       cm::Cancel},
       {"a click on OK", [](SampleDialog&, ScriptedTerminal& t) { t.Click(10 + 7, 1 + 2 + 8); },
        cm::Ok},
   };

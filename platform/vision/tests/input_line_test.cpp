@@ -1,11 +1,12 @@
 // Input line editing, capacity, scrolling, selection on focus, masked drawing and data transfer.
 
+#include "platform/vision/input_line.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/vision/colors.h"
-#include "platform/vision/input_line.h"
 #include "platform/vision/keys.h"
 
 namespace dwx::vision {
@@ -16,8 +17,10 @@ struct Focused {
   Focused(int width, size_t capacity, std::string text, bool masked = false)
       : root({0, 0, width, 1}) {
     root.SetFocused(true);
-    if (masked) line = root.Add<MaskedInputLine>(Rect{0, 0, width, 1}, capacity, '*');
-    else line = root.Add<InputLine>(Rect{0, 0, width, 1}, capacity);
+    if (masked)
+      line = root.Add<MaskedInputLine>(Rect{0, 0, width, 1}, capacity, '*');
+    else
+      line = root.Add<InputLine>(Rect{0, 0, width, 1}, capacity);
     line->SetText(std::move(text));
   }
   bool Send(uint16_t code) {  // true when the line took the key
@@ -38,8 +41,8 @@ struct Focused {
   InputLine* line;
 };
 
-constexpr uint16_t CtrlS = 0x1F13, CtrlD = 0x2004, CtrlA = 0x1E01, CtrlF = 0x2106,
-                   CtrlG = 0x2207, CtrlV = 0x2F16, CtrlH = 0x2308;
+constexpr uint16_t CtrlS = 0x1F13, CtrlD = 0x2004, CtrlA = 0x1E01, CtrlF = 0x2106, CtrlG = 0x2207,
+                   CtrlV = 0x2F16, CtrlH = 0x2308;
 
 struct EditCase {
   const char* start;
@@ -51,23 +54,23 @@ struct EditCase {
 
 TEST(InputLineTest, Editing) {
   const EditCase cases[] = {
-      {"abc", {}, "x", "x", 1},                          // typing replaces the selected text
-      {"abc", {key::Right}, "x", "abcx", 4},             // a cursor key ends the selection
+      {"abc", {}, "x", "x", 1},               // typing replaces the selected text
+      {"abc", {key::Right}, "x", "abcx", 4},  // a cursor key ends the selection
       {"abc", {key::Home}, "x", "xabc", 1},
       {"abc", {key::Home, key::Right, key::Del}, "", "ac", 1},
-      {"abc", {key::Del}, "", "", 0},                    // Del takes the selection
+      {"abc", {key::Del}, "", "", 0},  // Del takes the selection
       {"abc", {key::Backspace}, "", "ab", 2},
       {"abc", {key::Left, key::Left, key::Backspace}, "", "bc", 0},
       {"abc", {key::Home, key::Backspace}, "", "abc", 0},
-      {"abc", {key::Home, key::Ins}, "xy", "xyc", 2},    // overwrite
-      {"abc", {key::End, key::Ins}, "xy", "abcxy", 5},   // overwrite at the end appends
+      {"abc", {key::Home, key::Ins}, "xy", "xyc", 2},   // overwrite
+      {"abc", {key::End, key::Ins}, "xy", "abcxy", 5},  // overwrite at the end appends
       {"abc", {key::CtrlY}, "", "", 0},
-      {"abc", {CtrlA, CtrlD, CtrlG}, "", "ac", 1},       // the old editors' control keys
+      {"abc", {CtrlA, CtrlD, CtrlG}, "", "ac", 1},  // the old editors' control keys
       {"abc", {CtrlF, CtrlS, CtrlH}, "", "ac", 1},
       {"abc", {CtrlA, CtrlV}, "z", "zbc", 1},
-      {"", {}, "abcdefg", "abcde", 5},                   // capacity 5
-      {"abcde", {key::Home}, "x", "abcde", 0},           // full: nothing inserted
-      {"abcde", {}, "x", "x", 1},                        // but the selection makes room
+      {"", {}, "abcdefg", "abcde", 5},          // capacity 5
+      {"abcde", {key::Home}, "x", "abcde", 0},  // full: nothing inserted
+      {"abcde", {}, "x", "x", 1},               // but the selection makes room
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " + " + c.typed);
@@ -110,7 +113,9 @@ TEST(InputLineTest, ScrollsSidewaysWithMarks) {
   Focused f(6, 10, "");  // room for 4 characters
   f.Type("abcdefgh");
   CellBuffer b = f.Draw();
-  EXPECT_EQ(b.Text(0), "\x11" "efgh ");
+  EXPECT_EQ(b.Text(0),
+            "\x11"
+            "efgh ");
   EXPECT_EQ(b.Attr(0, 0), color::kInputArrows);
   EXPECT_EQ(f.line->CursorPosition(), (Point{5, 0}));
   f.Send(key::Home);
@@ -120,7 +125,9 @@ TEST(InputLineTest, ScrollsSidewaysWithMarks) {
   EXPECT_EQ(f.line->CursorPosition(), (Point{1, 0}));
   for (int i = 0; i < 5; ++i) f.Send(key::Right);
   EXPECT_EQ(f.line->first(), 1u);
-  EXPECT_EQ(f.Draw().Text(0), "\x11" "bcde\x10");
+  EXPECT_EQ(f.Draw().Text(0),
+            "\x11"
+            "bcde\x10");
 }
 
 TEST(InputLineTest, WidthOfCapacityPlusTwoShowsAFullText) {

@@ -1,11 +1,12 @@
 // Radio buttons: drawing, keys, hot letters and data.
 
+#include "platform/vision/radio_buttons.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/vision/colors.h"
 #include "platform/vision/input_line.h"
 #include "platform/vision/keys.h"
-#include "platform/vision/radio_buttons.h"
 
 namespace dwx::vision {
 namespace {
@@ -64,7 +65,7 @@ TEST(RadioButtonsTest, HotLetters) {
   c.Send(KeyForChar('n'));  // plain letter: the input line's
   EXPECT_EQ(c.radio->value, 0);
   EXPECT_EQ(c.line->text(), "n");
-  c.Send(key::AltN);        // Alt and the letter: from anywhere
+  c.Send(key::AltN);  // Alt and the letter: from anywhere
   EXPECT_EQ(c.radio->value, 1);
   EXPECT_EQ(c.root.current(), c.radio);
   c.Send(KeyForChar('y'));  // plain letter while focused

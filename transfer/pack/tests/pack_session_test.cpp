@@ -35,9 +35,11 @@ TEST_F(PackTest, WrongTransferDirectoryGivesOnlyTheNetworkError) {
   std::filesystem::create_directory(root / "only_dirs");
   std::filesystem::create_directory(root / "only_dirs" / "sub");
   WriteFile(game / "G5.DAT", "rec");
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {""}, {(root / "missing").string()}, {(root / "empty").string()},
-      {(root / "only_dirs").string()}};
+  const std::vector<std::vector<std::string>> cases = {{},
+                                                       {""},
+                                                       {(root / "missing").string()},
+                                                       {(root / "empty").string()},
+                                                       {(root / "only_dirs").string()}};
   for (const auto& args : cases) {
     Result r = Pack(args);
     EXPECT_EQ(r.code, 0);
@@ -68,8 +70,8 @@ TEST_F(PackTest, PacksAConfirmedFileIntoTheTransferDirectory) {
   const std::string encoded = "begin 644 G5.DAT\r\n" + std::string(300, 'M') + "\r\n`\r\nend\r\n";
   Result r = Pack({net.string(), "ignored"}, "y", Encoder(encoded));
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.output, kTitle + Listing({"G5.DAT"}) + Prompt("G5.DAT", "Y") + "\r\n" +
-                          ClearedRows() + kReset);
+  EXPECT_EQ(r.output,
+            kTitle + Listing({"G5.DAT"}) + Prompt("G5.DAT", "Y") + "\r\n" + ClearedRows() + kReset);
   ASSERT_EQ(r.starts.size(), 1u);
   EXPECT_EQ(r.starts[0].program, "UUENCODE.COM");
   EXPECT_EQ(r.starts[0].command_line, "G5.DAT");
@@ -84,7 +86,10 @@ TEST_F(PackTest, PromptRepeatsUntilYOrNAndNChangesNothing) {
   for (const char* name : {"G3.DAT", "G1.DAT", "G2.DAT"}) WriteFile(game / name, name);
   WriteFile(net / "other.txt", "");
   // q, Enter and the two halves of a cursor key are asked again; n and N decline.
-  Result r = Pack({net.string()}, "q\r\x1b[An" "N" "n");
+  Result r = Pack({net.string()},
+                  "q\r\x1b[An"
+                  "N"
+                  "n");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.output, kTitle + Listing({"G1.DAT", "G2.DAT", "G3.DAT"}) + Prompt("G1.DAT", "Q") +
                           Prompt("G1.DAT", "\r") + Prompt("G1.DAT", std::string(1, '\0')) +
@@ -225,9 +230,12 @@ TEST_F(PackTest, BatchUsePacksOnlyTheOwnFileWithOneLineAFile) {
   for (const char* name : {"G12.DAT", "G5.DAT", "G7.DAT"}) WriteFile(game / name, name);
   Result r = Pack({"--own", net.string()}, "", Encoder("data\r\n"));
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.output, "Skipped G12.DAT: not this BBS's own file.\r\n"
-                      "Packed G5.DAT into " + net.string() + "\\G5.UUE.\r\n"
-                      "Skipped G7.DAT: not this BBS's own file.\r\n");
+  EXPECT_EQ(r.output,
+            "Skipped G12.DAT: not this BBS's own file.\r\n"
+            "Packed G5.DAT into " +
+                net.string() +
+                "\\G5.UUE.\r\n"
+                "Skipped G7.DAT: not this BBS's own file.\r\n");
   ASSERT_EQ(r.starts.size(), 1u);
   EXPECT_EQ(r.starts[0].command_line, "G5.DAT");
   EXPECT_EQ(Names(net), std::set<std::string>{"G5.UUE"});
@@ -259,9 +267,9 @@ TEST_F(PackTest, EachFilePackedLeavesItsLine) {
   Result r = Pack({net.string()}, "ny", Encoder("begin 644 G5.DAT\r\nend\r\n"));
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(LogLines(),
-            (std::vector<std::string>{"dwxpack[9]: start",
-                                      "dwxpack[9]: Packed G5.DAT into " + net.string() + "\\G5.UUE.",
-                                      "dwxpack[9]: end: exit code 0 (normal)"}));
+            (std::vector<std::string>{
+                "dwxpack[9]: start", "dwxpack[9]: Packed G5.DAT into " + net.string() + "\\G5.UUE.",
+                "dwxpack[9]: end: exit code 0 (normal)"}));
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ using dwx::testing::WriteFile;
 
 // TextColor(c) on a black background.
 inline std::string Color(int c) {
-  static const char* const kFg[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
-                                      "1;30", "1;34", "1;32", "1;36", "1;31", "1;35", "1;33", "1;37"};
+  static const char* const kFg[16] = {"30",   "34",   "32",   "36",   "31",   "35",
+                                      "33",   "37",   "1;30", "1;34", "1;32", "1;36",
+                                      "1;31", "1;35", "1;33", "1;37"};
   std::string s = "\x1b[0m\x1b[40m";
   if (c >= 128) {
     s += "\x1b[5m";
@@ -112,7 +113,7 @@ struct ToolFixture {
   using Entry = int (*)(Context&, const std::vector<std::string>&);
 
   Result RunTool(Entry entry, const std::vector<std::string>& args, const std::string& keys,
-             Handler handler = {}) {
+                 Handler handler = {}) {
     dwx::testing::Session s(game, keys);
     FakeLauncher launcher(std::move(handler));
     Context ctx{s.line, s.clock, launcher, s.screen, game, log};

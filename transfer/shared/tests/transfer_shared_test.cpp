@@ -26,11 +26,15 @@ TEST(TransferSharedTest, CopiesTextLinesTheWayTheToolReadsThem) {
   } cases[] = {
       {"", ""},
       {"a\r\nb\r\n", "a\r\nb\r\n"},
-      {"a\rb\r", "a\r\nb\r\n"},              // CR alone ends a line
-      {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},      // empty line kept; last line without its end
-      {"a\nb\r\n", "a\nb\r\n"},              // a lone LF is part of the line
-      {"a\r\nb\x1a" "c\r\n", "a\r\nb\r\n"},  // Ctrl-Z ends the text
-      {"\x1a" "abc", ""},
+      {"a\rb\r", "a\r\nb\r\n"},          // CR alone ends a line
+      {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},  // empty line kept; last line without its end
+      {"a\nb\r\n", "a\nb\r\n"},          // a lone LF is part of the line
+      {"a\r\nb\x1a"
+       "c\r\n",
+       "a\r\nb\r\n"},  // Ctrl-Z ends the text
+      {"\x1a"
+       "abc",
+       ""},
       {x300 + "\r\nz\r\n", std::string(255, 'x') + "\r\nz\r\n"},
       {std::string(255, 'y') + "\r\n", std::string(255, 'y') + "\r\n"},
   };

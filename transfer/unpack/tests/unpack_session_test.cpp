@@ -18,11 +18,11 @@ struct UnpackTest : ToolFixture, ::testing::Test {
   // A stand-in decoder: writes data as name into its current directory (nothing when empty)
   // and notes what the game directory held when it ran.
   Handler Decoder(std::string name, std::string data) {
-    return [this, name, data](const std::filesystem::path& cwd, std::string_view,
-                              std::string_view) {
-      seen_by_decoder = Names(game);
-      if (!data.empty()) WriteFile(cwd / name, data);
-    };
+    return
+        [this, name, data](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+          seen_by_decoder = Names(game);
+          if (!data.empty()) WriteFile(cwd / name, data);
+        };
   }
   Result Unpack(const std::vector<std::string>& args, const std::string& keys = {},
                 Handler handler = {}) {
@@ -63,7 +63,8 @@ TEST_F(UnpackTest, ReplacesTheCharacterFileWithTheDecodedOne) {
   WriteFile(net / "G5.UUE", Holding("G5.DAT"));
   Result r = Unpack({net.string()}, "y", Decoder("G5.DAT", "new"));
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.output, kTitle + Listing({"G5.UUE"}) + Prompt("G5.UUE", "Y") + ClearedRows() + kReset);
+  EXPECT_EQ(r.output,
+            kTitle + Listing({"G5.UUE"}) + Prompt("G5.UUE", "Y") + ClearedRows() + kReset);
   ASSERT_EQ(r.starts.size(), 1u);
   EXPECT_EQ(r.starts[0].program, "UUDECODE.COM");
   EXPECT_EQ(r.starts[0].command_line, net.string() + "\\G5.UUE");
@@ -130,9 +131,10 @@ TEST_F(UnpackTest, BatchUseTakesEveryFileAndTellsEach) {
   };
   Result r = Unpack({"--yes", net.string()}, "", decoder);
   EXPECT_EQ(r.code, kExitFileFailed);
-  EXPECT_EQ(r.output, "Unpacked G7.UUE into G7.DAT.\r\n"
-                      "No new G8.DAT from G8.UUE; G8.UUE kept for the next run.\r\n"
-                      "G9.UUE names CHAIN.TXT, not G9.DAT: refused; nothing changed.\r\n");
+  EXPECT_EQ(r.output,
+            "Unpacked G7.UUE into G7.DAT.\r\n"
+            "No new G8.DAT from G8.UUE; G8.UUE kept for the next run.\r\n"
+            "G9.UUE names CHAIN.TXT, not G9.DAT: refused; nothing changed.\r\n");
   EXPECT_EQ(r.starts.size(), 2u);
   EXPECT_EQ(ReadFile(game / "G7.DAT"), "new7");
   EXPECT_EQ(ReadFile(game / "G8.DAT"), "old8");
