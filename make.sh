@@ -4,6 +4,7 @@
 #   ./make.sh test   install what is missing, build, and run every test (sanitized, then fuzzed)
 #   ./make.sh bench  build and run the benchmarks; each figure against its bound
 #   ./make.sh package  build the Debian package build/dustwhistler_<version>_<arch>.deb
+#   ./make.sh format  reformat the C++ sources in .clang-format's style (the test command checks it)
 #   ./make.sh fuzz-long [seconds]  run every fuzz target longer (default 300 seconds each)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -99,6 +100,14 @@ case "${1:-}" in
     cost_start
     scripts/install-deps.sh
     cost_mark "install check"
+    # The C++ sources are kept in .clang-format's style: the check names every file that is not.
+    unformatted=$(git ls-files '*.cpp' '*.h' | grep -v '^fuzz/corpus/' |
+      while read -r f; do clang-format --style=file "$f" | cmp -s - "$f" || echo "$f"; done)
+    if [ -n "$unformatted" ]; then
+      echo "Not formatted (clang-format -i --style=file FILE):" >&2
+      printf '  %s\n' $unformatted >&2
+      exit 1
+    fi
     # clang builds the suite in half the CPU time GCC needs; CXX=g++ ./make.sh test runs it on GCC.
     compiler=${CXX:-clang++} san=build-san
     [ "$compiler" = clang++ ] || san=build-san-${compiler##*/}
@@ -117,6 +126,9 @@ case "${1:-}" in
     run_fuzzers "${FUZZ_SECONDS:-5}"
     cost_mark "fuzz runs"
     cost_print
+    ;;
+  format)
+    git ls-files '*.cpp' '*.h' | grep -v '^fuzz/corpus/' | xargs clang-format -i --style=file
     ;;
   bench)
     scripts/install-deps.sh

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev sharutils tmux clang libclang-rt-dev lintian
+          libncurses-dev sharutils tmux clang clang-format libclang-rt-dev lintian
           inetutils-telnet socat binkd)
 missing=()
 for p in "${packages[@]}"; do
