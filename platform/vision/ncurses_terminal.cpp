@@ -3,6 +3,7 @@
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
+#include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "platform/vision/keys.h"
+#include "platform/vision/narrow_glyphs.h"
 
 namespace dwx::vision {
 
@@ -76,10 +78,19 @@ short PairFor(int fg, int bg, bool sixteen) {
   return static_cast<short>(index == 0 ? 7 : index);
 }
 
+// Whether the locale's character set, as setlocale took it from the environment, is UTF-8.
+bool LocaleIsUtf8() {
+  std::string set;
+  for (const char* p = nl_langinfo(CODESET); p && *p; ++p)
+    if (*p != '-') set += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  return set == "utf8";
+}
+
 }  // namespace
 
 NcursesTerminal::NcursesTerminal() {
   std::setlocale(LC_ALL, "");
+  utf8_ = LocaleIsUtf8();
   // Raw mode of the line layer off first, so that ncurses takes the sysop's own settings as
   // the ones to put back.
   RestoreTerminal();
@@ -141,8 +152,19 @@ void NcursesTerminal::Present(const CellBuffer& screen) {
       if (has_colors()) {
         pair = PairFor(fg, bg, sixteen_colours_);
         if (!sixteen_colours_ && fg >= 8) a |= A_BOLD;
-      } else if (bg != 0) {
-        a |= A_REVERSE;
+      } else {
+        // Without colours the grey surfaces (desktop, menus, dialogs) are reversed, so input
+        // lines, buttons and clusters stand out of them; bright texts are bold.
+        if (bg == 7) a |= A_REVERSE;
+        if (fg >= 8) a |= A_BOLD;
+      }
+      if (!utf8_) {
+        // Only ASCII is sure to show: lines, shades and blocks come from the terminal's own
+        // line-drawing set, the rest from ASCII stand-ins.
+        const NarrowGlyph g = NarrowGlyphFor(c.ch == 0 ? uint8_t{' '} : c.ch);
+        const chtype ch = g.line_set ? NCURSES_ACS(g.ch) : static_cast<chtype>(g.ch);
+        mvaddch(y, x, ch | a | static_cast<chtype>(COLOR_PAIR(pair)));
+        continue;
       }
       wchar_t text[2] = {static_cast<wchar_t>(c.ch == 0 ? U' ' : Cp437ToUnicode(c.ch)), 0};
       cchar_t cell;

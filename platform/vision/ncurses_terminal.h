@@ -1,7 +1,8 @@
 #pragma once
-// The framework on a real terminal through ncursesw: the cell buffer drawn as UTF-8 in 16 colours,
-// keys and mouse clicks turned into the framework's events. The terminal is put back when the
-// object goes, also when an error or a signal ends the program.
+// The framework on a real terminal through ncursesw: the cell buffer drawn in 16 colours, as UTF-8
+// when the locale's character set is UTF-8 and else in ASCII with the terminal's line-drawing
+// characters; keys and mouse clicks turned into the framework's events. The terminal is put back
+// when the object goes, also when an error or a signal ends the program.
 
 #include "platform/vision/terminal.h"
 
@@ -26,6 +27,7 @@ class NcursesTerminal : public Terminal {
  private:
   bool open_ = false;
   bool sixteen_colours_ = false;
+  bool utf8_ = false;  // the locale's character set is UTF-8
 };
 
 }  // namespace dwx::vision

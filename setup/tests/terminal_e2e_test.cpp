@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -80,6 +81,17 @@ class Tmux {
   ~Tmux() { Capture({"tmux", "-S", socket_, "kill-server"}); }
 
   std::string Screen() { return Capture({"tmux", "-S", socket_, "capture-pane", "-p"}); }
+  // The screen with its attributes: colours as SGR sequences, the line-drawing set as SO / SI.
+  std::string EscapedScreen() {
+    return Capture({"tmux", "-S", socket_, "capture-pane", "-p", "-e"});
+  }
+  // "1 x y" while the cursor shows at column x of row y, "0 x y" while it is hidden.
+  std::string Cursor() {
+    std::string s = Capture(
+        {"tmux", "-S", socket_, "display-message", "-p", "#{cursor_flag} #{cursor_x} #{cursor_y}"});
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
   void Keys(std::initializer_list<std::string> keys) {
     std::vector<std::string> args = {"tmux", "-S", socket_, "send-keys"};
     args.insert(args.end(), keys.begin(), keys.end());
@@ -191,6 +203,125 @@ TEST(SetupOnTerminalTest, ShortFileAtStartUpIsReportedOnARestoredTerminal) {
   EXPECT_NE(screen.find("ended 2; modes: icanon echo ; done"), std::string::npos) << screen;
   EXPECT_EQ(ReadFile(dir / "DWX.CFG"), std::string(100, '\0'));
 }
+
+// The rows of the screen as the terminal shows them: colours dropped, and the letters drawn from
+// the line-drawing set (between SO and SI) as the lines, shades and blocks they show as.
+std::vector<std::string> ShownRows(const std::string& escaped) {
+  std::vector<std::string> rows(1);
+  bool line_set = false;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    const char c = escaped[i];
+    if (c == '\x1b' && i + 1 < escaped.size() && escaped[i + 1] == '[') {
+      i += 2;
+      while (i < escaped.size() && !(escaped[i] >= 0x40 && escaped[i] <= 0x7E)) ++i;
+    } else if (c == '\x0e' || c == '\x0f') {
+      line_set = c == '\x0e';
+    } else if (c == '\n') {
+      rows.emplace_back();
+    } else if (const char* lines = "lkmjqxtua0"; line_set && std::strchr(lines, c)) {
+      static const char* const kShows[] = {"┌", "┐", "└", "┘", "─", "│", "├", "┤", "▒", "█"};
+      rows.back() += kShows[std::strchr(lines, c) - lines];
+    } else {
+      rows.back() += c;
+    }
+  }
+  return rows;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct LocaleCase {
+  const char* name;
+  const char* lc_all;
+  std::string top, bottom;  // rows 2 and 23: the form's frame on the shaded desktop
+  std::string chosen;       // a radio item's mark when it is the chosen one
+};
+
+class SetupLocaleTest : public ::testing::TestWithParam<LocaleCase> {};
+
+// The Use AR? choice on the form, under the locale of a login with none set and under UTF-8: the
+// frame and the desktop show, the chosen item is marked, n and y change the mark, and the value
+// saved is the one shown.
+TEST_P(SetupLocaleTest, FormShowsItsFrameAndTheChosenUseArWhichIsWhatSaveWrites) {
+  NEED_TERMINAL();
+  const LocaleCase& lc = GetParam();
+  TempDir dir;
+  Tmux tmux(dir.path(), std::string("LC_ALL=") + lc.lc_all + " '" + kProgram +
+                            "'; echo \"ended $?\"; sleep 30");
+  ASSERT_TRUE(tmux.WaitFor(" F10 Menu "));
+  tmux.Keys({"F1"});
+  ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path"));
+  const std::string yes = "(" + lc.chosen + ") Yes", no = "(" + lc.chosen + ") No";
+  auto expect_use_ar = [&](bool is_yes, const std::string& cursor) {
+    const auto rows = ShownRows(tmux.EscapedScreen());
+    ASSERT_GE(rows.size(), 13u);
+    EXPECT_NE(rows[11].find(is_yes ? yes : "( ) Yes"), std::string::npos) << rows[11];
+    EXPECT_NE(rows[12].find(is_yes ? "( ) No" : no), std::string::npos) << rows[12];
+    EXPECT_EQ(tmux.Cursor(), cursor);
+  };
+
+  const std::string escaped = tmux.EscapedScreen();
+  const auto rows = ShownRows(escaped);
+  ASSERT_GE(rows.size(), 24u);
+  EXPECT_EQ(rows[2], lc.top);
+  EXPECT_EQ(rows[23], lc.bottom);
+  EXPECT_NE(escaped.find("\x1b[44m"), std::string::npos);  // the blue input lines
+  EXPECT_NE(escaped.find("\x1b[46m"), std::string::npos);  // the cyan radio buttons
+  expect_use_ar(true, "1 23 4");  // new DWX.CFG: Yes; the cursor in the BBS Name line
+
+  for (int i = 0; i < 7; ++i) tmux.Keys({"Tab"});
+  ASSERT_TRUE(tmux.WaitFor("Use AR?"));
+  for (int i = 0; i < 100 && tmux.Cursor() != "1 47 11"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  expect_use_ar(true, "1 47 11");
+  tmux.Type("n");
+  ASSERT_TRUE(tmux.WaitFor(no));
+  expect_use_ar(false, "1 47 12");
+  tmux.Type("y");
+  ASSERT_TRUE(tmux.WaitFor(yes));
+  expect_use_ar(true, "1 47 11");
+  tmux.Type("n");
+  ASSERT_TRUE(tmux.WaitFor(no));
+  expect_use_ar(false, "1 47 12");
+
+  tmux.Keys({"Enter"});  // on to the GM Password line
+  tmux.Keys({"Enter"});  // on to OK
+  tmux.Keys({"Enter"});  // accept
+  ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path", false));
+  tmux.Keys({"F2"});
+  ASSERT_TRUE(tmux.WaitFor("File Saved"));
+  std::string want(187, '\0');
+  want[143] = 1;  // No
+  EXPECT_EQ(ReadFile(dir / "DWX.CFG"), want);
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("File Saved", false));
+
+  tmux.Keys({"F1"});  // the form shows the value the record holds
+  ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path"));
+  expect_use_ar(false, "1 23 4");
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path", false));
+  tmux.Keys({"M-x"});
+  ASSERT_TRUE(tmux.WaitFor("ended 0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SetupLocaleTest,
+    ::testing::Values(
+        // No locale set: ASCII, with the terminal's own line-drawing characters.
+        LocaleCase{"Posix", "POSIX",
+                   Repeat("▒", 20) + "┌─[█]" + Repeat("─", 11) + " Setup " + Repeat("─", 16) + "┐" +
+                       Repeat("▒", 20),
+                   Repeat("▒", 20) + "└" + Repeat("─", 38) + "┘" + Repeat("▒", 20), "*"},
+        LocaleCase{"Utf8", "C.UTF-8",
+                   Repeat("░", 20) + "╔═[■]" + Repeat("═", 11) + " Setup " + Repeat("═", 16) + "╗" +
+                       Repeat("░", 20),
+                   Repeat("░", 20) + "╚" + Repeat("═", 38) + "╝" + Repeat("░", 20), "•"}),
+    [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dwx::testing
