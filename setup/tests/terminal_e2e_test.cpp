@@ -323,5 +323,56 @@ INSTANTIATE_TEST_SUITE_P(
                    Repeat("░", 20) + "╚" + Repeat("═", 38) + "╝" + Repeat("░", 20), "•"}),
     [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
 
+// Which cells of a row of the escaped screen are in reverse video (one byte a cell: ASCII only).
+std::string ReversedCells(const std::string& escaped, int row) {
+  std::string marks;
+  bool reverse = false;
+  int y = 0;
+  for (size_t i = 0; i < escaped.size() && y <= row; ++i) {
+    if (escaped[i] == '\x1b' && i + 1 < escaped.size() && escaped[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < escaped.size() && !(escaped[end] >= 0x40 && escaped[end] <= 0x7E)) ++end;
+      if (end < escaped.size() && escaped[end] == 'm') {
+        const std::string params = escaped.substr(i + 2, end - i - 2);
+        size_t from = 0;
+        do {
+          const size_t to = params.find(';', from);
+          const std::string p = params.substr(from, to - from);
+          if (p.empty() || p == "0" || p == "27") reverse = false;
+          if (p == "7") reverse = true;
+          from = to == std::string::npos ? to : to + 1;
+        } while (from != std::string::npos);
+      }
+      i = end;
+    } else if (escaped[i] == '\n') {
+      ++y;
+    } else if (escaped[i] != '\x0e' && escaped[i] != '\x0f' && y == row) {
+      marks += reverse ? 'R' : '.';
+    }
+  }
+  return marks;
+}
+
+// A terminal without colours: the grey dialog is reversed and its input lines are not, so they
+// show; the chosen radio item is marked.
+TEST(SetupOnTerminalTest, WithoutColoursTheInputLinesStandOutOfTheForm) {
+  NEED_TERMINAL();
+  TempDir dir;
+  Tmux tmux(dir.path(), "LC_ALL=POSIX TERM=vt100 '" + kProgram + "'; echo \"ended $?\"; sleep 30");
+  ASSERT_TRUE(tmux.WaitFor(" F10 Menu "));
+  tmux.Keys({"F1"});
+  ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path"));
+  ASSERT_TRUE(tmux.WaitFor("(*) Yes"));
+  // Row 4: the form's frame and blank at columns 20 and 21, the BBS Name line from 22 to 53, the
+  // form again to its frame at 59.
+  const std::string row = ReversedCells(tmux.EscapedScreen(), 4);
+  ASSERT_GE(row.size(), 60u);
+  EXPECT_EQ(row.substr(20, 40), "RR" + std::string(32, '.') + std::string(6, 'R'));
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path", false));
+  tmux.Keys({"M-x"});
+  ASSERT_TRUE(tmux.WaitFor("ended 0"));
+}
+
 }  // namespace
 }  // namespace dwx::testing
