@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Repeat("░", 20) + "╔═[■]" + Repeat("═", 11) + " Setup " + Repeat("═", 16) + "╗" +
                        Repeat("░", 20),
                    Repeat("░", 20) + "╚" + Repeat("═", 38) + "╝" + Repeat("░", 20), "•"}),
-    [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LocaleCase>& p) { return std::string(p.param.name); });
 
 // Which cells of a row of the escaped screen are in reverse video (one byte a cell: ASCII only).
 std::string ReversedCells(const std::string& escaped, int row) {

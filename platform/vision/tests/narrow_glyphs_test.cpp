@@ -23,7 +23,9 @@ TEST(NarrowGlyphsTest, EveryCharacterThatIsNotBlankShowsAsSomething) {
     } else {
       EXPECT_TRUE(g.ch > ' ' && g.ch < 0x7F);
     }
-    if (c > ' ' && c < 0x7F) EXPECT_EQ(g.ch, c);
+    if (c > ' ' && c < 0x7F) {
+      EXPECT_EQ(g.ch, c);
+    }
   }
 }
 
