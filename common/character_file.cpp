@@ -269,6 +269,30 @@ void WriteRecord(const std::filesystem::path& path, int32_t index, const Charact
   file.Close();
 }
 
+HeldRecordWrite WriteHeldRecord(const std::filesystem::path& path, int32_t index,
+                                int16_t user_number, const CharacterRecord& rec) {
+  const RecordBytes bytes = EncodeCharacter(rec);
+  HeldRecordWrite result;
+  File file = OpenForWrite(path);
+  bool sync = false;
+  {
+    WriteLock lock(file);
+    result.count = WholeRecords(file);
+    result.in_file = index >= 0 && index < result.count;
+    if (result.in_file) {
+      file.Seek(Position(index));
+      file.ReadExact(result.before.data(), result.before.size());
+      if (GetInt16(result.before, 0) == user_number) {
+        sync = WriteRecordDurably(file, index, bytes);
+        result.written = true;
+      }
+    }
+  }
+  if (sync) file.Sync();
+  file.Close();
+  return result;
+}
+
 int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& lookup,
                          const CharacterRecord& rec) {
   const RecordBytes bytes = EncodeCharacter(rec);

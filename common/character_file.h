@@ -57,6 +57,19 @@ int32_t RecordCount(const std::filesystem::path& file);
 // Writes rec at index (index == count appends).
 void WriteRecord(const std::filesystem::path& file, int32_t index, const CharacterRecord& rec);
 
+// What a write of a held record found at its place.
+struct HeldRecordWrite {
+  bool written = false;
+  bool in_file = false;  // the place is one of the file's records; before holds it
+  RecordBytes before{};  // the record as it stood just before the write (or instead of it)
+  int32_t count = 0;     // the number of records
+};
+
+// Under the exclusive lock: writes rec at index only while the record there still holds
+// user_number; a place past the last record holds nobody.
+HeldRecordWrite WriteHeldRecord(const std::filesystem::path& file, int32_t index,
+                                int16_t user_number, const CharacterRecord& rec);
+
 // Saves the caller's record: at lookup.RecordIndex when the record was found and still holds
 // the caller, else into a free slot (UserNumber 0), else appended. The search for a free slot
 // reads under the shared lock; under the exclusive lock only the slot found and the records

@@ -32,6 +32,7 @@ struct EditorState {
   std::filesystem::path BoundFile;
   std::string BoundNode;      // the node that names BoundFile
   bool RecordLoaded = false;  // rec was read from the occupied record at EditIndex of BoundFile
+  RecordBytes ShownRecord{};  // that record's bytes as read (or as S last wrote them)
 };
 
 // True when the working record is a record of the bound file. Otherwise tells the sysop that

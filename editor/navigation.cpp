@@ -81,6 +81,7 @@ bool LocateRecord(EditorState& ed) {
   if (auto found = FindOccupiedRecord(ed.BoundFile, ed.EditIndex, ed.LastCommandKey == "+")) {
     ed.EditIndex = found->index;
     ed.rec = DecodeCharacter(found->bytes);
+    ed.ShownRecord = found->bytes;
     ed.RecordLoaded = true;
   } else {
     ed.rec = CharacterRecord{};

@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "common/character_file.h"
 #include "common/pstring.h"
+#include "creator/creator.h"
 #include "editor/tests/editor_fixture.h"
+#include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/log_lines.h"
+#include "testing/records.h"
 
 namespace dwx::testing {
 namespace {
@@ -216,6 +226,168 @@ TEST_F(EditorTest, SaveTakesTheFileLock) {
   EXPECT_EQ(run.code, kExitIoError);
   EXPECT_NE(run.out.find("I/O error: cannot lock"), std::string::npos);
   EXPECT_EQ(ReadFile(dir / "G1.DAT"), before);
+}
+
+}  // namespace
+}  // namespace dwx::testing
+
+namespace dwx::testing {
+namespace {
+
+// A script that lets other programs run once its first part is typed: they change the file
+// while the editor shows a record.
+class ScriptWithInterlude : public ByteSource {
+ public:
+  ScriptWithInterlude(std::string before, std::function<void()> interlude, std::string after)
+      : script_(std::move(before)), interlude_(std::move(interlude)), after_(std::move(after)) {}
+  int Read(int) override {
+    Reach();
+    return pos_ < script_.size() ? static_cast<uint8_t>(script_[pos_++]) : kEnd;
+  }
+  bool Ready() override { return true; }
+  int Peek() override {
+    Reach();
+    return pos_ < script_.size() ? static_cast<uint8_t>(script_[pos_]) : kEnd;
+  }
+
+ private:
+  void Reach() {
+    if (pos_ < script_.size() || !interlude_) return;
+    std::exchange(interlude_, nullptr)();
+    script_ += after_;
+  }
+  std::string script_;
+  size_t pos_ = 0;
+  std::function<void()> interlude_;
+  std::string after_;
+};
+
+class StaleRecordTest : public EditorTest {
+ protected:
+  StaleRecordTest() {
+    cfg.ChainPath = dir.path().string();
+    cfg.UseAr = 0;
+    WriteFile(dir / "ARREVOKE.EXE", "");
+    WriteRecords({Character(100), Character(101)});
+  }
+
+  // Another editor deletes record 1.
+  void OtherEditorDeletes() {
+    Session s(dir.path(), "SECRET\rDQ");
+    ASSERT_EQ(RunGuarded(s.ctx, RunDwxedit), 0);
+  }
+  // A new caller saves a new character, into the first free slot.
+  void NewCallerSaves(int16_t user) {
+    WriteFile(dir / "CHAIN.TXT", std::to_string(user) + "\nNEW CALLER\n");
+    Session s(dir.path(), "s");
+    ASSERT_EQ(RunGuarded(s.ctx, RunChargen), 0);
+  }
+
+  // The editor shows record 1, the interlude runs, then the editor goes on with keys. after:
+  // the file as the interlude left it. log: DWX.LOG's lines without their stamps.
+  EditorRun RunAround(const std::function<void()>& interlude, const std::string& keys) {
+    WriteConfig();
+    ScriptWithInterlude in(
+        "SECRET\r",
+        [&] {
+          interlude();
+          after = ReadFile(dir / "G1.DAT");
+        },
+        keys + "Q");
+    StringSink out;
+    Line line(in, out);
+    ManualClock clock{12 * 3600 * 1000};
+    FakeLauncher launcher;
+    MemoryScreen screen;
+    EventLog event_log(clock, "dwxedit", 7, dir.path());
+    Context ctx{line, clock, launcher, screen, dir.path(), &event_log};
+    EditorRun run;
+    run.code = RunGuarded(ctx, RunDwxedit);
+    line.Flush();
+    run.out = out.out;
+    run.starts = launcher.starts;
+    log = UnstampedLogLines(ReadFile(dir / "DWX.LOG"));
+    return run;
+  }
+
+  std::string after;
+  std::vector<std::string> log;
+};
+
+const std::string kChanged = std::string(
+    "\r\n^C6This record changed since it was shown; nothing was written.^C1\r\n^C3[PAUSE]"_w);
+
+struct StaleCase {
+  const char* name;
+  int16_t new_caller;  // 0: none, the slot stays free
+  char key;
+  std::string logged;
+  std::vector<int> shown;
+};
+
+class StaleSlotTest : public StaleRecordTest, public ::testing::WithParamInterface<StaleCase> {};
+
+// While the editor shows user 100's record, another editor deletes it and perhaps a new caller
+// takes the slot: S and D then leave the slot as it is and show what it holds now.
+TEST_P(StaleSlotTest, LeavesTheSlotAsItNowIs) {
+  const StaleCase& c = GetParam();
+  const EditorRun run = RunAround(
+      [&] {
+        OtherEditorDeletes();
+        if (c.new_caller) NewCallerSaves(c.new_caller);
+      },
+      std::string(1, c.key) + " ");  // a key for the pause
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(ReadFile(dir / "G1.DAT") == after) << "the file changed";
+  EXPECT_EQ(RecordAt(dir / "G1.DAT", 0).UserNumber, c.new_caller);
+  EXPECT_EQ(Count(run.out, kChanged), 1u);
+  EXPECT_EQ(run.out.find("Saving"), std::string::npos);
+  EXPECT_TRUE(run.starts.empty());  // no revoke for a user the slot no longer holds
+  EXPECT_EQ(ShownUsers(run.out), c.shown);
+  EXPECT_NE(std::find(log.begin(), log.end(), "dwxedit[7]: " + c.logged), log.end())
+      << ::testing::PrintToString(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleSlotTest,
+    ::testing::Values(
+        StaleCase{"SaveOverANewCaller",
+                  200,
+                  'S',
+                  "not saved G1.DAT record 1 (user 100): the record changed since it was shown, "
+                  "it now holds user 200",
+                  {100, 200}},
+        StaleCase{"DeleteOfANewCaller",
+                  200,
+                  'D',
+                  "not deleted G1.DAT record 1 (user 100): the record changed since it was "
+                  "shown, it now holds user 200",
+                  {100, 200}},
+        StaleCase{"SaveIntoAFreedSlot",
+                  0,
+                  'S',
+                  "not saved G1.DAT record 1 (user 100): the record changed since it was shown, "
+                  "it is now free",
+                  {100, 101}}),
+    [](const ::testing::TestParamInfo<StaleCase>& c) { return std::string(c.param.name); });
+
+// The same user saved meanwhile: the edit wins, and the log says what it overwrote, once.
+TEST_F(StaleRecordTest, SaveOverTheSameUsersNewerSave) {
+  const EditorRun run = RunAround(
+      [&] {
+        CharacterRecord newer = Character(100);
+        newer.Cash = 999;
+        WriteRecord(dir / "G1.DAT", 0, newer);
+      },
+      "EKid\rSS");
+  const CharacterRecord saved = RecordAt(dir / "G1.DAT", 0);
+  EXPECT_EQ(saved.CharacterName, "Kid");
+  EXPECT_EQ(saved.Cash, Character(100).Cash);
+  EXPECT_EQ(Count(run.out, "Saving Record"), 2u);
+  const std::string line = "dwxedit[7]: saved G1.DAT record 1 (user 100), in place";
+  EXPECT_EQ(
+      std::count(log.begin(), log.end(), line + "; a newer save of that user was overwritten"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), line), 1);
 }
 
 }  // namespace
