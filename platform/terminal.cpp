@@ -66,6 +66,7 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  IgnoreFileSizeSignal();
 
   struct sigaction ending {};
   ending.sa_handler = OnEndingSignal;
@@ -73,6 +74,13 @@ void InstallSignalHandlers() {
   ending.sa_flags = 0;  // no SA_RESTART: a wait is interrupted and sees the flag
   sigaction(SIGHUP, &ending, nullptr);
   sigaction(SIGTERM, &ending, nullptr);
+}
+
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool HangupRequested() { return g_hangup != 0; }

@@ -13,9 +13,13 @@ void RestoreTerminal();  // back to the settings found; raw mode can be entered 
                          // ResumeRawMode
 void ResumeRawMode();    // raw again after RestoreTerminal (after a started program)
 
-// SIGPIPE ignored; SIGHUP and SIGTERM set the hang-up flag (reads then report the end of input)
-// and restore the terminal. A program checks the flag where it waits.
+// SIGPIPE and SIGXFSZ ignored; SIGHUP and SIGTERM set the hang-up flag (reads then report the
+// end of input) and restore the terminal. A program checks the flag where it waits.
 void InstallSignalHandlers();
+
+// SIGXFSZ ignored: a write past the file-size limit fails with EFBIG and takes the ordinary
+// error path (put back, report) instead of killing the program halfway.
+void IgnoreFileSizeSignal();
 bool HangupRequested();
 void ClearHangupForTests();
 

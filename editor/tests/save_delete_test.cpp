@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -324,6 +325,8 @@ struct StaleCase {
   std::string logged;
   std::vector<int> shown;
 };
+
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
 
 class StaleSlotTest : public StaleRecordTest, public ::testing::WithParamInterface<StaleCase> {};
 

@@ -11,6 +11,7 @@
 #include "outside/localbbs/prepare.h"
 #include "outside/localbbs/relay.h"
 #include "platform/dosname.h"
+#include "platform/terminal.h"
 
 namespace fs = std::filesystem;
 using namespace dwx::localbbs;
@@ -34,6 +35,7 @@ int ReportPreparation(const fs::path& game_dir, const PrepareReport& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dwx::IgnoreFileSizeSignal();
   RelayOptions opt;
   bool prepare_only = false;
   fs::path game_dir;

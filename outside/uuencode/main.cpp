@@ -2,8 +2,10 @@
 #include <iostream>
 
 #include "outside/uuencode/uuencode.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
+  dwx::IgnoreFileSizeSignal();
   std::vector<std::string> args(argv + 1, argv + argc);
   return dwx::RunUuencode(std::filesystem::current_path(), args, std::cerr);
 }
