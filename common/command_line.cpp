@@ -59,6 +59,12 @@ const OptionSpec kOptions[] = {
          return "--charset takes cp437 or utf8, not \"" + std::string(v) + "\"";
        return std::nullopt;
      }},
+    {nullptr, "--screen-reader", "",
+     "plain text for a screen reader: no colours, no cursor movement, no box characters",
+     [](CommandLine& cl, std::string_view) -> std::optional<std::string> {
+       cl.screen_reader = true;
+       return std::nullopt;
+     }},
     {nullptr, "--time-left", "MINUTES", "the caller's time left, over what the drop file says",
      [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
        const std::optional<int64_t> ms = DropDurationMs(v, kMinuteMs);
@@ -210,6 +216,7 @@ Session SessionFromCommandLine(const CommandLine& cl, const std::filesystem::pat
   }
   s.charset_by_option = cl.charset.has_value();
   s.charset = cl.charset.value_or(Charset::Cp437);
+  s.screen_reader = cl.screen_reader;
   return s;
 }
 
@@ -224,6 +231,7 @@ std::vector<std::string> SessionArguments(const Session& session, std::optional<
   args.push_back(ColourName(session.colour));
   args.push_back("--charset");
   args.push_back(session.charset == Charset::Utf8 ? "utf8" : "cp437");
+  if (session.screen_reader) args.push_back("--screen-reader");
   if (session.socket_fd >= 0) {  // the same descriptor: started programs inherit it
     args.push_back("--socket");
     args.push_back(std::to_string(session.socket_fd));

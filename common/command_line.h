@@ -1,7 +1,8 @@
 #pragma once
 // The caller programs' command line, in the door kits' convention:
 //   -D PATH | --dropfile PATH   a drop file, or a directory that holds one
-//   --colour wwiv|ansi|plain|auto, --charset cp437|utf8, --time-left MINUTES, --socket FD, --help
+//   --colour wwiv|ansi|plain|auto, --charset cp437|utf8, --screen-reader, --time-left MINUTES,
+//   --socket FD, --help
 // Options with a value also take it as --name=VALUE (and -DPATH).
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct CommandLine {
   std::optional<Charset> charset;
   std::optional<int64_t> time_left_ms;  // --time-left in milliseconds (may be 0 or less)
   std::optional<int> socket;  // --socket: the descriptor of the caller's telnet connection
+  bool screen_reader = false;
   bool help = false;
 };
 

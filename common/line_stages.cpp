@@ -1,5 +1,8 @@
 #include "common/line_stages.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "common/colour_table.h"
 #include "platform/cp437.h"
 
@@ -9,6 +12,27 @@ namespace {
 
 constexpr char kColourCode = 0x03;
 constexpr char kEsc = 0x1b;
+constexpr std::string_view kClearScreen = "\x1b[2J";
+
+// What a screen reader gets for a code page 437 byte of 128..255: the byte, or a plain stand-in
+// for the shade, box and block characters.
+char ScreenReaderChar(uint8_t c) {
+  if (c == 0xC4 || c == 0xCD) return '-';                              // ─ ═
+  if ((c >= 0xB0 && c <= 0xDF) || c == 0xFE || c == 0xFF) return ' ';  // ░▒▓ │┼╬ █▄▌▐▀ ■ nbsp
+  return static_cast<char>(c);
+}
+
+// The column (1-based) of a cursor position's parameters "row;column", or 1 without one.
+int PositionColumn(std::string_view params) {
+  const size_t semi = params.find(';');
+  if (semi == std::string_view::npos) return 1;
+  int column = 0;
+  for (char ch : params.substr(semi + 1)) {
+    if (ch < '0' || ch > '9') break;
+    column = std::min(column * 10 + (ch - '0'), 999);
+  }
+  return std::max(column, 1);
+}
 
 }  // namespace
 
@@ -16,6 +40,7 @@ void ColourStage::EndSequence(std::string& out) {
   const bool colours = sequence_.size() > 2 && sequence_.back() == 'm';
   if (colours) attribute_.reset();
   if (!(colours && mode_ == ColourMode::Plain)) out += sequence_;
+  if (sequence_ == kClearScreen) out += "\x1b[H";
   sequence_.clear();
 }
 
@@ -42,6 +67,70 @@ void ColourStage::Write(const char* data, size_t size) {
       sequence_.push_back(ch);
     } else {
       out.push_back(ch);
+    }
+  }
+  if (!out.empty()) below_.Write(out.data(), out.size());
+}
+
+void ScreenReaderStage::Put(std::string& out, char c) {
+  out.push_back(c);
+  fresh_ = false;
+  if (c == '\r' || c == '\n')
+    column_ = 0;
+  else if (c == '\b')
+    column_ = std::max(column_ - 1, 0);
+  else if (c == '\t')
+    column_ = (column_ / 8 + 1) * 8;
+  else if (c != '\a')
+    ++column_;
+}
+
+void ScreenReaderStage::EndSequence(std::string& out) {
+  const char final_byte = sequence_.back();
+  if (sequence_ == kClearScreen) {
+    if (column_ > 0 || fresh_) out += "\r\n";
+    out += "\r\n";
+    column_ = 0;
+    fresh_ = false;
+  } else if (sequence_.size() >= 3 && (final_byte == 'H' || final_byte == 'f')) {
+    const int to = PositionColumn(std::string_view(sequence_).substr(2, sequence_.size() - 3));
+    if (to == 1 && column_ > 0) {
+      Put(out, '\r');
+      Put(out, '\n');
+    } else if (column_ >= to - 1 && column_ > 0) {
+      Put(out, ' ');  // back on the same line: the words stay apart
+    }
+    while (column_ < to - 1) Put(out, ' ');
+  }
+  sequence_.clear();
+}
+
+void ScreenReaderStage::Write(const char* data, size_t size) {
+  std::string out;
+  out.reserve(size + 16);
+  for (size_t i = 0; i < size; ++i) {
+    const char ch = data[i];
+    const auto c = static_cast<uint8_t>(ch);
+    if (sequence_.size() == 1 && ch != '[') sequence_.clear();  // a lone ESC; this byte is text
+    if (after_code_) {
+      after_code_ = false;
+    } else if (!sequence_.empty()) {
+      sequence_.push_back(ch);
+      if (sequence_.size() > 2 && c >= 0x40 && c <= 0x7E) {
+        EndSequence(out);
+      } else if (sequence_.size() > kMaxSequence) {
+        sequence_.clear();
+      }
+    } else if (ch == kColourCode) {
+      after_code_ = true;
+    } else if (ch == kEsc) {
+      sequence_.push_back(ch);
+    } else if (c >= 0x80) {
+      Put(out, ScreenReaderChar(c));
+    } else if (c >= 0x20 && c != 0x7F) {
+      Put(out, ch);
+    } else if (ch == '\r' || ch == '\n' || ch == '\b' || ch == '\t' || ch == '\a') {
+      Put(out, ch);
     }
   }
   if (!out.empty()) below_.Write(out.data(), out.size());
@@ -105,18 +194,23 @@ int Utf8InputStage::Read(int timeout_ms) {
 
 bool Utf8InputStage::Ready() { return held_.has_value() || below_.Ready(); }
 
-OutputStages::OutputStages(ByteSink& below, ColourMode colour, Charset charset) : top_(&below) {
+OutputStages::OutputStages(ByteSink& below, ColourMode colour, Charset charset, bool screen_reader)
+    : top_(&below) {
   if (charset == Charset::Utf8) top_ = &utf8_.emplace(*top_);
-  if (colour != ColourMode::Wwiv) top_ = &colour_.emplace(*top_, colour);
+  if (screen_reader)
+    top_ = &screen_reader_.emplace(*top_);
+  else if (colour != ColourMode::Wwiv)
+    top_ = &colour_.emplace(*top_, colour);
 }
 
 LineStages StagesFor(const Session& session) {
   LineStages stages;
   const ColourMode colour = session.colour;
   const Charset charset = session.charset;
-  if (colour != ColourMode::Wwiv || charset != Charset::Cp437) {
-    stages.output = [colour, charset](ByteSink& below) -> std::unique_ptr<ByteSink> {
-      return std::make_unique<OutputStages>(below, colour, charset);
+  const bool screen_reader = session.screen_reader;
+  if (colour != ColourMode::Wwiv || charset != Charset::Cp437 || screen_reader) {
+    stages.output = [colour, charset, screen_reader](ByteSink& below) -> std::unique_ptr<ByteSink> {
+      return std::make_unique<OutputStages>(below, colour, charset, screen_reader);
     };
   }
   if (charset == Charset::Utf8) {

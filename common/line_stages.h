@@ -15,7 +15,8 @@ namespace dwx {
 
 // Colour codes as ANSI colour sequences of the BBS's default table (Ansi) or left out (Plain).
 // The programs' own colour sequences (ESC [ ... m) pass in Ansi mode and are left out in Plain
-// mode; every other sequence passes.
+// mode; every other sequence passes, a clear screen with a cursor home after it (terminals of
+// today clear without moving the cursor).
 class ColourStage : public ByteSink {
  public:
   ColourStage(ByteSink& below, ColourMode mode) : below_(below), mode_(mode) {}
@@ -29,6 +30,27 @@ class ColourStage : public ByteSink {
   bool after_code_ = false;
   std::optional<uint8_t> attribute_ = uint8_t{7};  // empty once the programs set colours themselves
   std::string sequence_;
+};
+
+// Plain text for a screen reader: colour codes and escape sequences left out; a clear screen
+// becomes a blank line, a cursor position on the same line spaces up to its column (or a line
+// end when it goes back to the first), the box and block characters of code page 437 a '-' (the
+// horizontal lines) or a space. Letters and the other characters pass, as do CR, LF, BS, tab and
+// bell; other control bytes are left out.
+class ScreenReaderStage : public ByteSink {
+ public:
+  explicit ScreenReaderStage(ByteSink& below) : below_(below) {}
+  void Write(const char* data, size_t size) override;
+
+ private:
+  static constexpr size_t kMaxSequence = 32;  // a longer one is dropped whole
+  void EndSequence(std::string& out);
+  void Put(std::string& out, char c);
+  ByteSink& below_;
+  bool after_code_ = false;
+  std::string sequence_;
+  int column_ = 0;     // characters written since the last line end
+  bool fresh_ = true;  // nothing written yet: a program before this one may have left a line open
 };
 
 // Code page 437 bytes 128..255 as UTF-8.
@@ -58,12 +80,14 @@ class Utf8InputStage : public ByteSource {
 // The output stages a session asks for, on top of below.
 class OutputStages : public ByteSink {
  public:
-  OutputStages(ByteSink& below, ColourMode colour, Charset charset);
+  // A screen reader's stage takes the place of the colour stage.
+  OutputStages(ByteSink& below, ColourMode colour, Charset charset, bool screen_reader = false);
   void Write(const char* data, size_t size) override { top_->Write(data, size); }
 
  private:
   std::optional<Utf8OutputStage> utf8_;
   std::optional<ColourStage> colour_;
+  std::optional<ScreenReaderStage> screen_reader_;
   ByteSink* top_;
 };
 

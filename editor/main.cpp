@@ -1,3 +1,6 @@
+#include "common/terminal_program.h"
 #include "editor/editor.h"
 
-int main() { return dwx::RunWithRealContext("dwxedit", dwx::RunDwxedit); }
+int main(int argc, char** argv) {
+  return dwx::RunTerminalProgram(argc, argv, "dwxedit", dwx::RunDwxedit);
+}

@@ -1,6 +1,8 @@
 // The caller's terminal stages: colour codes as ANSI or left out, and CP437 as UTF-8, give the
-// same bytes whether the output comes in one write or two; plain output holds no colour code;
-// typed bytes through the UTF-8 input stage give only bytes, never more than were typed.
+// same bytes whether the output comes in one write or two; plain output grows only by the cursor
+// homes after clear screens; a screen reader's output holds no escape, colour code, control glyph
+// or box character; typed bytes through the UTF-8 input stage give only bytes, never more than
+// were typed.
 
 #include "common/line_stages.h"
 
@@ -15,9 +17,9 @@
 namespace {
 
 std::string Through(dwx::ColourMode colour, dwx::Charset charset, std::string_view a,
-                    std::string_view b) {
+                    std::string_view b, bool screen_reader = false) {
   dwx::StringSink below;
-  dwx::OutputStages stages(below, colour, charset);
+  dwx::OutputStages stages(below, colour, charset, screen_reader);
   stages.Write(a.data(), a.size());
   stages.Write(b.data(), b.size());
   return below.out;
@@ -36,7 +38,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   const std::string plain = Through(dwx::ColourMode::Plain, dwx::Charset::Cp437, text, {});
-  FUZZ_REQUIRE(plain.size() <= text.size());
+  size_t clears = 0;
+  for (size_t at = text.find("\x1b[2J"); at != std::string_view::npos;
+       at = text.find("\x1b[2J", at + 1)) {
+    ++clears;
+  }
+  FUZZ_REQUIRE(plain.size() <= text.size() + 3 * clears);
+
+  const std::string read =
+      Through(dwx::ColourMode::Ansi, dwx::Charset::Cp437, text, {}, /*screen_reader=*/true);
+  FUZZ_REQUIRE(Through(dwx::ColourMode::Ansi, dwx::Charset::Cp437, text.substr(0, split),
+                       text.substr(split), true) == read);
+  for (char ch : read) {
+    const auto c = static_cast<uint8_t>(ch);
+    const bool line_control = ch == '\r' || ch == '\n' || ch == '\b' || ch == '\t' || ch == '\a';
+    FUZZ_REQUIRE(c >= 0x20 || line_control);
+    FUZZ_REQUIRE(c != 0x7F && !(c >= 0xB0 && c <= 0xDF) && c < 0xFE);
+  }
 
   dwx::ScriptSource typed{std::string(text)};
   dwx::Utf8InputStage stage(typed);

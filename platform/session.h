@@ -34,11 +34,12 @@ struct Session {
   bool colour_by_option = false;  // --colour was given
   Charset charset = Charset::Cp437;
   bool charset_by_option = false;  // --charset was given
+  bool screen_reader = false;      // --screen-reader: plain text, no colours, cursor or box art
 
   // True when the program was started with any session option at all.
   bool Any() const {
     return from_drop_file || time_limited_by_option || colour_by_option || charset_by_option ||
-           socket_by_option;
+           socket_by_option || screen_reader;
   }
 };
 

@@ -31,10 +31,12 @@ TEST(CommandLine, TheOptionsInEveryForm) {
   EXPECT_EQ(cl.colour, ColourMode::Ansi);
   EXPECT_EQ(cl.time_left_ms, -60000);
   EXPECT_EQ(cl.charset, Charset::Cp437);
-  cl = Parsed({"--dropfile", "a b/CHAIN.TXT", "--colour", "auto", "--help"});
+  EXPECT_FALSE(cl.screen_reader);
+  cl = Parsed({"--dropfile", "a b/CHAIN.TXT", "--colour", "auto", "--help", "--screen-reader"});
   EXPECT_EQ(cl.drop_file, "a b/CHAIN.TXT");
   EXPECT_EQ(cl.colour, ColourMode::Auto);
   EXPECT_TRUE(cl.help);
+  EXPECT_TRUE(cl.screen_reader);
   EXPECT_EQ(Parsed({"--dropfile=/d", "--colour", "wwiv"}).colour, ColourMode::Wwiv);
 }
 
@@ -50,6 +52,7 @@ TEST(CommandLine, RefusalsNameTheFault) {
       {{"--time-left", "5m"}, "--time-left takes a number of minutes"},
       {{"--time-left"}, "--time-left needs a value: MINUTES"},
       {{"--help=yes"}, "--help takes no value"},
+      {{"--screen-reader=on"}, "--screen-reader takes no value"},
   };
   for (const auto& [args, says] : cases) {
     SCOPED_TRACE(args[0]);
@@ -61,8 +64,9 @@ TEST(CommandLine, RefusalsNameTheFault) {
 
 TEST(CommandLine, UsageListsEveryOption) {
   const std::string usage = UsageText("dwxdoor");
-  for (const char* o : {"Usage: dwxdoor", "-D, --dropfile PATH", "--colour wwiv|ansi|plain|auto",
-                        "--charset cp437|utf8", "--time-left MINUTES", "--help"}) {
+  for (const char* o :
+       {"Usage: dwxdoor", "-D, --dropfile PATH", "--colour wwiv|ansi|plain|auto",
+        "--charset cp437|utf8", "--screen-reader", "--time-left MINUTES", "--help"}) {
     EXPECT_NE(usage.find(o), std::string::npos) << o;
   }
 }
@@ -122,6 +126,12 @@ TEST(SessionArguments, AStartedProgramGetsTheSameSession) {
   s.time_limited_by_option = true;
   const auto unlimited = SessionArguments(s, std::nullopt);
   EXPECT_EQ(unlimited.back(), std::to_string(kUnlimitedMinutes));
+  // A screen reader's session, also without a drop file, reaches the started program.
+  Session reader;
+  reader.screen_reader = true;
+  const CommandLine reader_back = Parsed(SessionArguments(reader, std::nullopt));
+  EXPECT_TRUE(reader_back.screen_reader);
+  EXPECT_TRUE(SessionFromCommandLine(reader_back, "/").screen_reader);
 }
 
 }  // namespace

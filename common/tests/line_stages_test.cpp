@@ -35,7 +35,13 @@ TEST(ColourStage, CodesAsAnsiOrLeftOut) {
        "\x1b[35ma\x1b[37mb",
        "ab"},                                 // a non-digit is colour 0's grey
       {{"a\x03", "5b"}, "a\x1b[32mb", "ab"},  // a code split across writes
-      {{"\x1b[2J\x1b[5;1H", "x\x1b[K"}, "\x1b[2J\x1b[5;1Hx\x1b[K", "\x1b[2J\x1b[5;1Hx\x1b[K"},
+      {{"\x1b[2J\x1b[5;1H", "x\x1b[K"},
+       "\x1b[2J\x1b[H\x1b[5;1Hx\x1b[K",
+       "\x1b[2J\x1b[H\x1b[5;1Hx\x1b[K"},
+      // A clear screen also homes the cursor, also when it comes in pieces; nothing else does.
+      {{"a\x1b[", "2", "J\x1b[2Kb\x1b[J"},
+       "a\x1b[2J\x1b[H\x1b[2Kb\x1b[J",
+       "a\x1b[2J\x1b[H\x1b[2Kb\x1b[J"},
       // The programs' own colours: passed in ANSI mode, after which a code sets all anew.
       {{"\x1b[0;31",
         "m\x03"
@@ -59,12 +65,63 @@ TEST(ColourStage, CodesAsAnsiOrLeftOut) {
   }
 }
 
+TEST(ScreenReaderStage, PlainWordsOnly) {
+  struct Case {
+    std::vector<std::string_view> writes;
+    const char* read;
+  };
+  const Case cases[] = {
+      // Colour codes and the programs' own colours are left out.
+      {{"\x03"
+        "3Name:\x03",
+        "2 Kid\x1b[0;31mX\x1b[0m\r\n"},
+       "Name: KidX\r\n"},
+      // A clear screen is one blank line, whether or not a line was under way.
+      {{"\r\n\x1b[2JTitle\r\n"}, "\r\n\r\nTitle\r\n"},
+      // At the start the line may be open (a started program's first screen).
+      {{"\x1b[2JTitle"}, "\r\n\r\nTitle"},
+      {{"Choice> B\x1b[", "2J1: Agriculture"}, "Choice> B\r\n\r\n1: Agriculture"},
+      // Cursor positions: spaces to the column on the same line, a line end back at column 1;
+      // words never run together.
+      {{"\x1b[10;20HEditor\r\n"}, "                   Editor\r\n"},
+      {{"\x1b[5;1HAgriculture\x1b[5;16H3\x1b[5;18H-1\x1b[6;1HCon"}, "Agriculture    3 -1\r\nCon"},
+      {{"Long name\x1b[5;4Hx"}, "Long name x"},
+      {{"a\x1b[Hb\x1b[Kc\x1b[1Ad"}, "a\r\nbcd"},
+      // Box, block and shade characters: a horizontal line is dashes, the rest blanks; letters
+      // of code page 437 stay.
+      {{"\xc9\xcd\xcd\xbb\r\n\xba Jos\x82 \xba\r\n\xdb\xb0\xfe\xc4"},
+       " -- \r\n  Jos\x82  \r\n   -"},
+      // Control glyphs are left out; the line's own controls pass. A lone ESC is left out.
+      {{"\x01\x0e\x7fok\a\tx\b\x1b"
+        "y"},
+       "ok\a\tx\by"},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    for (auto w : c.writes) all += w;
+    SCOPED_TRACE(::testing::PrintToString(all));
+    StringSink below;
+    ScreenReaderStage stage(below);
+    for (auto w : c.writes) stage.Write(w.data(), w.size());
+    EXPECT_EQ(below.out, c.read);
+  }
+  // In UTF-8 the letters come as UTF-8, and the screen reader's stage is on top of it.
+  StringSink below;
+  OutputStages stages(below, ColourMode::Ansi, Charset::Utf8, /*screen_reader=*/true);
+  const std::string_view w =
+      "\x1b[2J\x03"
+      "1Jos\x82\xc4\xb1";
+  stages.Write(w.data(), w.size());
+  EXPECT_EQ(below.out, "\r\n\r\nJos\u00e9- ");
+}
+
 TEST(OutputStages, Utf8AndColoursTogether) {
   EXPECT_EQ(Through(ColourMode::Wwiv, Charset::Utf8,
                     {"\x03"
                      "1\xc9\xcd\xbb \x82"}),
             "\x03"
             "1\u2554\u2550\u2557 \u00e9");
+  EXPECT_EQ(Through(ColourMode::Wwiv, Charset::Utf8, {"\x1b[2J"}), "\x1b[2J");  // codes as they are
   EXPECT_EQ(Through(ColourMode::Ansi, Charset::Utf8,
                     {"\x03"
                      "2\xdb"}),

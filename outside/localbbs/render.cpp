@@ -45,7 +45,7 @@ void Render(RenderState& st, std::string_view bytes, std::string& out) {
       }
     } else if (ch == kColourCode) {
       st.after_colour_code = true;
-    } else if (ch == kEsc && st.mode == RenderMode::Terminal) {
+    } else if (ch == kEsc) {
       st.escape.push_back(ch);
     } else {
       PutText(st, c, out);

@@ -1,7 +1,8 @@
 #pragma once
 // Renders door output as the BBS does: colour codes (0x03 and a digit) become ANSI colour
-// sequences from the BBS's default colour table (common/colour_table.h). For a local terminal also
-// CP437 becomes UTF-8 and every clear screen is followed by a cursor home.
+// sequences from the BBS's default colour table (common/colour_table.h), and every clear screen is
+// followed by a cursor home (terminals of today clear without moving the cursor). For a local
+// terminal also CP437 becomes UTF-8.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ struct RenderState {
   RenderMode mode = RenderMode::Terminal;
   uint8_t attribute = 7;
   bool after_colour_code = false;  // 0x03 seen, its character not yet
-  std::string escape;              // an ANSI sequence being passed through (terminal mode)
+  std::string escape;              // an ANSI sequence being passed through
 };
 
 // Appends the rendering of door bytes to out; sequences may be split across calls.

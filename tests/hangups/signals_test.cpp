@@ -171,7 +171,7 @@ struct TerminalPrompt {
 
 const TerminalPrompt kTerminalPrompts[] = {
     {"dwxdoor", "", kChoice},  {"chargen", "a", std::string("^C7A"_w)},
-    {"barter", "", kChoice},   {"dwxedit", "SECRET\r", kChoice},
+    {"barter", "", kChoice},   {"dwxedit", "SECRET\r", "Choice> "},  // rendered for the terminal
     {"dwxsetup", "", "\x1b["},
 };
 
@@ -247,7 +247,7 @@ TEST_P(TerminalGoingAway, EndsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(HangUpSignals, TerminalGoingAway,
                          ::testing::Values(TerminalPrompt{"dwxdoor", "", kChoice},
                                            TerminalPrompt{"chargen", "nJa", "Ja"},
-                                           TerminalPrompt{"dwxedit", "SECRET\r", kChoice},
+                                           TerminalPrompt{"dwxedit", "SECRET\r", "Choice> "},
                                            TerminalPrompt{"dwxsetup", "", "\x1b["}),
                          [](const ::testing::TestParamInfo<TerminalPrompt>& c) {
                            return std::string(c.param.program);

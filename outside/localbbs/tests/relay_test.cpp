@@ -60,16 +60,24 @@ TEST(LocalBbsRelay, PreparesAGameAndRelaysTheDoor) {
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(fs::exists(game / "DWX.CFG"));
   EXPECT_TRUE(fs::exists(game / "dwx1.txt"));  // the help texts of the source tree
-  // Colour codes come out as ANSI; nothing else is changed.
+  // Colour codes come out as ANSI, a clear screen homes the cursor; nothing else is changed.
   EXPECT_EQ(r.out.find('\x03'), std::string::npos);
-  EXPECT_EQ(r.out.rfind(
-                "\x1b[2J\r\n\r\n\r\n\r\n\r\n               \x1b[0;36;40;1mDustwhistler On Line", 0),
-            0u)
+  EXPECT_EQ(
+      r.out.rfind(
+          "\x1b[2J\x1b[H\r\n\r\n\r\n\r\n\r\n               \x1b[0;36;40;1mDustwhistler On Line", 0),
+      0u)
       << r.out;
   EXPECT_NE(r.out.find("\x1b[35mQuit Back to Dusty Trails BBS"), std::string::npos);
   EXPECT_NE(r.out.find("Please Wait.....loading Dusty Trails BBS"), std::string::npos);
   EXPECT_EQ(r.out.find("File not found"), std::string::npos);  // dwx1.txt was listed
-  EXPECT_EQ(r.out.find("\x1b[H"), std::string::npos);
+  // The door places nothing at the home position itself: each home is a clear screen's.
+  auto count = [&](std::string_view what) {
+    size_t n = 0;
+    for (size_t at = r.out.find(what); at != std::string::npos; at = r.out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\x1b[H"), count("\x1b[2J\x1b[H"));
+  EXPECT_GT(count("\x1b[2J"), 1u);
 }
 
 // In front of a BBS an existing game directory is never filled in: without the BBS's CHAIN.TXT the

@@ -113,12 +113,14 @@ TEST(LocalBbsRender, ColourCodesInBothModes) {
   }
 }
 
-TEST(LocalBbsRender, TerminalConvertsTextAndHomesAfterClear) {
+TEST(LocalBbsRender, HomesAfterClearAndConvertsTextForTheTerminal) {
   EXPECT_EQ(RenderAll(RenderMode::Terminal, {"\x1b[2J", "x\x1b[", "2J\x1b[5;1H"}),
             "\x1b[2J\x1b[Hx\x1b[2J\x1b[H\x1b[5;1H");
   EXPECT_EQ(RenderAll(RenderMode::Terminal, {"\xc4\xb0\x01\r\n\t\x07"}),
             "\u2500\u2591\u263a\r\n\t\x07");
-  EXPECT_EQ(RenderAll(RenderMode::Relay, {"\x1b[2J\xc4\xb0\x01\r\n"}), "\x1b[2J\xc4\xb0\x01\r\n");
+  // In front of a BBS the bytes stay code page 437; the caller's terminal still wants the home.
+  EXPECT_EQ(RenderAll(RenderMode::Relay, {"\x1b[2J\xc4\xb0\x01\r\n\x1b[", "2J"}),
+            "\x1b[2J\x1b[H\xc4\xb0\x01\r\n\x1b[2J\x1b[H");
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "common/terminal_program.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/line_stages.h"
+#include "platform/exit.h"
+#include "platform/terminal_kind.h"
+
+namespace dwx {
+
+namespace {
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// The caller programs' options that mean nothing on the sysop's own terminal.
+const char* ForeignOption(const CommandLine& cl) {
+  if (cl.drop_file) return "--dropfile";
+  if (cl.time_left_ms) return "--time-left";
+  if (cl.socket) return "--socket";
+  if (cl.screen_reader) return "--screen-reader";
+  return nullptr;
+}
+
+}  // namespace
+
+Session TerminalSession(const CommandLine& cl, bool output_is_terminal, bool locale_utf8) {
+  Session s;
+  s.colour_by_option = cl.colour.has_value() && *cl.colour != ColourMode::Auto;
+  s.colour =
+      s.colour_by_option ? *cl.colour : (output_is_terminal ? ColourMode::Ansi : ColourMode::Wwiv);
+  s.charset_by_option = cl.charset.has_value();
+  s.charset =
+      cl.charset.value_or(output_is_terminal && locale_utf8 ? Charset::Utf8 : Charset::Cp437);
+  return s;
+}
+
+std::string TerminalUsageText(std::string_view program) {
+  return "Usage: " + std::string(program) +
+         " [--colour wwiv|ansi|plain|auto] [--charset cp437|utf8]\n"
+         "  --colour wwiv|ansi|plain|auto\n"
+         "      colour codes as they are, as ANSI colours, or left out; auto (the default): ANSI "
+         "on "
+         "a terminal, else as they are\n"
+         "  --charset cp437|utf8\n"
+         "      code page 437 as it is, or as UTF-8; the default is UTF-8 on a terminal in a "
+         "UTF-8 locale\n"
+         "  --help\n"
+         "      this text\n";
+}
+
+int RunTerminalProgram(int argc, char** argv, const char* program, int (*body)(Context&)) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  auto parsed = ParseCommandLine(args);
+  std::string refusal;
+  if (const std::string* r = std::get_if<std::string>(&parsed)) {
+    refusal = *r;
+  } else if (const char* foreign = ForeignOption(std::get<CommandLine>(parsed))) {
+    refusal = std::string(foreign) + " is no option of " + program + " (--help lists them)";
+  }
+  if (!refusal.empty()) {
+    WriteAll(2, std::string(program) + ": " + refusal + "\n");
+    return kExitUsage;
+  }
+  const CommandLine& cl = std::get<CommandLine>(parsed);
+  if (cl.help) {
+    WriteAll(1, TerminalUsageText(program));
+    return kExitNormal;
+  }
+  const Session session = TerminalSession(cl, IsTerminal(1), LocaleIsUtf8());
+  return RunWithRealContext(program, body, session, StagesFor(session));
+}
+
+}  // namespace dwx
