@@ -61,7 +61,9 @@ TEST_P(EditorOnATerminal, ScreensAreRenderedForTheTerminal) {
   }
   tmux.Keys("-l Q");
   ASSERT_TRUE(tmux.WaitFor("Returning to Dusty Gulch")) << tmux.Screen();
-  if (locale.utf8) EXPECT_EQ(ReadRecords()[0].CharacterName, "Zo\x82");
+  if (locale.utf8) {
+    EXPECT_EQ(ReadRecords()[0].CharacterName, "Zo\x82");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, EditorOnATerminal,
