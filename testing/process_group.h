@@ -54,12 +54,17 @@ inline bool Accepts(int port) {
 
 // While one lives, this process reaps the orphans of the groups it starts (a server's session
 // children, the programs they run), so that stopping a group leaves nothing behind.
+// qemu-user has no subreaper: Active() is false there, and the orphans go to process 1.
 class Reaper {
  public:
-  Reaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  Reaper() : active_(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {}
   ~Reaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  bool Active() const { return active_; }
   Reaper(const Reaper&) = delete;
   Reaper& operator=(const Reaper&) = delete;
+
+ private:
+  bool active_;
 };
 
 // argv run in dir in a process group of its own, input from /dev/null, output appended to out.

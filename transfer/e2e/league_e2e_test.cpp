@@ -229,6 +229,8 @@ TEST_F(League, OneRoundGivesEveryBbsEveryOthersFileOnceAndOnlyFromItsOwner) {
 }
 
 TEST_F(League, AMailerKilledMidTransferUnpacksNothingAndTheNextRoundCompletes) {
+  // Without a reaper the killed session stays a zombie, which binkd takes for a live session.
+  if (!reaper_.Active()) GTEST_SKIP() << "this process cannot reap orphans here (qemu-user)";
   Round();
   Bbs &sender = bbs_[5], &receiver = bbs_[7];
   const std::string old = ReadFile(receiver.game / "G5.DAT");

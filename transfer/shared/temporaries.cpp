@@ -1,14 +1,13 @@
 #include "transfer/shared/temporaries.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <optional>
 #include <system_error>
 
 #include "platform/dosname.h"
 #include "platform/file.h"
+#include "platform/process_alive.h"
 
 namespace dwx {
 namespace {
@@ -42,8 +41,6 @@ std::optional<TemporaryName> ParseTemporary(std::string_view name) {
                        static_cast<pid_t>(std::stol(std::string(pid)))};
 }
 
-bool Running(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
-
 }  // namespace
 
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
@@ -57,7 +54,7 @@ std::string RemoveStaleTemporaries(const std::filesystem::path& dir, std::string
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     const auto temp = ParseTemporary(name);
-    if (!temp || !WildcardMatch(dos_pattern, temp->target) || Running(temp->pid)) continue;
+    if (!temp || !WildcardMatch(dos_pattern, temp->target) || ProcessRunning(temp->pid)) continue;
     if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
     RemoveFile(entry.path());
     removed += (removed.empty() ? "" : " ") + name;
