@@ -10,13 +10,18 @@ namespace {
 constexpr int64_t kDayMs = 24LL * 3600 * 1000;
 }
 
-LocalDateTime Clock::LocalNow() {
-  const std::time_t now = std::time(nullptr);
+// A 32-bit time_t ends in January 2038: the 32-bit ARM build asks for the 64-bit one.
+static_assert(sizeof(std::time_t) >= 8, "build with -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64");
+
+LocalDateTime LocalDateTimeAt(int64_t epoch_seconds) {
+  const std::time_t t = static_cast<std::time_t>(epoch_seconds);
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&t, &local);
   return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                        local.tm_hour,        local.tm_min,     local.tm_sec};
 }
+
+LocalDateTime Clock::LocalNow() { return LocalDateTimeAt(std::time(nullptr)); }
 
 TimeOfDay SystemClock::Now() {
   timespec ts{};

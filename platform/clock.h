@@ -14,6 +14,9 @@ struct LocalDateTime {
   int year, month, day, hours, minutes, seconds;
 };
 
+// The local date and time at that many seconds since 1970 (UTC), also past 2038.
+LocalDateTime LocalDateTimeAt(int64_t epoch_seconds);
+
 class Clock {
  public:
   virtual ~Clock() = default;
