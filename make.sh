@@ -4,6 +4,8 @@
 #   ./make.sh test   install what is missing, build, and run every test (sanitized, then fuzzed)
 #   ./make.sh bench  build and run the benchmarks; each figure against its bound
 #   ./make.sh package  build the Debian package build/dustwhistler_<version>_<arch>.deb
+#   ./make.sh test|package --arch arm64|armhf   the same for that architecture (cross-built, the
+#                    suite run under qemu-user); ./make.sh test --all-arch  both ARM suites too
 #   ./make.sh format  reformat the C++ sources in .clang-format's style (the test command checks it)
 #   ./make.sh fuzz-long [seconds]  run every fuzz target longer (default 300 seconds each)
 set -euo pipefail
@@ -90,7 +92,44 @@ test_build() {  # dir, extra cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
-case "${1:-}" in
+# The ARM builds: Debian's cross compilers, the suite under qemu-user. AddressSanitizer runs there
+# only without its leak check and makes the suite about eight times slower, so that the cases that
+# kill and time programs run out of time: the ARM suites are optimised and keep their assertions.
+cross_build() {  # arch, dir, targets...
+  local arch=$1 dir=$2; shift 2
+  scripts/install-deps.sh --arch "$arch"
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/"$arch".cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2" -DDWX_BENCH=OFF "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
+}
+cross_test() {  # arch
+  local dir=build-$1 costs
+  targets= cross_build "$1" "$dir"
+  costs=$dir/Testing/Temporary/CTestCostData.txt
+  [ -f "$costs" ] || { mkdir -p "${costs%/*}" && cp tests/ctest_costs.txt "$costs"; }
+  echo "== the $1 suite, under qemu-user"
+  ctest --test-dir "$dir" -j "$((2 * jobs))" --output-on-failure
+}
+check_arch() {
+  case "$1" in
+    arm64|armhf) ;;
+    *) echo "$0: unknown architecture '$1' (arm64 or armhf)" >&2; exit 2 ;;
+  esac
+}
+
+command=${1:-}
+[ $# -eq 0 ] || shift
+arch= all_arch=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --arch) arch=${2:-}; check_arch "$arch"; shift 2 ;;
+    --arch=*) arch=${1#--arch=}; check_arch "$arch"; shift ;;
+    --all-arch) all_arch=1; shift ;;
+    *) break ;;
+  esac
+done
+
+case "$command" in
   play)
     scripts/install-deps.sh
     configure_and_build build
@@ -98,6 +137,12 @@ case "${1:-}" in
     ;;
   test)
     cost_start
+    if [ -n "$arch" ]; then
+      cross_test "$arch"
+      cost_mark "$arch suite"
+      cost_print
+      exit 0
+    fi
     scripts/install-deps.sh
     cost_mark "install check"
     # The C++ sources are kept in .clang-format's style: the check names every file that is not.
@@ -125,6 +170,11 @@ case "${1:-}" in
     cost_mark "fuzz build"
     run_fuzzers "${FUZZ_SECONDS:-5}"
     cost_mark "fuzz runs"
+    # One ARM suite always, armhf: it is both 32-bit and unsigned-char. --all-arch adds arm64.
+    for a in armhf ${all_arch:+arm64}; do
+      cross_test "$a"
+      cost_mark "$a suite"
+    done
     cost_print
     ;;
   format)
@@ -155,6 +205,12 @@ case "${1:-}" in
     fi
     ;;
   package)
+    if [ -n "$arch" ]; then
+      targets=programs cross_build "$arch" "build-$arch"
+      (cd "build-$arch" && cpack -G DEB)
+      ls "build-$arch"/*.deb
+      exit 0
+    fi
     scripts/install-deps.sh
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j "$jobs" --target programs
@@ -164,10 +220,10 @@ case "${1:-}" in
   fuzz-long)
     scripts/install-deps.sh
     build_fuzzers
-    run_fuzzers "${2:-300}"
+    run_fuzzers "${1:-300}"
     ;;
   *)
-    echo "usage: $0 play|test|bench|package|fuzz-long [seconds]" >&2
+    echo "usage: $0 play|test|bench|package|format|fuzz-long [seconds]  (test, package: --arch arm64|armhf; test: --all-arch)" >&2
     exit 2
     ;;
 esac

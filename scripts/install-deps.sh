@@ -1,16 +1,50 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
+#   scripts/install-deps.sh                 for this machine
+#   scripts/install-deps.sh --arch ARCH     also the cross build for ARCH (arm64, armhf): Debian's
+#                                           cross compiler, ARCH's libraries, and qemu-user to run
+#                                           ARCH's programs here
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev sharutils tmux clang clang-format libclang-rt-dev lintian
           inetutils-telnet socat binkd)
+arch=
+if [ "${1:-}" = --arch ]; then
+  arch=${2:?--arch needs arm64 or armhf}
+  case $arch in
+    arm64) qemu=aarch64 ;;
+    armhf) qemu=arm ;;
+    *) echo "install-deps: unknown architecture $arch (arm64 or armhf)" >&2; exit 2 ;;
+  esac
+  packages+=(crossbuild-essential-"$arch" qemu-user-static binfmt-support
+             libgtest-dev:"$arch" libgmock-dev:"$arch" libncurses-dev:"$arch" libstdc++6:"$arch")
+fi
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+updated=
+if [ -n "$arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+  $SUDO dpkg --add-architecture "$arch"
+  $SUDO apt-get update -qq
+  updated=1
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-  $SUDO apt-get update -qq
+  [ -n "$updated" ] || $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+if [ -n "$arch" ]; then
+  # The kernel starts ARCH's programs through qemu-user: the tests start the built programs as
+  # they are, and so do the programs themselves.
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt" || true
+  [ -e "$binfmt/qemu-$qemu" ] || $SUDO update-binfmts --import "qemu-$qemu" >/dev/null 2>&1 || true
+  [ -e "$binfmt/qemu-$qemu" ] && $SUDO update-binfmts --enable "qemu-$qemu" >/dev/null 2>&1 || true
+  if ! grep -qx enabled "$binfmt/qemu-$qemu" 2>/dev/null; then
+    echo "install-deps: the kernel cannot start $arch programs through qemu-$qemu-static" \
+         "(binfmt_misc is not available here)" >&2
+    exit 1
+  fi
 fi

@@ -224,8 +224,9 @@ TEST(Install, DebianPackageDependsOnTheLibrariesItLinks) {
   TempDir tmp;
   const fs::path deb = BuildPackage(tmp.path());
   ASSERT_FALSE(deb.empty());
-  const Outcome info = Shell("dpkg-deb -f " + deb.string() + " Package Depends");
+  const Outcome info = Shell("dpkg-deb -f " + deb.string() + " Package Architecture Depends");
   EXPECT_NE(info.out.find("Package: dustwhistler\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Architecture: " DWX_DEB_ARCH "\n"), std::string::npos) << info.out;
   const std::string depends = info.out.substr(std::min(info.out.find("Depends:"), info.out.size()));
   std::string names;  // the package names of Depends, without versions
   for (size_t at = depends.find(' '); at != std::string::npos && at + 1 < depends.size();) {
