@@ -49,12 +49,11 @@ std::string TerminalUsageText(std::string_view program) {
   return "Usage: " + std::string(program) +
          " [--colour wwiv|ansi|plain|auto] [--charset cp437|utf8]\n"
          "  --colour wwiv|ansi|plain|auto\n"
-         "      colour codes as they are, as ANSI colours, or left out; auto (the default): ANSI "
-         "on "
-         "a terminal, else as they are\n"
+         "      colour codes as they are, as ANSI colours, or left out;\n"
+         "      auto (the default): ANSI on a terminal, else as they are\n"
          "  --charset cp437|utf8\n"
-         "      code page 437 as it is, or as UTF-8; the default is UTF-8 on a terminal in a "
-         "UTF-8 locale\n"
+         "      code page 437 as it is, or as UTF-8;\n"
+         "      the default is UTF-8 on a terminal in a UTF-8 locale\n"
          "  --help\n"
          "      this text\n";
 }
