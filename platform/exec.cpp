@@ -1,6 +1,7 @@
 #include "platform/exec.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,8 @@ bool Reaped(pid_t pid, int* code = nullptr) {
   return r == pid || (r < 0 && errno == ECHILD);
 }
 
+int64_t g_child_file_size_limit = -1;  // none
+
 // How long a child may take to end after the hang-up is passed on, so that the door itself still
 // ends within a second.
 constexpr int kChildGraceMs = 500;
@@ -70,6 +73,10 @@ constexpr int kChildGraceMs = 500;
 
 }  // namespace
 
+ChildFileSizeLimit::ChildFileSizeLimit(int64_t bytes) { g_child_file_size_limit = bytes; }
+
+ChildFileSizeLimit::~ChildFileSizeLimit() { g_child_file_size_limit = -1; }
+
 int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
                          std::string_view command_line, const std::vector<std::string>& args) {
   std::filesystem::path path = ResolveDosPath(cwd, program);
@@ -85,6 +92,7 @@ int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view prog
   argv.push_back(nullptr);
   std::string dir = cwd.string();
   std::string file = path.string();
+  const int64_t file_size_limit = g_child_file_size_limit;
 
   RestoreTerminal();
   pid_t pid = fork();
@@ -94,6 +102,14 @@ int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view prog
   }
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
+    if (file_size_limit >= 0) {  // soft and hard, so the child cannot raise it
+      rlimit limit{};
+      if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+      const auto bytes = static_cast<rlim_t>(file_size_limit);
+      if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > bytes) limit.rlim_max = bytes;
+      limit.rlim_cur = limit.rlim_max;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

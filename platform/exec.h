@@ -1,6 +1,7 @@
 #pragma once
 // Starting another program and waiting for it, as DOS program execution did.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,6 +27,16 @@ class Launcher {
     return Run(cwd, program, command_line, {});
   }
   static constexpr int kNotStarted = -1;
+};
+
+// While one lives, a program that ProcessLauncher starts can make no file larger than bytes: a
+// write beyond that fails (or ends it with SIGXFSZ) as on a full disk. They do not nest.
+class ChildFileSizeLimit {
+ public:
+  explicit ChildFileSizeLimit(int64_t bytes);
+  ~ChildFileSizeLimit();
+  ChildFileSizeLimit(const ChildFileSizeLimit&) = delete;
+  ChildFileSizeLimit& operator=(const ChildFileSizeLimit&) = delete;
 };
 
 // fork and exec, never a shell. The caller's output must be flushed before Run; the terminal is

@@ -226,10 +226,11 @@ TEST(TransferEndToEnd, TheRunAfterAKilledUnpackPutsTheOldFileBack) {
   WriteFile(receiver / "G5.DAT", old);
   WriteFile(net / "G5.UUE", uucode::EncodeAll(records, "G5.DAT"));
 
-  // A decoder that has begun its temporary file when the whole run is killed.
+  // A decoder that has begun its temporary file (in its own directory) when the whole run is
+  // killed.
   std::filesystem::remove(receiver / "UUDECODE.COM");
   WriteFile(receiver / "UUDECODE.COM",
-            "#!/bin/sh\n: > .G5.DAT.$$.0.tmp\n: > decoding\nexec sleep 30\n");
+            "#!/bin/sh\n: > .G5.DAT.$$.0.tmp\n: > ../decoding\nexec sleep 30\n");
   std::filesystem::permissions(receiver / "UUDECODE.COM", std::filesystem::perms::owner_all);
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   const pid_t pid = StartTool(receiver, "dwxunpk", net.string(), "y");
@@ -254,9 +255,85 @@ TEST(TransferEndToEnd, TheRunAfterAKilledUnpackPutsTheOldFileBack) {
   EXPECT_EQ(Contents(receiver), (std::map<std::string, std::string>{
                                     {"DWX.CFG", ReadFile(receiver / "DWX.CFG")}, {"G5.DAT", old}}));
   EXPECT_NE(ReadFile(receiver / "DWX.LOG").find("Put back G5.DAT from G5.$$$"), std::string::npos);
+  for (const auto& e : std::filesystem::directory_iterator(receiver)) {
+    EXPECT_FALSE(e.is_directory()) << e.path();  // the decoder's directory went too
+  }
 
   ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), 0);
   EXPECT_EQ(ReadFile(receiver / "G5.DAT"), records);
+}
+
+// What the decoder gives becomes the character file only when it is whole records, 1 to 32767 of
+// them; the decoder can write little more than that, whatever the transfer file holds.
+TEST(TransferEndToEnd, ReceivedFilesOfOtherThanWholeRecordsAreRefused) {
+  constexpr int64_t kMaxBytes = 32767 * static_cast<int64_t>(kRecordSize);
+  struct Case {
+    int64_t payload;
+    std::string says;
+  } cases[] = {
+      {0, "G5.UUE gives 0 bytes, not 1 to 32767 whole records of 1769 bytes: refused"},
+      {1000, "G5.UUE gives 1000 bytes, not 1 to 32767"},
+      {1770, "G5.UUE gives 1770 bytes, not 1 to 32767"},
+      {209'715'200, "G5.UUE gives more than 57964823 bytes, not 1 to 32767"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.payload);
+    TempDir root;
+    const auto receiver = root / "receiver", net = root / "net";
+    MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode", "7");
+    std::filesystem::create_directory(net);
+    const std::string old(kRecordSize, 'o');
+    WriteFile(receiver / "G5.DAT", old);
+    const std::string transfer = "begin 644 G5.DAT\r\n";
+    WriteFile(net / "G5.UUE", transfer);
+    // A decoder that writes the payload straight into the file, and tells how far it got.
+    std::filesystem::remove(receiver / "UUDECODE.COM");
+    WriteFile(receiver / "UUDECODE.COM", "#!/bin/sh\nhead -c " + std::to_string(c.payload) +
+                                             " /dev/zero > G5.DAT\nwc -c < G5.DAT > '" +
+                                             (root / "reached").string() + "'\n");
+    std::filesystem::permissions(receiver / "UUDECODE.COM", std::filesystem::perms::owner_all);
+    const auto before = Contents(receiver);
+
+    EXPECT_EQ(RunTool(receiver, "dwxunpk", net.string(), "y"), kFileFailed);
+    EXPECT_LE(std::stoll(ReadFile(root / "reached")), kMaxBytes + 1);
+    const std::string screen = ReadFile(receiver / "screen.out");
+    EXPECT_NE(screen.find(c.says), std::string::npos) << screen;
+    EXPECT_NE(ReadFile(receiver / "DWX.LOG").find(c.says), std::string::npos);
+    std::filesystem::remove(receiver / "screen.out");
+    EXPECT_EQ(Contents(receiver), before);
+    EXPECT_EQ(Contents(net), (std::map<std::string, std::string>{{"G5.UUE", transfer}}));
+    for (const auto& e : std::filesystem::directory_iterator(receiver)) {
+      EXPECT_FALSE(e.is_directory()) << e.path();
+    }
+  }
+}
+
+// With the character files in a directory of their own and the transfer directory named
+// relative to the game directory, the decoder still writes where the tool looks.
+TEST(TransferEndToEnd, TheDecoderWritesIntoTheGamePath) {
+  TempDir root;
+  const auto receiver = root / "receiver";
+  MakeGameDir(receiver, "UUDECODE.COM", "dwx-uudecode", "7");
+  ConfigRecord cfg;
+  cfg.NetworkName = "DustNet";
+  cfg.GamePath = "DATA";
+  cfg.NetworkNode = "7";
+  const auto bytes = EncodeConfig(cfg);
+  WriteFile(receiver / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  std::filesystem::create_directory(receiver / "data");
+  std::filesystem::create_directory(receiver / "inbound");
+  const std::string records = SampleFile();
+  WriteFile(receiver / "data" / "G5.DAT", std::string(kRecordSize, 'o'));
+  WriteFile(receiver / "inbound" / "G5.UUE", uucode::EncodeAll(records, "G5.DAT"));
+
+  ASSERT_EQ(RunTool(receiver, "dwxunpk", "INBOUND", "y"), 0) << ReadFile(receiver / "screen.out");
+  EXPECT_EQ(ReadFile(receiver / "data" / "G5.DAT"), records);
+  EXPECT_FALSE(std::filesystem::exists(receiver / "G5.DAT"));
+  EXPECT_TRUE(std::filesystem::is_empty(receiver / "inbound"));
+  EXPECT_EQ(Contents(receiver / "data"), (std::map<std::string, std::string>{{"G5.DAT", records}}));
+  for (const auto& e : std::filesystem::directory_iterator(receiver / "data")) {
+    EXPECT_FALSE(e.is_directory()) << e.path();  // nor the decoder's directory
+  }
 }
 
 }  // namespace

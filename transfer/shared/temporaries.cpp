@@ -55,8 +55,14 @@ std::string RemoveStaleTemporaries(const std::filesystem::path& dir, std::string
     const std::string name = entry.path().filename().string();
     const auto temp = ParseTemporary(name);
     if (!temp || !WildcardMatch(dos_pattern, temp->target) || ProcessRunning(temp->pid)) continue;
-    if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
-    RemoveFile(entry.path());
+    if (entry.is_symlink(ec)) continue;
+    if (entry.is_directory(ec)) {
+      std::filesystem::remove_all(entry.path(), ec);
+    } else if (entry.is_regular_file(ec)) {
+      RemoveFile(entry.path());
+    } else {
+      continue;
+    }
     removed += (removed.empty() ? "" : " ") + name;
   }
   return removed;

@@ -1,7 +1,7 @@
 #pragma once
 // Temporary files of the transfer tools and coders: ".<name>.<pid>.<n>.tmp" beside the file they
-// become, so a directory search never offers them. One left by a process that no longer runs is
-// stale.
+// become, so a directory search never offers them; the unpack tool's decoder works in a
+// directory of that name. One left by a process that no longer runs is stale.
 
 #include <filesystem>
 #include <string>
@@ -13,7 +13,8 @@ namespace dwx {
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
 
 // Removes from dir each temporary whose name part matches the DOS pattern (G*.DAT, say) and
-// whose process has ended. Returns the names removed, separated by blanks (empty when none).
+// whose process has ended, a directory with what it holds (a link is never followed). Returns the
+// names removed, separated by blanks (empty when none).
 std::string RemoveStaleTemporaries(const std::filesystem::path& dir, std::string_view dos_pattern);
 
 }  // namespace dwx

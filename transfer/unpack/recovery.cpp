@@ -39,8 +39,8 @@ void RecoverInterruptedRuns(TransferRun& run) {
     TellDone(run,
              "Put back " + BaseName(name) + "DAT from " + name + ", left by an interrupted run.");
   }
-  // The decoder writes in the current directory.
-  RemoveStaleTemporaries(run.ctx.cwd, "G*.DAT");
+  // The decoder works in a directory of its own in the game directory.
+  RemoveStaleTemporaries(ResolveDosPath(run.ctx.cwd, run.config.GamePath), "G*.DAT");
 }
 
 }  // namespace dwx

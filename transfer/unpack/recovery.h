@@ -12,7 +12,7 @@ namespace dwx {
 int LockDirectory(const std::filesystem::path& dir, int timeout_ms);
 
 // Under the unpack lock: each G<n>.$$$ without its G<n>.DAT is put back, and the decoder's
-// temporary files whose process has ended are removed.
+// working directories whose process has ended are removed.
 void RecoverInterruptedRuns(TransferRun& run);
 
 }  // namespace dwx

@@ -1,9 +1,20 @@
 #include "transfer/unpack/unpack.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "common/character.h"
 #include "common/character_file.h"
 #include "platform/dosname.h"
+#include "platform/exec.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "transfer/shared/temporaries.h"
 #include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/received_name.h"
 #include "transfer/unpack/recovery.h"
@@ -45,9 +56,72 @@ void DiscardOldJournal(const std::filesystem::path& character_path) {
   }
 }
 
-// Decodes one transfer file. The old character file is kept aside while the decoder runs and
-// comes back when no new one appears; the transfer file then stays for the next run. The decoder
-// never writes a .$$$ name, so received data cannot take the place of the copy put aside.
+// A received character file is whole records, 1 to 32767 of them. The decoder can write no file
+// larger than one byte more, so a payload cut off at the limit is never whole records.
+constexpr int64_t kMaxReceivedRecords = 32767;
+constexpr int64_t kMaxReceivedBytes = kMaxReceivedRecords * static_cast<int64_t>(kRecordSize);
+constexpr int64_t kDecoderFileLimit = kMaxReceivedBytes + 1;
+
+// The decoder's own directory beside the character file, removed with what it holds when the
+// file is done. A run killed meanwhile leaves it for the next run to remove.
+class DecoderDirectory {
+ public:
+  explicit DecoderDirectory(const std::filesystem::path& character_path)
+      : path_(TemporaryBeside(character_path)) {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);  // left by a run with this process's id
+    if (::mkdir(path_.c_str(), 0700) != 0) throw IoError{"create", path_.string(), errno};
+  }
+  ~DecoderDirectory() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  DecoderDirectory(const DecoderDirectory&) = delete;
+  DecoderDirectory& operator=(const DecoderDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+bool IsRootedDosPath(std::string_view path) {
+  return (!path.empty() && (path[0] == '\\' || path[0] == '/')) ||
+         (path.size() >= 2 && path[1] == ':');
+}
+
+// Why the decoder's file may not become the character file, or empty when it may: the decoder
+// gave no file, or one of other than whole records. One that reached the size limit (the decoder
+// then ends by SIGXFSZ, or after a write failed with EFBIG, and may leave its file there or a
+// temporary one) is too large.
+std::string DecodedRefusal(const std::filesystem::path& dir, const std::filesystem::path& decoded,
+                           const std::string& name, int exit_code) {
+  const std::string not_records = ", not 1 to " + std::to_string(kMaxReceivedRecords) +
+                                  " whole records of " + std::to_string(kRecordSize) +
+                                  " bytes: refused; nothing changed.";
+  std::error_code ec;
+  bool too_large = exit_code == 128 + SIGXFSZ;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::error_code entry_ec;
+    too_large = too_large || (entry.is_regular_file(entry_ec) &&
+                              static_cast<int64_t>(entry.file_size(entry_ec)) > kMaxReceivedBytes);
+  }
+  if (too_large) {
+    return name + " gives more than " + std::to_string(kMaxReceivedBytes) + " bytes" + not_records;
+  }
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(decoded, ec))) {
+    const auto size = static_cast<int64_t>(std::filesystem::file_size(decoded, ec));
+    if (!ec && size > 0 && size % static_cast<int64_t>(kRecordSize) == 0) return {};
+    return name + " gives " + std::to_string(size) + " bytes" + not_records;
+  }
+  const std::string character = BaseName(name) + "DAT";
+  return "No new " + character + " from " + name + "; " + name + " kept for the next run.";
+}
+
+// Decodes one transfer file. The decoder runs in a directory of its own in the game directory
+// and can write no file larger than the largest character file. What it wrote is taken only when
+// it is whole records; the old character file is kept aside meanwhile and comes back otherwise,
+// and the transfer file then stays. The decoder never writes a .$$$ name, so received data
+// cannot take the place of the copy put aside.
 void UnpackFile(TransferRun& run, const std::string& name) {
   const std::string base = BaseName(name);
   const auto transfer_path = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + name);
@@ -59,14 +133,28 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   const std::string character = run.config.GamePath + "\\" + base + "DAT";
   const auto character_path = ResolveDosPath(run.ctx.cwd, character);
   const auto aside_path = ResolveDosPath(run.ctx.cwd, run.config.GamePath + "\\" + base + "$$$");
+  const DecoderDirectory work(character_path);
   const bool had_old = FileExists(run.ctx.cwd, character);
   if (had_old) RenameFile(character_path, aside_path);
 
+  // The decoder is this directory's UUDECODE.COM; the transfer file is named so that it finds it
+  // from its own directory.
+  const std::string source = run.TransferDir + "\\" + name;
+  const bool rooted = IsRootedDosPath(run.TransferDir);
   run.con.Flush();
-  run.ctx.launcher.Run(run.ctx.cwd, "UUDECODE.COM", run.TransferDir + "\\" + name);
+  int exit_code;
+  {
+    const ChildFileSizeLimit limit(kDecoderFileLimit);
+    exit_code = run.ctx.launcher.Run(
+        work.path(), ResolveDosPath(run.ctx.cwd, "UUDECODE.COM").string(),
+        rooted ? source : std::string(),
+        rooted ? std::vector<std::string>{} : std::vector<std::string>{transfer_path.string()});
+  }
 
-  const bool decoded = FileExists(run.ctx.cwd, character);
-  if (decoded) {
+  const auto decoded = ResolveDosPath(work.path(), base + "DAT");
+  const std::string refusal = DecodedRefusal(work.path(), decoded, name, exit_code);
+  if (refusal.empty()) {
+    RenameFile(decoded, character_path);
     if (had_old) {
       DiscardOldJournal(character_path);
       RemoveFile(aside_path);
@@ -77,10 +165,7 @@ void UnpackFile(TransferRun& run, const std::string& name) {
     RenameFile(aside_path, character_path);
   }
   if (!run.batch) ClearLowerRows(run.con);
-  if (!decoded) {
-    TellFailure(run,
-                "No new " + base + "DAT from " + name + "; " + name + " kept for the next run.");
-  }
+  if (!refusal.empty()) TellFailure(run, refusal);
 }
 
 bool Every(TransferRun&, const std::string&) { return true; }

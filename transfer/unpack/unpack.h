@@ -1,6 +1,7 @@
 #pragma once
 // DWXUNPK: each confirmed transfer file G*.UUE of the transfer directory named on the command line
-// is decoded by UUDECODE.COM into the game directory, replacing the character file of its name.
+// is decoded by UUDECODE.COM into the game directory, replacing the character file of its name
+// when what it gives is whole character records.
 
 #include <string>
 #include <vector>

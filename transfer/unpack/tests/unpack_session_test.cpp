@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/character.h"
 #include "transfer/shared/tests/tool_fixture.h"
 #include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/unpack.h"
@@ -13,6 +14,9 @@ const std::string kTitle = Title("Dustwhistler UUE Un-archiever Program");
 
 // The start of a transfer file holding name; the stand-in decoders read no further.
 std::string Holding(const std::string& name) { return "begin 644 " + name + "\r\n"; }
+
+// What a stand-in decoder gives: whole records, one or two of them.
+const std::string kNew(2 * kRecordSize, 'n');
 
 struct UnpackTest : ToolFixture, ::testing::Test {
   // A stand-in decoder: writes data as name into its current directory (nothing when empty)
@@ -61,24 +65,24 @@ TEST_F(UnpackTest, NoTransferFilesAmongOthers) {
 TEST_F(UnpackTest, ReplacesTheCharacterFileWithTheDecodedOne) {
   WriteFile(game / "G5.DAT", "old");
   WriteFile(net / "G5.UUE", Holding("G5.DAT"));
-  Result r = Unpack({net.string()}, "y", Decoder("G5.DAT", "new"));
+  Result r = Unpack({net.string()}, "y", Decoder("G5.DAT", kNew));
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.output,
             kTitle + Listing({"G5.UUE"}) + Prompt("G5.UUE", "Y") + ClearedRows() + kReset);
   ASSERT_EQ(r.starts.size(), 1u);
-  EXPECT_EQ(r.starts[0].program, "UUDECODE.COM");
+  EXPECT_EQ(r.starts[0].program, (game / "UUDECODE.COM").string());
   EXPECT_EQ(r.starts[0].command_line, net.string() + "\\G5.UUE");
   EXPECT_EQ(seen_by_decoder.count("G5.DAT"), 0u);  // the old file is out of the way
-  EXPECT_EQ(ReadFile(game / "G5.DAT"), "new");
+  EXPECT_EQ(ReadFile(game / "G5.DAT"), kNew);
   EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G5.DAT"}));
   EXPECT_TRUE(std::filesystem::is_empty(net));
 }
 
 TEST_F(UnpackTest, FirstImportOfANode) {
   WriteFile(net / "G7.UUE", Holding("g7.dat"));
-  Result r = Unpack({net.string()}, "Y", Decoder("G7.DAT", "new"));
+  Result r = Unpack({net.string()}, "Y", Decoder("G7.DAT", kNew));
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(ReadFile(game / "G7.DAT"), "new");
+  EXPECT_EQ(ReadFile(game / "G7.DAT"), kNew);
   EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G7.DAT"}));
   EXPECT_TRUE(std::filesystem::is_empty(net));
 }
@@ -127,7 +131,7 @@ TEST_F(UnpackTest, BatchUseTakesEveryFileAndTellsEach) {
   WriteFile(net / "G9.UUE", Holding("CHAIN.TXT"));
   // The decoder gives G7.DAT and nothing for G8.
   Handler decoder = [](const std::filesystem::path& cwd, std::string_view, std::string_view cmd) {
-    if (cmd.ends_with("G7.UUE")) WriteFile(cwd / "G7.DAT", "new7");
+    if (cmd.ends_with("G7.UUE")) WriteFile(cwd / "G7.DAT", kNew);
   };
   Result r = Unpack({"--yes", net.string()}, "", decoder);
   EXPECT_EQ(r.code, kExitFileFailed);
@@ -136,7 +140,7 @@ TEST_F(UnpackTest, BatchUseTakesEveryFileAndTellsEach) {
             "No new G8.DAT from G8.UUE; G8.UUE kept for the next run.\r\n"
             "G9.UUE names CHAIN.TXT, not G9.DAT: refused; nothing changed.\r\n");
   EXPECT_EQ(r.starts.size(), 2u);
-  EXPECT_EQ(ReadFile(game / "G7.DAT"), "new7");
+  EXPECT_EQ(ReadFile(game / "G7.DAT"), kNew);
   EXPECT_EQ(ReadFile(game / "G8.DAT"), "old8");
   EXPECT_EQ(Names(game), (std::set<std::string>{"DWX.CFG", "G7.DAT", "G8.DAT"}));
   EXPECT_EQ(Names(net), (std::set<std::string>{"G8.UUE", "G9.UUE"}));
@@ -159,8 +163,8 @@ TEST_F(UnpackTest, EachFileUnpackedRefusedOrFailedAndEachRepairLeavesItsLine) {
   WriteFile(net / "G7.UUE", Holding("G7.DAT"));
   Result r = Unpack({net.string()}, "yyyy",
                     [](const std::filesystem::path& cwd, std::string_view, std::string_view cmd) {
-                      if (cmd.ends_with("G4.UUE")) WriteFile(cwd / "G4.DAT", "new");
-                      if (cmd.ends_with("G7.UUE")) WriteFile(cwd / "G7.DAT", "new");
+                      if (cmd.ends_with("G4.UUE")) WriteFile(cwd / "G4.DAT", kNew);
+                      if (cmd.ends_with("G7.UUE")) WriteFile(cwd / "G7.DAT", kNew);
                     });
   EXPECT_EQ(r.code, kExitFileFailed);
   EXPECT_EQ(LogLines(),
