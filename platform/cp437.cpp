@@ -65,4 +65,18 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(b));
+    }
+  }
+  return out;
+}
+
 }  // namespace dwx

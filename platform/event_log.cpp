@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "platform/show_controls.h"
 
 namespace dwx {
 
@@ -112,10 +113,7 @@ std::string EventLog::Line(std::string_view message) const {
   if (user_) line += " user " + std::to_string(*user_);
   line += ": ";
   if (message.size() > kMessageCap) message = message.substr(0, kMessageCap);
-  for (char c : message) {
-    const auto b = static_cast<unsigned char>(c);
-    line += b < 0x20 || b == 0x7F ? '?' : c;
-  }
+  line += ShowControls(message);
   line += '\n';
   return line;
 }

@@ -32,8 +32,9 @@ class EventLog {
   void SetNode(int node) noexcept { node_ = node; }
   void SetUser(int user) noexcept { user_ = user; }
 
-  // One line: time stamp, program[pid], node and user where known, the message. Control bytes
-  // in the message are written as '?', so a line stays one line.
+  // One line: time stamp, program[pid], node and user where known, the message with its control
+  // characters shown (ShowControls), so a line stays one line of valid UTF-8. Code page 437 text
+  // in a message is converted first (Cp437ToUtf8).
   void Write(std::string_view message) noexcept;
 
   // Held lines go to the fallback directory when no other was set.

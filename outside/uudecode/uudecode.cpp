@@ -10,6 +10,7 @@
 #include "outside/uucode/uu_files.h"
 #include "outside/uucode/uucode.h"
 #include "platform/dosname.h"
+#include "platform/show_controls.h"
 
 namespace dwx {
 namespace {
@@ -85,10 +86,10 @@ int RunUudecode(const std::filesystem::path& cwd, const std::vector<std::string>
   try {
     Decode(cwd, args[0]);
   } catch (const uucode::CoderError& e) {
-    err << "uudecode: " << e.message << "\n";
+    err << "uudecode: " << ShowControls(e.message) << "\n";
     return 1;
   } catch (const std::exception& e) {
-    err << "uudecode: " << e.what() << "\n";
+    err << "uudecode: " << ShowControls(e.what()) << "\n";
     return 1;
   }
   return 0;

@@ -6,6 +6,7 @@
 #include "outside/uucode/uu_files.h"
 #include "outside/uucode/uucode.h"
 #include "platform/dosname.h"
+#include "platform/show_controls.h"
 
 namespace dwx {
 
@@ -52,10 +53,10 @@ int RunUuencode(const std::filesystem::path& cwd, const std::vector<std::string>
   try {
     Encode(cwd, args[0]);
   } catch (const uucode::CoderError& e) {
-    err << "uuencode: " << e.message << "\n";
+    err << "uuencode: " << ShowControls(e.message) << "\n";
     return 1;
   } catch (const std::exception& e) {
-    err << "uuencode: " << e.what() << "\n";
+    err << "uuencode: " << ShowControls(e.what()) << "\n";
     return 1;
   }
   return 0;

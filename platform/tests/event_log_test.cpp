@@ -32,13 +32,15 @@ TEST(EventLog, LinesTellTimeProgramPidNodeAndUserWhereKnown) {
   log.SetNode(3);
   clock.Advance(24LL * 3600 * 1000 * 10);  // ten days on, over the year's end
   log.Write(
-      "line\r\nbreaks\x1b[2J and \x03"
-      "4colour stay on one line");
+      "line\r\nbreaks\x1b[2J, \x9b"
+      "2J, \xc2\x9b"
+      "2J and \x03"
+      "4colour stay on one line of UTF-8: \xe9\xc3\xa9");
   EXPECT_EQ(ReadFile(dir / "DWX.LOG"),
             "2026-12-22 07:44:04 dwxdoor[4711]: start\n"
             "2026-12-22 07:44:04 dwxdoor[4711] user 17: saved\n"
-            "2027-01-01 07:44:04 dwxdoor[4711] node 3 user 17: line??breaks?[2J and ?4colour stay "
-            "on one line\n");
+            "2027-01-01 07:44:04 dwxdoor[4711] node 3 user 17: line\\x0D\\x0Abreaks\\x1B[2J, "
+            "\\x9B2J, \\xC2\\x9B2J and \\x034colour stay on one line of UTF-8: \\xE9\xc3\xa9\n");
 }
 
 TEST(EventLog, LinesBeforeTheDirectoryIsKnownWaitForIt) {

@@ -8,6 +8,7 @@
 
 #include "platform/dosname.h"
 #include "platform/exit.h"
+#include "platform/show_controls.h"
 
 namespace dwx {
 
@@ -34,7 +35,7 @@ void ListFiles(TransferRun& run, const std::string& dos_pattern) {
   for (const std::string& name : FindNames(run, dos_pattern)) {
     ++run.FileCount;
     run.con.TextColor(13);
-    run.con.WriteLine(std::to_string(run.FileCount) + ". " + name);
+    run.con.WriteLine(std::to_string(run.FileCount) + ". " + ShowControls(name));
   }
   if (run.FileCount == 0) {
     run.con.TextColor(132);
@@ -53,7 +54,7 @@ bool AskPrepare(TransferRun& run, const std::string& name) {
   for (;;) {
     run.con.GotoXY(1, 12);
     run.con.TextColor(14);
-    run.con.Write("Prepare " + name + "? ");
+    run.con.Write("Prepare " + ShowControls(name) + "? ");
     char key = static_cast<char>(run.con.ReadKey());
     if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
     run.Answer = std::string(1, key);
@@ -63,12 +64,14 @@ bool AskPrepare(TransferRun& run, const std::string& name) {
   }
 }
 
-void TellDone(TransferRun& run, const std::string& text) {
+void TellDone(TransferRun& run, const std::string& told) {
+  const std::string text = ShowControls(told);
   LogEvent(run.ctx, text);
   if (run.batch) run.con.WriteLine(text);
 }
 
-void TellFailure(TransferRun& run, const std::string& text) {
+void TellFailure(TransferRun& run, const std::string& told) {
+  const std::string text = ShowControls(told);
   run.failed = true;
   LogEvent(run.ctx, text);
   if (run.batch) {

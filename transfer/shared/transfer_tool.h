@@ -51,17 +51,19 @@ void TransferDirError(TransferRun& run);
 // Names of the ordinary files matching a DOS pattern, in search order.
 std::vector<std::string> FindNames(const TransferRun& run, const std::string& dos_pattern);
 
-// Lists the matches and the count line; "No Data Files Found!" ends the run when there are none.
+// Lists the matches (their names with control characters shown) and the count line; "No Data Files
+// Found!" ends the run when there are none.
 void ListFiles(TransferRun& run, const std::string& dos_pattern);
 
 // "Prepare <name>? " on row 12 until the key is Y or N (either case); true for Y.
 bool AskPrepare(TransferRun& run, const std::string& name);
 
 // A confirmed file that was not handled: the reason on row 13 in blinking red and in the log;
-// the run fails.
+// the run fails. Control characters in the text (from a file name, say) are shown.
 void TellFailure(TransferRun& run, const std::string& text);
 
-// A file handled, or passed over in the batch use: one line there, and the log.
+// A file handled, or passed over in the batch use: one line there, and the log, with control
+// characters shown.
 void TellDone(TransferRun& run, const std::string& text);
 
 // Rows 13 to 24 cleared.

@@ -179,5 +179,37 @@ TEST_F(UnpackTest, EachFileUnpackedRefusedOrFailedAndEachRepairLeavesItsLine) {
             }));
 }
 
+// A peer's begin line and the names found in the transfer directory reach the sysop's screen and
+// the log with their control characters shown: they retitle, clear or colour nothing.
+TEST_F(UnpackTest, APeersTextIsShownWithItsControlCharacters) {
+  KeepLog("dwxunpk");
+  WriteFile(net / "G7.UUE", Holding("G7.DAT\x1b]0;pwned\x07\x1b[2J\x1b[31m FORGED"));
+  WriteFile(net /
+                "G\x1b[2J\x9b"
+                "5.UUE",
+            Holding("G5.DAT"));
+  const std::string odd = "G\\x1B[2J\\x9B5.UUE";
+  const std::string forged =
+      "G7.UUE names G7.DAT\\x1B]0;pwned\\x07\\x1B[2J\\x1B[31m FORGED, not G7.DAT: refused; "
+      "nothing changed.";
+  const std::string not_character =
+      odd + " is not a character file's transfer file; nothing changed.";
+  auto failure = [](const std::string& text) {
+    return "\x1b[13;1H" + Color(132) + text + "\r\n" + Color(7);
+  };
+  Result r = Unpack({net.string()}, "yy");
+  EXPECT_EQ(r.code, kExitFileFailed);
+  EXPECT_EQ(r.output, kTitle + Listing({odd, "G7.UUE"}) + Prompt(odd, "Y") + ClearedRows() +
+                          failure(not_character) + Prompt("G7.UUE", "Y") + ClearedRows() +
+                          failure(forged) + kReset);
+  EXPECT_TRUE(r.starts.empty());
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            "dwxunpk[9]: start",
+                            "dwxunpk[9]: " + not_character,
+                            "dwxunpk[9]: " + forged,
+                            "dwxunpk[9]: end: exit code 3 (a transfer file was not handled)",
+                        }));
+}
+
 }  // namespace
 }  // namespace dwx
