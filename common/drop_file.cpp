@@ -8,6 +8,7 @@
 
 #include "common/drop_file_lines.h"
 #include "platform/exit.h"
+#include "platform/show_controls.h"
 
 namespace dwx {
 
@@ -27,7 +28,8 @@ bool IsDorinfo(std::string_view file_name) {
   return up.size() == 12 && up.compare(0, 7, "DORINFO") == 0 && up.compare(8, 4, ".DEF") == 0;
 }
 
-[[noreturn]] void Refuse(std::string message) { throw DropFileError{std::move(message)}; }
+// The message names files and may quote them: their control characters are shown.
+[[noreturn]] void Refuse(const std::string& message) { throw DropFileError{ShowControls(message)}; }
 
 [[noreturn]] void RefuseDorinfo(const std::filesystem::path& file) {
   Refuse(file.filename().string() + " has no user number; name a " + kWorkingKinds + " instead");
@@ -95,6 +97,9 @@ DropFileFacts ReadDropFile(const std::filesystem::path& file) {
   try {
     lines = ReadDropLines(file, DropFileLinesUsed(kind));
   } catch (const IoError& e) {
+    if (e.op == "read" && e.err == EINVAL) {
+      Refuse("drop file " + file.string() + " is not a regular file");
+    }
     Refuse("cannot read drop file " + file.string() + ": " +
            (e.err ? std::strerror(e.err) : "unexpected end of file"));
   }

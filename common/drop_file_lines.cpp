@@ -78,12 +78,14 @@ std::vector<std::string> SplitDropLines(std::string_view text, size_t max_lines)
 }
 
 std::vector<std::string> ReadDropLines(const std::filesystem::path& path, size_t max_lines) {
-  File file(path, File::Mode::Read);
+  File file(path, File::Mode::Read, /*regular_only=*/true);
   DropLineSplitter splitter(max_lines);
   char chunk[4096];
-  while (!splitter.Full()) {
-    const size_t n = file.Read(chunk, sizeof chunk);
+  size_t read = 0;
+  while (!splitter.Full() && read < kDropFileReadCap) {
+    const size_t n = file.Read(chunk, std::min(sizeof chunk, kDropFileReadCap - read));
     if (n == 0) break;
+    read += n;
     splitter.Feed(std::string_view(chunk, n));
   }
   file.Close();

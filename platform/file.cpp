@@ -193,10 +193,25 @@ File::File(const std::filesystem::path& path, Mode mode, bool regular_only) : pa
   read_only_ = mode == Mode::Read;
   if (creating) g_created.push_back(path_);
   if (regular_only) {
+    // A refused file is closed here: the destructor does not run for a constructor that throws.
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) Fail("read", path_, errno);
-    if (!S_ISREG(st.st_mode)) Fail("read", path_, EINVAL);
-    if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) Fail("open", path_, errno);
+    const char* op = nullptr;
+    int err = 0;
+    if (::fstat(fd_, &st) != 0) {
+      op = "read";
+      err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+      op = "read";
+      err = EINVAL;
+    } else if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+      op = "open";
+      err = errno;
+    }
+    if (op) {
+      ::close(fd_);
+      fd_ = -1;
+      Fail(op, path_, err);
+    }
   }
 }
 

@@ -276,5 +276,43 @@ TEST(DropFileReading, AHugeFileIsReadInBoundedMemory) {
   }
 }
 
+// A real drop file is under 2 KB: nothing past the first kDropFileReadCap bytes is read, however
+// large the file. Anything but a regular file is refused at the open, so a file swapped for a
+// FIFO after the search never makes the start wait.
+TEST(DropFileReading, OnlyTheStartOfARegularFileIsRead) {
+  TempDir dir;
+  WriteFile(dir / "CHAIN.TXT", "7" + std::string(kDropFileReadCap, ' ') + "\nHANDLE\n");
+  const DropFileFacts facts = ReadDropFile(dir / "CHAIN.TXT");
+  EXPECT_EQ(facts.user_number, 7);
+  EXPECT_EQ(facts.handle, "");  // line 2 begins past the cap
+
+  // 20 GB of NUL bytes, sparse: refused after the cap, not after a minute of reading.
+  WriteFile(dir / "CHAIN.TXT", "");
+  std::filesystem::resize_file(dir / "CHAIN.TXT", 20'000'000'000);
+  try {
+    ReadDropFile(dir / "CHAIN.TXT");
+    ADD_FAILURE() << "taken";
+  } catch (const DropFileError& e) {
+    EXPECT_NE(e.message.find("no usable user number"), std::string::npos) << e.message;
+  }
+
+  // In a child that the alarm ends should the open wait for a writer.
+  std::filesystem::remove(dir / "CHAIN.TXT");
+  ASSERT_EQ(mkfifo((dir / "CHAIN.TXT").c_str(), 0600), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    try {
+      ReadDropFile(dir / "CHAIN.TXT");
+    } catch (const DropFileError& e) {
+      _exit(e.message.find("is not a regular file") != std::string::npos ? 0 : 4);
+    }
+    _exit(5);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
 }  // namespace dwx
