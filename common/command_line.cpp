@@ -13,6 +13,7 @@ namespace dwx {
 namespace {
 
 constexpr int64_t kMinuteMs = 60 * 1000;
+constexpr int kMaxNode = 65535;
 
 using Apply = std::optional<std::string> (*)(CommandLine&, std::string_view value);
 
@@ -86,6 +87,20 @@ const OptionSpec kOptions[] = {
        }
        if (!digits) return "--socket takes a descriptor number, not \"" + std::string(v) + "\"";
        cl.socket = fd;
+       return std::nullopt;
+     }},
+    {"-N", "--node", "N", "the node number, where the drop file names none (CHAIN.TXT)",
+     [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
+       int node = 0;
+       bool digits = !v.empty() && v.size() <= 5;
+       for (char c : v) {
+         digits = digits && c >= '0' && c <= '9';
+         if (digits) node = node * 10 + (c - '0');
+       }
+       if (!digits || node < 1 || node > kMaxNode)
+         return "--node takes a number from 1 to " + std::to_string(kMaxNode) + ", not \"" +
+                std::string(v) + "\"";
+       cl.node = node;
        return std::nullopt;
      }},
     {nullptr, "--help", "", "this text",
@@ -203,6 +218,10 @@ Session SessionFromCommandLine(const CommandLine& cl, const std::filesystem::pat
              IsSocket(static_cast<int>(s.comm_handle))) {
     s.socket_fd = static_cast<int>(s.comm_handle);
   }
+  if (cl.node && s.node == 0) {
+    s.node = *cl.node;
+    s.node_by_option = true;
+  }
   if (cl.time_left_ms) {
     s.time_left_ms = cl.time_left_ms;
     s.time_limited_by_option = true;
@@ -235,6 +254,10 @@ std::vector<std::string> SessionArguments(const Session& session, std::optional<
   if (session.socket_fd >= 0) {  // the same descriptor: started programs inherit it
     args.push_back("--socket");
     args.push_back(std::to_string(session.socket_fd));
+  }
+  if (session.node_by_option) {
+    args.push_back("--node");
+    args.push_back(std::to_string(session.node));
   }
   if (ms_left) {
     args.push_back("--time-left");

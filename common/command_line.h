@@ -2,7 +2,7 @@
 // The caller programs' command line, in the door kits' convention:
 //   -D PATH | --dropfile PATH   a drop file, or a directory that holds one
 //   --colour wwiv|ansi|plain|auto, --charset cp437|utf8, --screen-reader, --time-left MINUTES,
-//   --socket FD, --help
+//   --socket FD, -N N | --node N, --help
 // Options with a value also take it as --name=VALUE (and -DPATH).
 
 #include <cstdint>
@@ -24,6 +24,7 @@ struct CommandLine {
   std::optional<int64_t> time_left_ms;  // --time-left in milliseconds (may be 0 or less)
   std::optional<int> socket;  // --socket: the descriptor of the caller's telnet connection
   bool screen_reader = false;
+  std::optional<int> node;  // -N: the node, where the drop file names none
   bool help = false;
 };
 

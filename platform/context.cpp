@@ -117,11 +117,11 @@ int RunReal(const char* program, const std::function<int(Context&)>& body, bool 
   std::unique_ptr<ByteSink> staged_out = stages.output ? stages.output(ends.out()) : nullptr;
   Line line(staged_in ? *staged_in : ends.in(), staged_out ? *staged_out : ends.out());
   SystemClock clock;
-  ProcessLauncher process_launcher;
   TerminalScreen screen(show_title_always);
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
   EventLog log(clock, program, static_cast<long>(getpid()), cwd, LogLimit());
+  ProcessLauncher process_launcher(&log);
   LoggingLauncher launcher(process_launcher, log);
   Context ctx{line, clock, launcher, screen, cwd, &log, session};
   if (session.node > 0) SetLogNode(ctx, session.node);

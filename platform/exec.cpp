@@ -1,5 +1,7 @@
 #include "platform/exec.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -53,6 +55,71 @@ bool Reaped(pid_t pid, int* code = nullptr) {
 
 int64_t g_child_file_size_limit = -1;  // none
 
+// The child's standard error, read while it runs and written to the log line by line. A line
+// left without its end when the child is gone is written too.
+class ErrorLines {
+ public:
+  ErrorLines(EventLog* log, std::string program) : log_(log), program_(std::move(program)) {
+    if (log_ && pipe2(fds_, O_CLOEXEC) == 0) {
+      fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    } else {
+      fds_[0] = fds_[1] = -1;
+    }
+  }
+  ~ErrorLines() {
+    CloseWriteEnd();
+    if (fds_[0] >= 0) close(fds_[0]);
+    Emit();
+  }
+  ErrorLines(const ErrorLines&) = delete;
+  ErrorLines& operator=(const ErrorLines&) = delete;
+
+  // In the child: standard error into the pipe.
+  void BindInChild() const {
+    if (fds_[1] >= 0) dup2(fds_[1], 2);
+  }
+  void CloseWriteEnd() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+  // Waits up to ms for the child to write and takes what it wrote; a sleep without a pipe.
+  void Wait(int ms) {
+    if (fds_[0] < 0) return PauseMs(ms);
+    pollfd p{fds_[0], POLLIN, 0};
+    if (poll(&p, 1, ms) > 0) Drain();
+  }
+  // Takes what is there without waiting, up to the end of the pipe or an empty pipe.
+  void Drain() {
+    if (fds_[0] < 0) return;
+    char buf[512];
+    for (;;) {
+      const ssize_t n = read(fds_[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i) Take(buf[i]);
+    }
+  }
+
+ private:
+  static constexpr size_t kLineCap = 1000;
+
+  void Take(char c) {
+    if (c == '\n') return Emit();
+    partial_ += c;
+    if (partial_.size() >= kLineCap) Emit();
+  }
+  void Emit() {
+    while (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
+    if (!partial_.empty() && log_) log_->Write(program_ + ": " + partial_);
+    partial_.clear();
+  }
+
+  EventLog* log_;
+  std::string program_;
+  int fds_[2] = {-1, -1};
+  std::string partial_;
+};
+
 // How long a child may take to end after the hang-up is passed on, so that the door itself still
 // ends within a second.
 constexpr int kChildGraceMs = 500;
@@ -93,6 +160,7 @@ int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view prog
   std::string dir = cwd.string();
   std::string file = path.string();
   const int64_t file_size_limit = g_child_file_size_limit;
+  ErrorLines errors(error_log_, LastComponent(program));
 
   RestoreTerminal();
   pid_t pid = fork();
@@ -101,6 +169,7 @@ int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view prog
     return kNotStarted;
   }
   if (pid == 0) {
+    errors.BindInChild();
     if (chdir(dir.c_str()) != 0) _exit(127);
     if (file_size_limit >= 0) {  // soft and hard, so the child cannot raise it
       rlimit limit{};
@@ -117,12 +186,16 @@ int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view prog
     execv(file.c_str(), argv.data());
     _exit(127);
   }
+  errors.CloseWriteEnd();
   // Polled, so that a hang-up arriving at any moment is seen within one short pause.
   int code = kNotStarted;
   while (!Reaped(pid, &code)) {
     if (HangupRequested()) EndChildAfterHangup(pid);
-    PauseMs(10);
+    errors.Wait(10);
   }
+  // What is left in the pipe; a program the child left running keeps its end open, so nothing
+  // waits for it.
+  errors.Drain();
   ResumeRawMode();
   return code;
 }

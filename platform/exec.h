@@ -40,12 +40,18 @@ class ChildFileSizeLimit {
 };
 
 // fork and exec, never a shell. The caller's output must be flushed before Run; the terminal is
-// put back to its own settings while the child runs and raw again afterwards.
+// put back to its own settings while the child runs and raw again afterwards. With a log, what
+// the child writes to its standard error goes there, one line each after the program's name;
+// its standard output stays ours.
 class ProcessLauncher : public Launcher {
  public:
+  explicit ProcessLauncher(EventLog* error_log = nullptr) : error_log_(error_log) {}
   using Launcher::Run;
   int Run(const std::filesystem::path& cwd, std::string_view program, std::string_view command_line,
           const std::vector<std::string>& args) override;
+
+ private:
+  EventLog* error_log_;
 };
 
 // For tests: records each start and runs a callback in its place.

@@ -20,7 +20,8 @@ struct Session {
   int16_t user_number = 0;          // 1..32767 when from_drop_file
   std::string handle;               // up to 255 characters
   bool ansi = false;                // the drop file says the caller has ANSI
-  int node = 0;                     // 0 when the drop file names none
+  int node = 0;                     // 0 when neither the drop file nor -N names one
+  bool node_by_option = false;      // -N gave it: the drop file names none
   int comm_type = -1;     // DOOR32.SYS line 1 (0 local, 1 serial, 2 telnet); -1 other files
   long comm_handle = -1;  // DOOR32.SYS line 2: the comm or socket handle
   // The caller's telnet connection (--socket, or DOOR32.SYS comm type 2 with a socket in line 2);
@@ -39,7 +40,7 @@ struct Session {
   // True when the program was started with any session option at all.
   bool Any() const {
     return from_drop_file || time_limited_by_option || colour_by_option || charset_by_option ||
-           socket_by_option || screen_reader;
+           socket_by_option || screen_reader || node_by_option;
   }
 };
 

@@ -38,6 +38,9 @@ TEST(CommandLine, TheOptionsInEveryForm) {
   EXPECT_TRUE(cl.help);
   EXPECT_TRUE(cl.screen_reader);
   EXPECT_EQ(Parsed({"--dropfile=/d", "--colour", "wwiv"}).colour, ColourMode::Wwiv);
+  EXPECT_EQ(Parsed({"-N", "3"}).node, 3);
+  EXPECT_EQ(Parsed({"-N65535"}).node, 65535);
+  EXPECT_EQ(Parsed({"--node=12"}).node, 12);
 }
 
 TEST(CommandLine, RefusalsNameTheFault) {
@@ -53,6 +56,10 @@ TEST(CommandLine, RefusalsNameTheFault) {
       {{"--time-left"}, "--time-left needs a value: MINUTES"},
       {{"--help=yes"}, "--help takes no value"},
       {{"--screen-reader=on"}, "--screen-reader takes no value"},
+      {{"-N", "0"}, "--node takes a number from 1 to 65535, not \"0\""},
+      {{"--node", "%N"}, "--node takes a number from 1 to 65535, not \"%N\""},
+      {{"-N", "65536"}, "--node takes a number"},
+      {{"-N"}, "--node needs a value: N"},
   };
   for (const auto& [args, says] : cases) {
     SCOPED_TRACE(args[0]);
