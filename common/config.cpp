@@ -43,11 +43,45 @@ std::array<uint8_t, kConfigSize> EncodeConfig(const ConfigRecord& cfg) {
   return bytes;
 }
 
+bool PutsFilesAtRoot(const std::filesystem::path& cwd, std::string_view dos_dir) {
+  const std::filesystem::path dir =
+      ResolveDosPath(cwd, std::string(dos_dir) + "\\NAME").parent_path().lexically_normal();
+  return dir == dir.root_path();
+}
+
+namespace {
+
+[[noreturn]] void RefuseNotSetUp(Console& con, const ConfigRecord& cfg, ConfigMessages style) {
+  Context& ctx = con.ctx();
+  LogEvent(ctx, "DWX.CFG in " + ctx.cwd.string() + ": Dustwhistler Path \"" + cfg.GamePath +
+                    "\" puts the game files at the root: not set up");
+  switch (style) {
+    case ConfigMessages::Caller:
+      con.WriteLine("^C6The game is not set up yet: the sysop must run dwxsetup."_w);
+      break;
+    case ConfigMessages::Tool:
+      con.TextColor(132);
+      con.WriteLine("The game is not set up yet: run dwxsetup here.");
+      con.TextColor(7);
+      con.TextBackground(0);
+      break;
+    case ConfigMessages::Plain:
+      con.WriteLine("The game is not set up yet: run dwxsetup here.");
+      break;
+  }
+  con.Flush();
+  throw ProgramExit{kExitNotSetUp, "not set up"};
+}
+
+}  // namespace
+
 ConfigRecord LoadConfig(Console& con, ConfigMessages style) {
   Context& ctx = con.ctx();
   if (!FileExists(ctx.cwd, "DWX.CFG")) {
     LogEvent(ctx, "no DWX.CFG in " + ctx.cwd.string());
-    if (style == ConfigMessages::Caller) {
+    if (style == ConfigMessages::Plain) {
+      con.WriteLine("No config file.");
+    } else if (style == ConfigMessages::Caller) {
       con.WriteLine("^C6No config file. Please inform sysop."_w);
       con.WriteLine("^C6Please wait...Returning to BBS...."_w);
     } else {
@@ -66,6 +100,7 @@ ConfigRecord LoadConfig(Console& con, ConfigMessages style) {
   file.ReadExact(bytes.data(), bytes.size());
   file.Close();
   ConfigRecord cfg = DecodeConfig(bytes);
+  if (PutsFilesAtRoot(ctx.cwd, cfg.GamePath)) RefuseNotSetUp(con, cfg, style);
   SetLogGameDirectory(ctx, cfg.GamePath);
   return cfg;
 }

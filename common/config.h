@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace dwx {
 
@@ -31,11 +33,17 @@ struct ConfigRecord {
 ConfigRecord DecodeConfig(std::span<const uint8_t, kConfigSize> bytes);
 std::array<uint8_t, kConfigSize> EncodeConfig(const ConfigRecord& cfg);
 
-// How a missing DWX.CFG is told: the caller's programs use colour codes, the sysop's tools colours.
-enum class ConfigMessages { Caller, Tool };
+// How a missing DWX.CFG is told: the caller's programs use colour codes, the sysop's tools
+// colours, the tools' batch use plain lines.
+enum class ConfigMessages { Caller, Tool, Plain };
 
 // Loads DWX.CFG from the current directory, or tells it is missing and ends the program (exit 0).
-// A file shorter than 187 bytes is the run time's read error.
+// A file shorter than 187 bytes is the run time's read error. A GamePath that puts the game files
+// at the root of the file system (an empty one, as in a new DWX.CFG, "\", "C:") is a game not set
+// up yet: one line says so and the program ends with kExitNotSetUp, having written nothing.
 ConfigRecord LoadConfig(Console& con, ConfigMessages style = ConfigMessages::Caller);
+
+// The directory of the files dos_dir + "\NAME" (a DOS path against cwd) is the root.
+bool PutsFilesAtRoot(const std::filesystem::path& cwd, std::string_view dos_dir);
 
 }  // namespace dwx

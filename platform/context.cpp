@@ -60,8 +60,10 @@ void LogEvent(Context& ctx, std::string_view message) {
 void SetLogGameDirectory(Context& ctx, std::string_view game_path) {
   if (!ctx.log) return;
   std::error_code ec;
-  std::filesystem::path dir = ResolveDosPath(ctx.cwd, game_path);
-  ctx.log->SetDirectory(std::filesystem::is_directory(dir, ec) ? dir : ctx.cwd);
+  std::filesystem::path dir = ResolveDosPath(ctx.cwd, game_path).lexically_normal();
+  // Never the root: a game not set up yet logs where it runs.
+  const bool usable = dir != dir.root_path() && std::filesystem::is_directory(dir, ec);
+  ctx.log->SetDirectory(usable ? dir : ctx.cwd);
 }
 
 void SetLogUser(Context& ctx, int user) {

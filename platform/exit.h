@@ -14,11 +14,12 @@ struct ProgramExit {
 };
 
 constexpr int kExitNormal = 0;
-constexpr int kExitHangup = 1;   // the caller's line went away (end of input, SIGHUP, SIGTERM)
-constexpr int kExitIoError = 2;  // the run time's input/output error report
-constexpr int kExitTimeUp = 3;   // the caller's time on the BBS ran out (ends as a hang-up does)
-constexpr int kExitUsage = 64;   // a bad command line or drop file: refused before anything ran
-constexpr int kExitBreak = 255;  // Ctrl-C while break checking is on
+constexpr int kExitHangup = 1;     // the caller's line went away (end of input, SIGHUP, SIGTERM)
+constexpr int kExitIoError = 2;    // the run time's input/output error report
+constexpr int kExitTimeUp = 3;     // the caller's time on the BBS ran out (ends as a hang-up does)
+constexpr int kExitUsage = 64;     // a bad command line or drop file: refused before anything ran
+constexpr int kExitNotSetUp = 78;  // DWX.CFG would put the game files at the root: not set up
+constexpr int kExitBreak = 255;    // Ctrl-C while break checking is on
 
 // A failed file operation: reported as one line on standard output, exit code 2.
 struct IoError {

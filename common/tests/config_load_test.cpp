@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/config.h"
@@ -19,6 +20,8 @@ std::string ConfigBytes(size_t size) {
   const std::string bbs = "Boot Hill BBS";
   bytes[0] = static_cast<char>(bbs.size());
   bytes.replace(1, bbs.size(), bbs);
+  bytes[62] = 1;  // GamePath "."
+  bytes[63] = '.';
   bytes[104] = 3;
   bytes.replace(105, 3, "123");
   bytes[143] = 1;
@@ -87,6 +90,49 @@ TEST(LoadConfig, NameIsFoundInAnyCase) {
   Session s(dir.path());
   Console con(s.ctx);
   EXPECT_EQ(LoadConfig(con).BbsName, "Boot Hill BBS");
+}
+
+TEST(LoadConfig, AGamePathAtTheRootIsAGameNotSetUp) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "a" / "b");
+  // Up from a/b: that many steps reach the root, one fewer the top directory.
+  const std::string top = dir.path().string();
+  const auto steps = std::count(top.begin(), top.end(), '/') + 2;
+  std::string to_root, to_top;
+  for (long i = 0; i < steps; ++i) to_root += "..\\";
+  for (long i = 1; i < steps; ++i) to_top += i == 1 ? ".." : "\\..";
+  struct Case {
+    std::string game_path;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"", true},   {"\\", true},  {"/", true},  {"C:", true},    {"c:\\", true},  {to_root, true},
+      {".", false}, {"..", false}, {"a", false}, {"/tmp", false}, {to_top, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("GamePath \"" + c.game_path + "\"");
+    ConfigRecord cfg;
+    cfg.GamePath = c.game_path;
+    const auto bytes = EncodeConfig(cfg);
+    WriteFile(dir / "a" / "b" / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+    for (ConfigMessages style : {ConfigMessages::Caller, ConfigMessages::Tool}) {
+      Session s(dir / "a" / "b");
+      Console con(s.ctx);
+      con.ConsoleInit();
+      if (!c.refused) {
+        EXPECT_EQ(LoadConfig(con, style).GamePath, c.game_path);
+        EXPECT_EQ(s.Output(), "");
+        continue;
+      }
+      EXPECT_EQ(ExitCode([&] { LoadConfig(con, style); }), kExitNotSetUp);
+      EXPECT_EQ(s.Output(), style == ConfigMessages::Caller
+                                ? "\x03"
+                                  "6The game is not set up yet: the sysop must run dwxsetup.\r\n"
+                                : "\x1b[0m\x1b[40m\x1b[5m\x1b[31m"
+                                  "The game is not set up yet: run dwxsetup here.\r\n"
+                                  "\x1b[0m\x1b[40m\x1b[37m\x1b[40m");
+    }
+  }
 }
 
 TEST(LoadConfig, ShortFileIsAReadError) {

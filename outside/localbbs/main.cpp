@@ -14,14 +14,25 @@
 #include "platform/terminal.h"
 
 namespace fs = std::filesystem;
+using dwx::ConfigRecord;
 using namespace dwx::localbbs;
 
 namespace {
 
 // Says what a preparation for a BBS did; 1 when something could not be found.
 int ReportPreparation(const fs::path& game_dir, const PrepareReport& report) {
-  if (report.made_config)
-    std::printf("made DWX.CFG, empty: fill it in with dwxsetup in %s\n", game_dir.c_str());
+  if (report.made_config) {
+    const ConfigRecord& cfg = report.config;
+    std::printf(
+        "made DWX.CFG: paths %s, BBS name \"%s\", node %s, Use AR No, no GM password; "
+        "change them with dwxsetup in %s\n",
+        cfg.GamePath.c_str(), cfg.BbsName.c_str(), cfg.NetworkNode.c_str(), game_dir.c_str());
+    if (cfg.GamePath == ".")
+      std::printf(
+          "(\".\" is the directory the programs run in: %s is longer than 30 characters, "
+          "so start the door there)\n",
+          game_dir.c_str());
+  }
   if (!report.copied.empty()) std::printf("copied %zu help texts\n", report.copied.size());
   for (const std::string& name : report.linked) std::printf("linked %s\n", name.c_str());
   for (const std::string& name : report.missing)

@@ -1,6 +1,5 @@
 #include "outside/localbbs/prepare.h"
 
-#include <array>
 #include <fstream>
 #include <system_error>
 
@@ -80,7 +79,7 @@ ConfigRecord DemoConfig(const fs::path& game_dir) {
   cfg.NetworkName = "WildNet";
   cfg.NetworkNode = "1";
   cfg.ArLetter = "R";
-  cfg.DataPath = ".";
+  cfg.DataPath = path;
   cfg.UseAr = 1;        // No: there is no BBS user list to change in local play
   cfg.GmPassword = "";  // no built-in password: the sysop sets one with dwxsetup
   return cfg;
@@ -166,9 +165,11 @@ PrepareReport PrepareSysopGameDir(const fs::path& game_dir, const Installation& 
   fs::create_directories(game_dir);
   PrepareReport report;
   if (!FileExists(game_dir, "DWX.CFG")) {
-    const std::array<uint8_t, kConfigSize> empty{};  // what dwxsetup makes on its first start
-    WriteBytes(game_dir / "DWX.CFG", empty.data(), empty.size());
+    const ConfigRecord cfg = DemoConfig(game_dir);
+    const auto bytes = EncodeConfig(cfg);
+    WriteBytes(game_dir / "DWX.CFG", bytes.data(), bytes.size());
     report.made_config = true;
+    report.config = cfg;
   }
   AddHelpAndLinks(game_dir, inst, report);
   return report;

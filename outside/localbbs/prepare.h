@@ -11,8 +11,9 @@
 
 namespace dwx::localbbs {
 
-// The demo configuration for a game directory (absolute). Paths longer than their fields
-// become ".", which the door resolves against the game directory it runs in.
+// The configuration of a new game directory (absolute), which plays at once: its three paths
+// are the directory, or "." (the directory the programs run in) when it is longer than the
+// field's 30 characters; node 1, a BBS name, Use AR off, no sysop password.
 ConfigRecord DemoConfig(const std::filesystem::path& game_dir);
 
 // CHAIN.TXT for local caller 1, in the BBS's 37-line layout, LF line ends.
@@ -24,6 +25,7 @@ std::vector<std::string> HelpFileNames();
 // What a preparation added, and what it found nowhere.
 struct PrepareReport {
   bool made_config = false;
+  ConfigRecord config;               // what the DWX.CFG made holds
   std::vector<std::string> copied;   // help texts copied in
   std::vector<std::string> linked;   // DOS names linked to the programs
   std::vector<std::string> missing;  // help texts or programs (full paths) not found
@@ -34,8 +36,8 @@ struct PrepareReport {
 // Returns true when DWX.CFG was made (a new game directory).
 bool PrepareGameDir(const std::filesystem::path& game_dir, const Installation& inst);
 
-// Makes game_dir ready for a BBS without asking anything: an empty DWX.CFG (187 zero bytes, to
-// be filled in with dwxsetup) when there is none, the missing help texts and the missing or
+// Makes game_dir ready for a BBS without asking anything: DWX.CFG with DemoConfig's settings
+// (to be changed with dwxsetup) when there is none, the missing help texts and the missing or
 // broken program links. No CHAIN.TXT: the BBS writes it. What exists is left alone.
 PrepareReport PrepareSysopGameDir(const std::filesystem::path& game_dir, const Installation& inst);
 

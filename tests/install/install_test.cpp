@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -157,7 +159,13 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
   const fs::path game = work / "game";
   const Outcome made = RunProgram({(bin / "localbbs").string(), "--prepare", game.string()}, work);
   ASSERT_EQ(made.code, 0) << made.out;
-  EXPECT_EQ(ReadFile(game / "DWX.CFG"), std::string(kConfigSize, '\0'));
+  const std::string made_config = ReadFile(game / "DWX.CFG");
+  ASSERT_EQ(made_config.size(), kConfigSize);
+  std::array<uint8_t, kConfigSize> raw{};
+  std::copy(made_config.begin(), made_config.end(), raw.begin());
+  const std::string expect_path = game.string().size() <= 30 ? game.string() : ".";
+  EXPECT_EQ(DecodeConfig(raw).GamePath, expect_path);
+  EXPECT_EQ(DecodeConfig(raw).ChainPath, expect_path);
   EXPECT_FALSE(fs::exists(game / "CHAIN.TXT"));
   for (const auto& [dos_name, program] : kLinks)
     EXPECT_EQ(fs::read_symlink(game / dos_name), private_dir / program) << dos_name;
@@ -167,12 +175,15 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
   const Outcome again = RunProgram({(bin / "localbbs").string(), "--prepare", game.string()}, work);
   EXPECT_EQ(again.code, 0);
   EXPECT_NE(again.out.find("nothing changed"), std::string::npos) << again.out;
-  EXPECT_EQ(ReadFile(game / "DWX.CFG"), std::string(kConfigSize, '\0'));
+  EXPECT_EQ(ReadFile(game / "DWX.CFG"), made_config);
 
-  // The sysop fills in the settings and the BBS writes its drop file; the caller has no character
-  // yet, views the default one (three pages) and quits.
-  FillConfig(game);
+  // The game plays at once with the settings made. The BBS writes its drop file; the caller has
+  // no character yet, views the default one (three pages) and quits.
   WriteFile(game / "CHAIN.TXT", "7\nSOMEBODY\nSomebody\n");
+  EXPECT_NE(RunProgram({(bin / "dwxdoor").string()}, game, "5")
+                .out.find("^C7Please Wait.....loading Dusty Trails BBS^C0\r\n"_w),
+            std::string::npos);
+  FillConfig(game);
   const std::string keys = "3   5";
   const Outcome door = RunProgram({(bin / "dwxdoor").string()}, game, keys);
   EXPECT_EQ(door.code, 0) << door.out;

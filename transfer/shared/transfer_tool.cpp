@@ -153,7 +153,10 @@ int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const Tr
   con.ConsoleInit();
   const bool batch = !args.empty() && !tool.batch_option.empty() && args[0] == tool.batch_option;
   if (batch && !FileExists(ctx.cwd, "DWX.CFG")) EndBatchFailed(con, "No config file.");
-  TransferRun run{ctx, con, LoadConfig(con, ConfigMessages::Tool), {}, 0, {}, batch, false, -1};
+  TransferRun run{
+      ctx,   con,   LoadConfig(con, batch ? ConfigMessages::Plain : ConfigMessages::Tool),
+      {},    0,     {},
+      batch, false, -1};
   LockCloser lock_closer{run.lock_fd};
   if (batch) {
     if (args.size() > 1) run.TransferDir = args[1];

@@ -55,7 +55,7 @@ TEST_F(LocalBbsPrepare, NewGameDirectory) {
   EXPECT_EQ(cfg.NetworkName, "WildNet");
   EXPECT_EQ(cfg.NetworkNode, "1");
   EXPECT_EQ(cfg.ArLetter, "R");
-  EXPECT_EQ(cfg.DataPath, ".");
+  EXPECT_EQ(cfg.DataPath, expect_path);
   EXPECT_EQ(cfg.UseAr, 1);
   EXPECT_EQ(cfg.GmPassword, "");
 
@@ -98,12 +98,14 @@ TEST_F(LocalBbsPrepare, LaterRunsKeepTheGameAndLinkWhatIsNew) {
   EXPECT_EQ(fs::read_symlink(game / "UUENCODE.COM"), root / "bin" / "dwx-uuencode");
 }
 
-TEST_F(LocalBbsPrepare, ForABbsMakesAnEmptyConfigAndNoDropFile) {
+TEST_F(LocalBbsPrepare, ForABbsMakesAConfigThatPlaysAndNoDropFile) {
   const fs::path game = root / "bbs" / "game";
   const PrepareReport report = PrepareSysopGameDir(game, inst);
 
   EXPECT_TRUE(report.made_config);
-  EXPECT_EQ(testing::ReadFile(game / "DWX.CFG"), std::string(kConfigSize, '\0'));
+  const auto demo = EncodeConfig(DemoConfig(game));
+  EXPECT_EQ(testing::ReadFile(game / "DWX.CFG"), std::string(demo.begin(), demo.end()));
+  EXPECT_EQ(report.config.GamePath, DemoConfig(game).GamePath);
   EXPECT_FALSE(fs::exists(game / "CHAIN.TXT"));
   EXPECT_EQ(report.copied, HelpFileNames());
   for (const std::string& name : HelpFileNames())
@@ -147,9 +149,12 @@ TEST_F(LocalBbsPrepare, ForABbsAgainChangesNothingThatExists) {
 
 TEST(LocalBbsConfig, LongPathsBecomeTheCurrentDirectory) {
   EXPECT_EQ(DemoConfig("/games/dw").GamePath, "/games/dw");
-  const ConfigRecord cfg = DemoConfig("/home/somebody/projects/dustwhistler/game");
+  EXPECT_EQ(DemoConfig("/games/dustwhistler/abcdefghij").GamePath,  // 30 characters
+            "/games/dustwhistler/abcdefghij");
+  const ConfigRecord cfg = DemoConfig("/games/dustwhistler/abcdefghijk");
   EXPECT_EQ(cfg.GamePath, ".");
   EXPECT_EQ(cfg.ChainPath, ".");
+  EXPECT_EQ(cfg.DataPath, ".");
 }
 
 }  // namespace
