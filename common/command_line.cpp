@@ -108,6 +108,11 @@ const OptionSpec kOptions[] = {
        cl.help = true;
        return std::nullopt;
      }},
+    {nullptr, "--version", "", "the version",
+     [](CommandLine& cl, std::string_view) -> std::optional<std::string> {
+       cl.version = true;
+       return std::nullopt;
+     }},
 };
 
 const char* ColourName(ColourMode m) {

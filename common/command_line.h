@@ -2,7 +2,7 @@
 // The caller programs' command line, in the door kits' convention:
 //   -D PATH | --dropfile PATH   a drop file, or a directory that holds one
 //   --colour wwiv|ansi|plain|auto, --charset cp437|utf8, --screen-reader, --time-left MINUTES,
-//   --socket FD, -N N | --node N, --help
+//   --socket FD, -N N | --node N, --help, --version
 // Options with a value also take it as --name=VALUE (and -DPATH).
 
 #include <cstdint>
@@ -26,6 +26,7 @@ struct CommandLine {
   bool screen_reader = false;
   std::optional<int> node;  // -N: the node, where the drop file names none
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments after the program's name; a string is the refusal, in one line.

@@ -11,6 +11,7 @@
 #include "common/line_stages.h"
 #include "platform/exit.h"
 #include "platform/telnet.h"
+#include "platform/usage.h"
 
 namespace dwx {
 
@@ -36,7 +37,9 @@ void TellCallerOnSocket(int fd, const std::string& line) {
   }
 }
 
-int Refuse(const char* program, const std::string& message, int caller_socket = -1) {
+// with_usage: a fault of the command line, for which standard error gets the options too.
+int Refuse(const char* program, const std::string& message, int caller_socket = -1,
+           bool with_usage = false) {
   const std::string line = std::string(program) + ": " + message;
   if (caller_socket >= 0) TellCallerOnSocket(caller_socket, line);
   WriteAll(1, line + "\r\n");
@@ -45,6 +48,7 @@ int Refuse(const char* program, const std::string& message, int caller_socket = 
   const bool same = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
                     out.st_ino == err.st_ino;
   if (!same) WriteAll(2, line + "\n");  // a terminal shared by both shows it once
+  if (with_usage) WriteAll(2, UsageText(program));
   return kExitUsage;
 }
 
@@ -55,12 +59,10 @@ int RunCallerProgram(int argc, char** argv, const char* program, int (*body)(Con
   if (args.empty()) return RunWithRealContext(program, body);
   auto parsed = ParseCommandLine(args);
   if (const std::string* refusal = std::get_if<std::string>(&parsed))
-    return Refuse(program, *refusal);
+    return Refuse(program, *refusal, -1, true);
   const CommandLine& cl = std::get<CommandLine>(parsed);
-  if (cl.help) {
-    WriteAll(1, UsageText(program));
-    return kExitNormal;
-  }
+  if (cl.help) return AnswerHelp(UsageText(program));
+  if (cl.version) return AnswerVersion(program);
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   Session session;

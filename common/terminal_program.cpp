@@ -9,6 +9,7 @@
 #include "common/line_stages.h"
 #include "platform/exit.h"
 #include "platform/terminal_kind.h"
+#include "platform/usage.h"
 
 namespace dwx {
 
@@ -29,6 +30,7 @@ const char* ForeignOption(const CommandLine& cl) {
   if (cl.time_left_ms) return "--time-left";
   if (cl.socket) return "--socket";
   if (cl.screen_reader) return "--screen-reader";
+  if (cl.node) return "--node";
   return nullptr;
 }
 
@@ -55,27 +57,31 @@ std::string TerminalUsageText(std::string_view program) {
          "      code page 437 as it is, or as UTF-8;\n"
          "      the default is UTF-8 on a terminal in a UTF-8 locale\n"
          "  --help\n"
-         "      this text\n";
+         "      this text\n"
+         "  --version\n"
+         "      the version\n";
 }
 
 int RunTerminalProgram(int argc, char** argv, const char* program, int (*body)(Context&)) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   auto parsed = ParseCommandLine(args);
   std::string refusal;
+  bool unknown = false;  // an option unknown here: the usage goes with the refusal
   if (const std::string* r = std::get_if<std::string>(&parsed)) {
     refusal = *r;
+    unknown = r->starts_with("unknown option");
   } else if (const char* foreign = ForeignOption(std::get<CommandLine>(parsed))) {
     refusal = std::string(foreign) + " is no option of " + program + " (--help lists them)";
+    unknown = true;
   }
   if (!refusal.empty()) {
-    WriteAll(2, std::string(program) + ": " + refusal + "\n");
+    WriteAll(2, std::string(program) + ": " + refusal + "\n" +
+                    (unknown ? TerminalUsageText(program) : std::string()));
     return kExitUsage;
   }
   const CommandLine& cl = std::get<CommandLine>(parsed);
-  if (cl.help) {
-    WriteAll(1, TerminalUsageText(program));
-    return kExitNormal;
-  }
+  if (cl.help) return AnswerHelp(TerminalUsageText(program));
+  if (cl.version) return AnswerVersion(program);
   const Session session = TerminalSession(cl, IsTerminal(1), LocaleIsUtf8());
   return RunWithRealContext(program, body, session, StagesFor(session));
 }

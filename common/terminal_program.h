@@ -16,8 +16,9 @@ Session TerminalSession(const CommandLine& cl, bool output_is_terminal, bool loc
 // The --help text of such a program (lines ending in LF).
 std::string TerminalUsageText(std::string_view program);
 
-// Parses argv: --colour, --charset and --help; any other option is refused with one line on
-// standard error and kExitUsage. Then runs body on the real line through the session's stages.
+// Parses argv: --colour, --charset, --help and --version; any other option is refused with one
+// line and the usage on standard error and kExitUsage. Then runs body on the real line through
+// the session's stages.
 int RunTerminalProgram(int argc, char** argv, const char* program, int (*body)(Context&));
 
 }  // namespace dwx

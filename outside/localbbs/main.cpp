@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "outside/localbbs/prepare.h"
 #include "outside/localbbs/relay.h"
 #include "platform/dosname.h"
 #include "platform/terminal.h"
+#include "platform/usage.h"
 
 namespace fs = std::filesystem;
 using dwx::ConfigRecord;
@@ -43,10 +45,26 @@ int ReportPreparation(const fs::path& game_dir, const PrepareReport& report) {
   return report.missing.empty() ? 0 : 1;
 }
 
+constexpr const char* kUsage =
+    "Usage: localbbs GAME-DIR\n"
+    "       localbbs --relay GAME-DIR\n"
+    "       localbbs --prepare GAME-DIR\n"
+    "Local play on this terminal in GAME-DIR, made with demo settings when it is new.\n"
+    "  --relay      for a BBS: runs dwxdoor in GAME-DIR on this program's standard input and\n"
+    "               output, with the colour codes turned into ANSI colours\n"
+    "  --prepare    makes GAME-DIR ready for a BBS (DWX.CFG, help texts, program links) and\n"
+    "               starts nothing\n"
+    "  --help       this text\n"
+    "  --version    the version\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   dwx::IgnoreFileSizeSignal();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  if (const auto code =
+          dwx::AnswerStandardOptions("localbbs", args, kUsage, {"--relay", "--prepare"}))
+    return *code;
   RelayOptions opt;
   bool prepare_only = false;
   fs::path game_dir;

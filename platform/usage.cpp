@@ -1,0 +1,59 @@
+#include "platform/usage.h"
+
+#include <unistd.h>
+
+#include "platform/exit.h"
+
+namespace dwx {
+
+namespace {
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::string VersionText(std::string_view program) {
+  return std::string(program) + " (Dustwhistler) " DWX_VERSION "\n";
+}
+
+bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+int AnswerHelp(std::string_view usage) {
+  WriteAll(1, usage);
+  return kExitNormal;
+}
+
+int AnswerVersion(std::string_view program) {
+  WriteAll(1, VersionText(program));
+  return kExitNormal;
+}
+
+int RefuseUsage(std::string_view program, std::string_view message, std::string_view usage) {
+  WriteAll(2, std::string(program) + ": " + std::string(message) + "\n" + std::string(usage));
+  return kExitUsage;
+}
+
+std::optional<int> AnswerStandardOptions(std::string_view program,
+                                         const std::vector<std::string>& args,
+                                         std::string_view usage,
+                                         std::initializer_list<std::string_view> own_options) {
+  for (const std::string& arg : args) {
+    if (arg == "--help") return AnswerHelp(usage);
+    if (arg == "--version") return AnswerVersion(program);
+  }
+  for (const std::string& arg : args) {
+    if (!IsOption(arg)) continue;
+    bool known = false;
+    for (std::string_view own : own_options) known = known || arg == own;
+    if (!known) return RefuseUsage(program, "unknown option \"" + arg + "\"", usage);
+  }
+  return std::nullopt;
+}
+
+}  // namespace dwx
