@@ -37,7 +37,7 @@ void TellCallerOnSocket(int fd, const std::string& line) {
   }
 }
 
-// with_usage: a fault of the command line, for which standard error gets the options too.
+// with_usage: an unknown option, for which standard error gets the options too.
 int Refuse(const char* program, const std::string& message, int caller_socket = -1,
            bool with_usage = false) {
   const std::string line = std::string(program) + ": " + message;
@@ -59,7 +59,7 @@ int RunCallerProgram(int argc, char** argv, const char* program, int (*body)(Con
   if (args.empty()) return RunWithRealContext(program, body);
   auto parsed = ParseCommandLine(args);
   if (const std::string* refusal = std::get_if<std::string>(&parsed))
-    return Refuse(program, *refusal, -1, true);
+    return Refuse(program, *refusal, -1, refusal->starts_with("unknown option"));
   const CommandLine& cl = std::get<CommandLine>(parsed);
   if (cl.help) return AnswerHelp(UsageText(program));
   if (cl.version) return AnswerVersion(program);

@@ -147,7 +147,7 @@ TEST(TransferEndToEnd, TransferFileThatGivesNoCharacterFileChangesNothing) {
   struct Case {
     std::string name, transfer, screen_says;
   } cases[] = {
-      // Damaged in transit: the decoder's reason, and the file is kept.
+      // Damaged in transit: the file is kept, and the decoder's reason goes to the log.
       {"G5.UUE", "begin 644 G5.DAT\r\n#86)C\r\n", "uudecode: G5.UUE: the data ends"},
       {"G5.UUE", "begin 644 G5.DAT\r\nM86)C\r\n`\r\nend\r\n", "data line shorter than its length"},
       {"G5.UUE", "begin 644 G5.DAT\r\n", "G5.UUE kept for the next run."},
@@ -183,7 +183,16 @@ TEST(TransferEndToEnd, TransferFileThatGivesNoCharacterFileChangesNothing) {
     std::filesystem::remove(receiver / "screen.out");
     EXPECT_EQ(Contents(receiver), before);
     EXPECT_EQ(Contents(net), (std::map<std::string, std::string>{{c.name, c.transfer}}));
-    EXPECT_NE(screen.find(c.screen_says), std::string::npos) << screen;
+    const bool decoder_says =
+        c.screen_says.starts_with("uudecode:") || c.screen_says.starts_with("data line");
+    if (decoder_says) {
+      EXPECT_EQ(screen.find(c.screen_says), std::string::npos) << screen;
+      EXPECT_NE(ReadFile(receiver / "DWX.LOG").find("UUDECODE.COM: uudecode: G5.UUE: "),
+                std::string::npos);
+      EXPECT_NE(ReadFile(receiver / "DWX.LOG").find(c.screen_says), std::string::npos);
+    } else {
+      EXPECT_NE(screen.find(c.screen_says), std::string::npos) << screen;
+    }
     // Only a file the decoder failed on waits for the next run; a refused one is not retried.
     const bool refused = c.transfer.find("begin 644 G5.DAT") == std::string::npos;
     EXPECT_EQ(screen.find("kept for the next run") == std::string::npos, refused) << screen;
