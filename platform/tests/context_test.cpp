@@ -54,6 +54,25 @@ TEST(RunGuarded, EndsOfARun) {
   }
 }
 
+TEST(SetLogGameDirectory, TheGameDirectoryWhenThereIsOneButNeverTheRoot) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir / "game");
+  const std::pair<const char*, std::filesystem::path> cases[] = {
+      {"game", dir / "game"}, {"nowhere", dir.path()}, {"\\", dir.path()},
+      {"C:", dir.path()},     {"", dir.path()},
+  };
+  for (const auto& [game_path, log_dir] : cases) {
+    SCOPED_TRACE(game_path);
+    ManualClock clock(0);
+    EventLog log(clock, "dwxsetup", 1, dir.path());
+    Session s(dir.path());
+    s.ctx.log = &log;
+    SetLogGameDirectory(s.ctx, game_path);
+    ASSERT_TRUE(log.directory());
+    EXPECT_EQ(log.directory()->lexically_normal(), log_dir.lexically_normal());
+  }
+}
+
 TEST(RunGuarded, AGoneLineWhileEndingDoesNotLoop) {
   struct GoneSink : ByteSink {
     int writes = 0;
