@@ -1,6 +1,6 @@
-// The creator saving a new character into a file of 32767 occupied records (free-slot search and
-// append, synced to the disk), against reading the character file once from start to end. The
-// ratio is to stay at or below 2.
+// The creator saving a new character into a file of 32766 occupied records (free-slot search and
+// the append of the last record a file may hold, synced to the disk), against reading the
+// character file once from start to end. The ratio is to stay at or below 2.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@ namespace {
 using dwx::bench::ReadOnceSeconds;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kOccupiedRecords = 32767;
+constexpr int kOccupiedRecords = dwx::kMaxRecords - 1;
 constexpr double kBound = 2.0;
 
 using GameDir = dwx::bench::FullGameDir;

@@ -30,10 +30,6 @@ File OpenForWrite(const std::filesystem::path& path) {
   return File(path, File::Mode::ReadWrite, true);
 }
 
-int32_t WholeRecords(File& file) {
-  return static_cast<int32_t>(file.Size() / static_cast<int64_t>(kRecordSize));
-}
-
 // Releases the lock however the block is left.
 class LockGuard {
  public:
@@ -84,7 +80,7 @@ int32_t ReadBlock(File& file, int32_t first, int32_t n, uint8_t* out, int32_t& c
     file.Lock(kLockTimeoutMs);
   }
   try {
-    count = WholeRecords(file);
+    count = WholeRecords(file.Size());
     const int32_t got = std::clamp(count - first, 0, n);
     if (got > 0) {
       file.Seek(Position(first));
@@ -107,7 +103,7 @@ struct ScanResult {
 ScanResult Scan(const std::filesystem::path& path, int32_t first, const RecordVisit& visit) {
   File file = OpenForRead(path);
   // A block no larger than the file was at the open: most files are much smaller than a block.
-  const int32_t n = std::clamp(WholeRecords(file) - std::max(first, 0), 1, kBlock);
+  const int32_t n = std::clamp(WholeRecords(file.Size()) - std::max(first, 0), 1, kBlock);
   std::vector<uint8_t> block(static_cast<size_t>(n) * kRecordSize);
   int32_t count = 0;
   for (int32_t index = std::max(first, 0);;) {
@@ -277,7 +273,7 @@ HeldRecordWrite WriteHeldRecord(const std::filesystem::path& path, int32_t index
   bool sync = false;
   {
     WriteLock lock(file);
-    result.count = WholeRecords(file);
+    result.count = WholeRecords(file.Size());
     result.in_file = index >= 0 && index < result.count;
     if (result.in_file) {
       file.Seek(Position(index));
@@ -302,7 +298,7 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
     // caller: then the record is placed as a new one rather than written over someone else's.
     WriteLock lock(file);
     const int32_t position = lookup.RecordIndex;
-    if (position < WholeRecords(file) && UserAt(file, position) == rec.UserNumber) {
+    if (position < WholeRecords(file.Size()) && UserAt(file, position) == rec.UserNumber) {
       if (WriteRecordDurably(file, position, bytes)) file.Sync();
       return position;
     }
@@ -320,7 +316,7 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   for (int32_t from = NotedBound(path).value_or(-1);;) {
     if (from >= 0) {
       WriteLock lock(file);
-      const int32_t count = WholeRecords(file);
+      const int32_t count = WholeRecords(file.Size());
       const int32_t end = std::min(count, from + kBlock);
       position = std::min(from, count);
       if (position < end) {
@@ -361,7 +357,9 @@ bool ChangeCallerRecord(const std::filesystem::path& path, int16_t user_number,
     if (!found.found()) return false;
     WriteLock lock(file);
     // The record may have moved since it was found (deleted, and the caller saved anew).
-    if (found.index >= WholeRecords(file) || UserAt(file, found.index) != user_number) continue;
+    if (found.index >= WholeRecords(file.Size()) || UserAt(file, found.index) != user_number) {
+      continue;
+    }
     file.Seek(Position(found.index));
     file.ReadExact(bytes.data(), bytes.size());
     if (change(bytes) && WriteRecordDurably(file, found.index, bytes)) file.Sync();

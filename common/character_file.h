@@ -1,7 +1,9 @@
 #pragma once
 // The node's character file G<node>.DAT: a plain sequence of 1769-byte records, no header.
 // Positions and counts are 32-bit. A partial record at the end (left by an older version or a
-// crash) is not one of the records: it is never read, and the next append writes over it.
+// crash) is not one of the records: it is never read, and the next append writes over it. Only
+// the first kMaxRecords records count, whatever the file's size; a new record past them is
+// refused with the write error EFBIG.
 // Reads take the shared lock a block of records at a time; every write takes the exclusive lock
 // and goes through the journal (common/record_journal.h), so a record is always whole, old or
 // new, and on disk once the write returns. Anything but a regular file is the read error.

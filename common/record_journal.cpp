@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "common/journal_codec.h"
 #include "common/pstring.h"
 #include "common/repairs.h"
 #include "platform/exit.h"
@@ -18,82 +17,22 @@ namespace dwx {
 
 namespace {
 
-// Layout, little-endian: "DWXJ", record index (4), old file size (8), device (8), inode (8),
-// old length (4), 4 zero bytes, checksum (8) of all the rest; then the old bytes of the
-// record (as many as the file held, up to a record) and the new record.
-constexpr uint8_t kMagic[4] = {'D', 'W', 'X', 'J'};
-constexpr size_t kHeaderSize = 48;
-constexpr size_t kChecksumAt = 40;
-constexpr size_t kMaxJournal = kHeaderSize + 2 * kRecordSize;
-
-// The journal file begins with the free-slot note; the entry of a write follows it.
-// Note layout: "DWXF", bound (4), device (8), inode (8), size (8), change time (8), 12 zero
-// bytes, checksum (8) of all the rest.
-constexpr uint8_t kNoteMagic[4] = {'D', 'W', 'X', 'F'};
-constexpr size_t kNoteSize = 64;
-constexpr size_t kNoteChecksumAt = 56;
 constexpr int64_t kEntryAt = static_cast<int64_t>(kNoteSize);
-
-struct Entry {
-  int32_t index = 0;
-  int64_t old_size = 0;
-  uint64_t device = 0, inode = 0;
-  std::vector<uint8_t> old_bytes;
-  std::array<uint8_t, kRecordSize> new_bytes{};
-};
 
 int64_t Position(int32_t index) {
   return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize);
 }
 
-void Put64(std::vector<uint8_t>& b, size_t at, uint64_t v) {
-  for (int i = 0; i < 8; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint64_t Get64(std::span<const uint8_t> b, size_t at) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
-  return v;
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(std::span<const uint8_t> b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
-  return v;
+// The journal is the programs' own: opened without following a link, and taken only when it is
+// a regular file; anything else in its place is refused with the open or read error.
+File OpenJournalFile(const std::filesystem::path& path, File::Mode mode) {
+  return File(path, mode, /*regular_only=*/true, /*no_link=*/true);
 }
 
-// FNV-1a, 64 bits, over the bytes without the checksum field at skip.
-uint64_t Checksum(std::span<const uint8_t> bytes, size_t skip = kChecksumAt) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i >= skip && i < skip + 8) continue;
-    h = (h ^ bytes[i]) * 0x100000001b3ULL;
-  }
-  return h;
-}
-
-std::vector<uint8_t> EncodeNote(int32_t bound, const File::Status& st) {
-  std::vector<uint8_t> b(kNoteSize, 0);
-  std::memcpy(b.data(), kNoteMagic, sizeof kNoteMagic);
-  Put32(b, 4, static_cast<uint32_t>(bound));
-  Put64(b, 8, st.device);
-  Put64(b, 16, st.inode);
-  Put64(b, 24, static_cast<uint64_t>(st.size));
-  Put64(b, 32, static_cast<uint64_t>(st.changed_ns));
-  Put64(b, kNoteChecksumAt, Checksum(b, kNoteChecksumAt));
-  return b;
-}
-
-std::optional<int32_t> DecodeNote(std::span<const uint8_t> b, const File::Status& st) {
-  if (b.size() != kNoteSize || std::memcmp(b.data(), kNoteMagic, sizeof kNoteMagic) != 0 ||
-      Get64(b, kNoteChecksumAt) != Checksum(b, kNoteChecksumAt)) {
-    return std::nullopt;
-  }
-  const File::Status noted{Get64(b, 8), Get64(b, 16), static_cast<int64_t>(Get64(b, 24)),
-                           static_cast<int64_t>(Get64(b, 32))};
-  if (noted != st) return std::nullopt;
-  return static_cast<int32_t>(Get32(b, 4));
+// True when something, of whatever kind, has the journal's name.
+bool JournalNamed(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 // The note as the journal holds it, for the file as it stands now.
@@ -105,40 +44,8 @@ std::optional<int32_t> ReadNote(File& journal, File& file) {
   return DecodeNote(b, file.Stat());
 }
 
-std::vector<uint8_t> Encode(const Entry& e) {
-  std::vector<uint8_t> b(kHeaderSize + e.old_bytes.size() + kRecordSize, 0);
-  std::memcpy(b.data(), kMagic, sizeof kMagic);
-  Put32(b, 4, static_cast<uint32_t>(e.index));
-  Put64(b, 8, static_cast<uint64_t>(e.old_size));
-  Put64(b, 16, e.device);
-  Put64(b, 24, e.inode);
-  Put32(b, 32, static_cast<uint32_t>(e.old_bytes.size()));
-  std::copy(e.old_bytes.begin(), e.old_bytes.end(), b.begin() + kHeaderSize);
-  std::copy(e.new_bytes.begin(), e.new_bytes.end(),
-            b.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + e.old_bytes.size()));
-  Put64(b, kChecksumAt, Checksum(b));
-  return b;
-}
-
-// False for an incomplete or damaged journal.
-bool Decode(std::span<const uint8_t> b, Entry& e) {
-  if (b.size() < kHeaderSize || std::memcmp(b.data(), kMagic, sizeof kMagic) != 0) return false;
-  const uint32_t old_length = Get32(b, 32);
-  if (old_length > kRecordSize || b.size() != kHeaderSize + old_length + kRecordSize) return false;
-  if (Get64(b, kChecksumAt) != Checksum(b)) return false;
-  e.index = static_cast<int32_t>(Get32(b, 4));
-  e.old_size = static_cast<int64_t>(Get64(b, 8));
-  e.device = Get64(b, 16);
-  e.inode = Get64(b, 24);
-  e.old_bytes.assign(b.begin() + kHeaderSize,
-                     b.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + old_length));
-  std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + old_length), kRecordSize,
-              e.new_bytes.begin());
-  return e.index >= 0 && e.old_size >= 0;
-}
-
 // Puts back what the file held before the write: the old bytes, and the old length.
-void RollBack(File& file, const Entry& e) {
+void RollBack(File& file, const JournalEntry& e) {
   SignalHold hold;
   if (!e.old_bytes.empty()) {
     file.Seek(Position(e.index));
@@ -152,9 +59,8 @@ void RollBack(File& file, const Entry& e) {
 File OpenJournal(const std::filesystem::path& character_file) {
   // (made read-write; the note is read through it too)
   const std::filesystem::path path = JournalPath(character_file);
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) return File(path, File::Mode::ReadWrite, true);
-  File journal(path, File::Mode::OpenOrCreate, true);
+  if (JournalNamed(path)) return OpenJournalFile(path, File::Mode::ReadWrite);
+  File journal = OpenJournalFile(path, File::Mode::OpenOrCreate);
   SyncDirectory(path.parent_path());
   return journal;
 }
@@ -186,40 +92,44 @@ std::filesystem::path JournalPath(const std::filesystem::path& character_file) {
 }
 
 bool JournalPending(const std::filesystem::path& character_file) {
+  // Never a link or anything but a regular file: no write of ours left that.
   struct stat st {};
-  return ::stat(JournalPath(character_file).c_str(), &st) == 0 && st.st_size > kEntryAt;
+  return ::lstat(JournalPath(character_file).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_size > kEntryAt;
 }
 
 std::optional<int32_t> NotedFreeSlotBound(File& file) {
   const std::filesystem::path path = JournalPath(file.path());
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  File journal(path, File::Mode::Read, true);
+  if (!JournalNamed(path)) return std::nullopt;
+  File journal = OpenJournalFile(path, File::Mode::Read);
   return ReadNote(journal, file);
 }
 
 void RecoverJournal(File& file) {
   if (!JournalPending(file.path())) return;
-  File journal(JournalPath(file.path()), File::Mode::ReadWrite, true);
+  File journal = OpenJournalFile(JournalPath(file.path()), File::Mode::ReadWrite);
   const int64_t size = journal.Size() - kEntryAt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<int64_t>(size, kMaxJournal + 1)));
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::clamp<int64_t>(size, 0, kMaxEntrySize + 1)));
   journal.Seek(kEntryAt);
   journal.ReadExact(bytes.data(), bytes.size());
-  Entry e;
+  const std::optional<JournalEntry> decoded = DecodeEntry(bytes);
   const File::Status st = file.Stat();
-  if (!Decode(bytes, e) || e.device != st.device || e.inode != st.inode) {
+  if (!decoded || decoded->device != st.device || decoded->inode != st.inode) {
     journal.Truncate(kEntryAt);
     ReportRepair(file.path(), Repair::kJournalDiscarded);
     return;
   }
-  std::array<uint8_t, kRecordSize> now{};
-  size_t have = 0;
-  if (file.Size() >= Position(e.index) + static_cast<int64_t>(kRecordSize)) {
-    file.Seek(Position(e.index));
-    file.ReadExact(now.data(), now.size());
-    have = now.size();
+  const JournalEntry& e = *decoded;
+  if (!EntryFits(e, st)) {
+    // Not what a write leaves: putting it back could cut records off or write past them.
+    journal.Truncate(kEntryAt);
+    ReportRepair(file.path(), Repair::kJournalMisfit);
+    return;
   }
-  if (have == kRecordSize && now == e.new_bytes) {
+  RecordBytes now{};
+  file.Seek(Position(e.index));
+  file.ReadExact(now.data(), now.size());
+  if (now == e.new_bytes) {
     journal.Truncate(kEntryAt);  // the write had finished
     return;
   }
@@ -231,9 +141,13 @@ void RecoverJournal(File& file) {
 bool WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes,
                         int32_t none_free_below) {
   SignalHold hold;
-  Entry e;
-  e.index = index;
   const File::Status before = file.Stat();
+  if (index < 0 || index > WholeRecords(before.size)) {
+    throw IoError{"write", file.path().string(), EINVAL};
+  }
+  if (index >= kMaxRecords) throw IoError{"write", file.path().string(), EFBIG};
+  JournalEntry e;
+  e.index = index;
   e.old_size = before.size;
   e.device = before.device;
   e.inode = before.inode;
@@ -263,7 +177,7 @@ bool WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRec
     return true;
   }
   std::copy(bytes.begin(), bytes.end(), e.new_bytes.begin());
-  const std::vector<uint8_t> entry = Encode(e);
+  const std::vector<uint8_t> entry = EncodeEntry(e);
 
   File journal = OpenJournal(file.path());
   const std::optional<int32_t> noted = ReadNote(journal, file);

@@ -8,6 +8,11 @@
 // began). The journal file stays between writes, holding only the free-slot note: the bound
 // below which the file holds no free slot, valid while the character file stands as it was
 // noted (same file, size and time of change). The note is a hint, never trusted for a write.
+// The bytes are laid out in common/journal_codec.h. An entry is rolled back only when it fits
+// the file as it stands (a record the file holds, its old size); any other is discarded. The
+// journal is taken only when it is a regular file reached without a link: a link, a pipe or a
+// device in its place is never read or written, and a write is refused with the open or read
+// error before it touches the character file.
 
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +45,8 @@ std::optional<int32_t> NotedFreeSlotBound(File& file);
 // index == count appends, over a partial record there may be, without the journal: a torn
 // append is a partial record, which is none. Returns true then: the caller syncs the file
 // after releasing the lock (appends of many nodes share their syncs), before telling anyone.
+// An index below 0 or past count is refused with the write error EINVAL, one from kMaxRecords
+// on with EFBIG, before anything is written.
 [[nodiscard]] bool WriteRecordDurably(File& file, int32_t index,
                                       std::span<const uint8_t, kRecordSize> bytes,
                                       int32_t none_free_below = -1);

@@ -12,6 +12,8 @@ std::string_view RepairText(Repair repair) {
       return "a record write that did not finish was rolled back";
     case Repair::kJournalDiscarded:
       return "an incomplete journal was discarded";
+    case Repair::kJournalMisfit:
+      return "a journal entry that does not fit the file was discarded";
     case Repair::kPartialRecordDropped:
       return "a partial record at the end was dropped";
   }

@@ -41,7 +41,7 @@ bool Rotate(int fd, const std::filesystem::path& path, size_t adding, int64_t li
   struct stat open_file {
   }, named{};
   bool moved =
-      fstat(fd, &open_file) != 0 || stat(path.c_str(), &named) != 0 || !SameFile(open_file, named);
+      fstat(fd, &open_file) != 0 || lstat(path.c_str(), &named) != 0 || !SameFile(open_file, named);
   if (!moved && locked && open_file.st_size + static_cast<int64_t>(adding) > limit) {
     std::filesystem::path old = path;
     old += ".1";
@@ -58,16 +58,19 @@ bool AppendLogLine(const std::filesystem::path& path, std::string_view line,
   const int saved_errno = errno;
   bool written = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    // Non-blocking, so that a named pipe in the log's place is no reason to wait.
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    // Non-blocking, so that a named pipe in the log's place is no reason to wait. A link is
+    // never followed, and only a regular file is written: whatever else has the log's name (a
+    // link to another file, a device, a pipe) is left alone.
+    const int fd = open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW,
+                        0644);
     if (fd < 0) break;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd);
       break;
     }
-    if (S_ISREG(st.st_mode) && st.st_size > 0 &&
+    if (st.st_size > 0 &&
         st.st_size + static_cast<int64_t>(line.size()) > limit && attempt < 2 &&
         Rotate(fd, path, line.size(), limit)) {
       close(fd);

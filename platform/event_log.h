@@ -2,7 +2,8 @@
 // DWX.LOG: one line for each thing a program did, for the sysop to read. Every line is appended
 // with one write to a file opened for appending, so lines from many nodes never interleave.
 // Writing the log never fails as far as the program can tell: a log that cannot be written is
-// skipped, and nothing here throws or changes errno.
+// skipped, and nothing here throws or changes errno. Only a regular file is written: a link, a
+// device or a pipe with the log's name counts as a log that cannot be written.
 
 #include <cstdint>
 #include <filesystem>

@@ -164,9 +164,10 @@ void Reset() {
 }
 }  // namespace file_faults
 
-File::File(const std::filesystem::path& path, Mode mode, bool regular_only) : path_(path) {
+File::File(const std::filesystem::path& path, Mode mode, bool regular_only, bool no_link)
+    : path_(path) {
   Count("open", path_);
-  int flags = O_CLOEXEC | (regular_only ? O_NONBLOCK : 0);
+  int flags = O_CLOEXEC | (regular_only ? O_NONBLOCK : 0) | (no_link ? O_NOFOLLOW : 0);
   switch (mode) {
     case Mode::Read:
       flags |= O_RDONLY;

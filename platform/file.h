@@ -21,7 +21,10 @@ class File {
   File() = default;
   // throws IoError{"open", ...}. regular_only: anything but a regular file (a device, a pipe, a
   // directory) is refused with IoError{"read", ..., EINVAL}, and opening never waits on it.
-  File(const std::filesystem::path& path, Mode mode, bool regular_only = false);
+  // no_link: a symbolic link as the last component is refused (IoError{"open", ..., ELOOP}),
+  // never followed, also when the open would create the file.
+  File(const std::filesystem::path& path, Mode mode, bool regular_only = false,
+       bool no_link = false);
   ~File();
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

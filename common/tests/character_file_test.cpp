@@ -1,6 +1,7 @@
 #include "common/character_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -201,6 +202,47 @@ TEST_F(CharacterFileTest, NotARegularFileIsTheReadError) {
     expect_read_error([&] { WriteRecord(path, 0, Character(5, "Lost")); });
     expect_read_error([&] { RecordCount(path); });
   }
+}
+
+// Only the first 32767 records count, whatever the file's size: a file full of them takes no
+// new record, and a file of absurd size (sparse, all free slots) is read as its first 32767.
+TEST_F(CharacterFileTest, OnlyTheFirst32767RecordsCount) {
+  {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const RecordBytes other = EncodeCharacter(Character(8, "Other"));
+    for (int32_t i = 0; i < kMaxRecords; ++i) {
+      ASSERT_EQ(pwrite(fd, other.data(), 2, static_cast<off_t>(i) * kRecordSize), 2);
+    }
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kMaxRecords) * kRecordSize), 0);
+    close(fd);
+  }
+  const auto size = std::filesystem::file_size(file);
+  CallerLookup lookup = Find(5);
+  EXPECT_FALSE(lookup.RecordFound);
+  EXPECT_EQ(lookup.RecordIndex, kMaxRecords);
+  try {
+    SaveCallerRecord(file, lookup, Character(5, "Newcomer"));
+    ADD_FAILURE() << "saved past the last record";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.err, EFBIG);
+  }
+  EXPECT_EQ(std::filesystem::file_size(file), size);
+  EXPECT_FALSE(JournalPending(file));
+
+  // 2^31 records and more: free slots as far as anyone looks.
+  std::error_code ec;
+  std::filesystem::resize_file(file, (uintmax_t{1} << 31) * kRecordSize + 100, ec);
+  if (ec) GTEST_SKIP() << "no sparse file of 3.8 TB here: " << ec.message();
+  std::filesystem::resize_file(file, 0);
+  std::filesystem::resize_file(file, (uintmax_t{1} << 31) * kRecordSize + 100);
+  EXPECT_EQ(RecordCount(file), kMaxRecords);
+  lookup = Find(5);
+  EXPECT_FALSE(lookup.RecordFound);
+  EXPECT_EQ(lookup.RecordIndex, kMaxRecords);
+  EXPECT_EQ(SaveCallerRecord(file, lookup, Character(5, "Newcomer")), 0);
+  EXPECT_EQ(Find(5).RecordIndex, 0);
+  EXPECT_EQ(std::filesystem::file_size(file), (uintmax_t{1} << 31) * kRecordSize + 100);
 }
 
 TEST_F(CharacterFileTest, NewRecordPlacement) {

@@ -100,6 +100,23 @@ TEST(EventLog, ALogThatCannotBeWrittenIsSkippedQuietly) {
   }
 }
 
+// Nothing but a regular file is the log: a link is not followed (its target stays as it was),
+// and a device is not written, however writable.
+TEST(EventLog, ALinkOrADeviceIsNoLog) {
+  TempDir dir, elsewhere;
+  const auto target = elsewhere / "precious";
+  testing::WriteFile(target, "kept\n");
+  std::filesystem::create_symlink(target, dir / "DWX.LOG");
+  ManualClock clock;
+  EventLog log(clock, "dwxdoor", 1, dir.path());
+  log.SetDirectory(dir.path());
+  log.Write("start");
+  EXPECT_FALSE(AppendLogLine(dir / "DWX.LOG", "x\n", kDefaultLogLimit));
+  EXPECT_EQ(ReadFile(target), "kept\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "DWX.LOG"));
+  EXPECT_FALSE(AppendLogLine("/dev/null", "x\n", kDefaultLogLimit));
+}
+
 TEST(EventLog, RotatesBeforeALineWouldTakeItPastItsSize) {
   TempDir dir;
   const auto path = dir / "DWX.LOG";

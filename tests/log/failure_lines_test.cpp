@@ -123,6 +123,27 @@ TEST(FailureLines, ASaveCutShortIsRolledBackByTheNextProgramAndLogged) {
   EXPECT_GT(rolled_back, 0);
 }
 
+// A link in the journal's place (a careless copy of another game directory, say): the save is
+// refused with the report that names the journal, and the link's target stays as it was.
+TEST(FailureLines, ALinkedJournalIsRefusedAndTold) {
+  testing::TempDir dir, elsewhere;
+  hangup_test::WriteGameDir(dir.path());
+  const std::string records = testing::ReadFile(dir / "G1.DAT");
+  const std::string other(300, 'J');
+  testing::WriteFile(elsewhere / "G1.JNL", other);
+  std::filesystem::create_symlink(elsewhere / "G1.JNL", dir / "G1.JNL");
+  const LoggedResult r = RunLogged(dir.path(), RunChargen, "a30\rs", "chargen");
+  EXPECT_EQ(r.code, kExitIoError);
+  const size_t at = r.output.find("I/O error: cannot open ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string report = r.output.substr(at, r.output.find("\r\n", at) - at);
+  EXPECT_TRUE(report.ends_with("/G1.JNL: Too many levels of symbolic links")) << report;
+  ASSERT_GE(r.lines.size(), 2u);
+  EXPECT_TRUE(r.lines[r.lines.size() - 2].ends_with(": " + report)) << r.lines[r.lines.size() - 2];
+  EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), records);
+  EXPECT_EQ(testing::ReadFile(elsewhere / "G1.JNL"), other);
+}
+
 TEST(FailureLines, APartialRecordDroppedIsLogged) {
   testing::TempDir dir;
   hangup_test::WriteGameDir(dir.path());

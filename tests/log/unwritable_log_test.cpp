@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -64,7 +65,7 @@ Outcome Run(const std::filesystem::path& dir, const Walk& walk, bool logged) {
 
 // Each walk with the log made unwritable by spoil, against the same walk without a log. Returns
 // the differences found.
-std::string Differences(void (*spoil)(const std::filesystem::path& log)) {
+std::string Differences(const std::function<void(const std::filesystem::path& log)>& spoil) {
   std::string found;
   for (const Walk& w : kWalks) {
     testing::TempDir plain, spoilt;
@@ -93,6 +94,18 @@ TEST(UnwritableLog, AFullDiskOrSomethingElseInItsPlaceChangesNothing) {
   EXPECT_EQ(
       Differences([](const std::filesystem::path& log) { std::filesystem::create_directory(log); }),
       "");
+}
+
+// A link to another file: nothing is written through it.
+TEST(UnwritableLog, ALinkInItsPlaceChangesNothing) {
+  testing::TempDir elsewhere;
+  const auto target = elsewhere / "precious";
+  testing::WriteFile(target, "");
+  EXPECT_EQ(Differences([&](const std::filesystem::path& log) {
+              std::filesystem::create_symlink(target, log);
+            }),
+            "");
+  EXPECT_EQ(testing::ReadFile(target), "");
 }
 
 TEST(UnwritableLog, AReadOnlyLogChangesNothing) {

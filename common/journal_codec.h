@@ -1,0 +1,51 @@
+#pragma once
+// The bytes of a character file's journal (common/record_journal.h): the free-slot note at its
+// start, then the entry of a record write in progress. Both carry a checksum; both are believed
+// only for the file as it stands when they are read.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "common/character.h"
+#include "platform/file.h"
+
+namespace dwx {
+
+// The note: "DWXF", bound (4), device (8), inode (8), size (8), change time (8), 12 zero bytes,
+// checksum (8) of all the rest. The entry follows it.
+constexpr size_t kNoteSize = 64;
+// The entry: "DWXJ", record index (4), old file size (8), device (8), inode (8), old length (4),
+// 4 zero bytes, checksum (8) of all the rest; then the old bytes of the record (as many as the
+// file held, up to a record) and the new record.
+constexpr size_t kEntryHeaderSize = 48;
+constexpr size_t kMaxEntrySize = kEntryHeaderSize + 2 * kRecordSize;
+
+struct JournalEntry {
+  int32_t index = 0;
+  int64_t old_size = 0;
+  uint64_t device = 0, inode = 0;
+  std::vector<uint8_t> old_bytes;
+  RecordBytes new_bytes{};
+};
+
+std::vector<uint8_t> EncodeEntry(const JournalEntry& e);
+// Nothing for an incomplete or damaged entry (short, no magic, a bad length or checksum).
+std::optional<JournalEntry> DecodeEntry(std::span<const uint8_t> bytes);
+
+// True when the entry is one that this build's writer leaves over the file as it stands: the
+// same file, a record within its whole records with all of that record's old bytes, and an old
+// size with the same whole records (a partial record beyond them aside). Only such an entry is
+// rolled back: its old bytes and size then touch that one record, cut no whole record off and
+// never make the file longer.
+bool EntryFits(const JournalEntry& e, const File::Status& file);
+
+std::vector<uint8_t> EncodeNote(int32_t bound, const File::Status& file);
+// The note's bound, when the note is whole and was made for the file as it stands, and its
+// bound lies within the file's records (at most their number).
+std::optional<int32_t> DecodeNote(std::span<const uint8_t> bytes, const File::Status& file);
+
+}  // namespace dwx
