@@ -61,17 +61,16 @@ bool AppendLogLine(const std::filesystem::path& path, std::string_view line,
     // Non-blocking, so that a named pipe in the log's place is no reason to wait. A link is
     // never followed, and only a regular file is written: whatever else has the log's name (a
     // link to another file, a device, a pipe) is left alone.
-    const int fd = open(path.c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW,
-                        0644);
+    const int fd =
+        open(path.c_str(),
+             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd < 0) break;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd);
       break;
     }
-    if (st.st_size > 0 &&
-        st.st_size + static_cast<int64_t>(line.size()) > limit && attempt < 2 &&
+    if (st.st_size > 0 && st.st_size + static_cast<int64_t>(line.size()) > limit && attempt < 2 &&
         Rotate(fd, path, line.size(), limit)) {
       close(fd);
       continue;

@@ -41,7 +41,8 @@ File::Status StatOf(const std::filesystem::path& path) {
 }
 
 // The repairs logged while use runs.
-std::vector<std::string> Logged(const std::filesystem::path& dir, const std::function<void()>& use) {
+std::vector<std::string> Logged(const std::filesystem::path& dir,
+                                const std::function<void()>& use) {
   ManualClock clock;
   EventLog log(clock, "dwxdoor", 1, dir);
   log.SetDirectory(dir);
@@ -106,8 +107,8 @@ TEST(PlantedJournal, NothingElseWithTheJournalsNameIsFollowedOrWritten) {
         EXPECT_EQ(e.err, c.err);
       }
     }
-    EXPECT_EQ(ReadFile(file), records);
-    EXPECT_EQ(ReadFile(target), target_before);
+    EXPECT_TRUE(ReadFile(file) == records) << "the character file changed";
+    EXPECT_TRUE(ReadFile(target) == target_before) << "the link's target changed";
     EXPECT_EQ(std::filesystem::exists(target), !target_before.empty());
   }
 }
@@ -153,17 +154,26 @@ TEST(PlantedJournal, AnEntryIsBelievedOnlyWhenItFitsItsFile) {
     WriteFile(JournalPath(file),
               std::string(kNoteSize, '\0') + std::string(entry.begin(), entry.end()));
 
-    const std::vector<std::string> lines = Logged(game.path(), [&] { RecoverCharacterFile(file); });
+    const std::vector<std::string> lines = Logged(game.path(), [&] {
+      try {
+        RecoverCharacterFile(file);
+      } catch (const IoError& e) {
+        ADD_FAILURE() << IoErrorReport(e);
+      }
+    });
     EXPECT_FALSE(JournalPending(file));
-    ASSERT_EQ(std::filesystem::file_size(file), records.size());
+    if (std::filesystem::file_size(file) != records.size()) {
+      ADD_FAILURE() << "the file's size is now " << std::filesystem::file_size(file);
+      continue;
+    }
     if (c.rolled_back) {
       std::string expected = records;
       expected.replace(static_cast<size_t>(c.index) * kRecordSize, kRecordSize, old);
-      EXPECT_EQ(ReadFile(file), expected);
+      EXPECT_TRUE(ReadFile(file) == expected) << "not rolled back";
       EXPECT_EQ(lines, std::vector<std::string>{
                            "repair: G1.DAT: a record write that did not finish was rolled back"});
     } else {
-      EXPECT_EQ(ReadFile(file), records);
+      EXPECT_TRUE(ReadFile(file) == records) << "the character file changed";
       EXPECT_EQ(lines,
                 std::vector<std::string>{
                     "repair: G1.DAT: a journal entry that does not fit the file was discarded"});

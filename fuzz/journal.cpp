@@ -1,0 +1,205 @@
+// The journal beside a character file, whatever it holds: a small character file (0 to 3
+// records, perhaps a partial one) and a journal made from the input, raw or as an entry and a
+// note sealed with a valid checksum for that file. Then the next program recovers it, and a
+// record is written. Properties: recovery never leaves the file shorter than its whole records
+// or longer than it was, changes at most the one record the entry names (and only when the entry
+// decodes), and leaves no journal pending; a decoded entry encodes to the same bytes; a note's
+// bound lies within the records; the write changes only its record and grows the file by at most
+// that record, and one past the records is refused.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/character.h"
+#include "common/character_file.h"
+#include "common/journal_codec.h"
+#include "common/record_journal.h"
+#include "fuzz/check.h"
+#include "platform/exit.h"
+#include "platform/file.h"
+
+namespace {
+
+constexpr int64_t kRecord = static_cast<int64_t>(dwx::kRecordSize);
+
+// The input, read from the front; zeros once it is used up.
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  uint64_t Take(int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+      v |= static_cast<uint64_t>(at < size ? data[at] : 0) << (8 * i);
+      ++at;
+    }
+    return v;
+  }
+  std::vector<uint8_t> Rest() {
+    const size_t from = std::min(at, size);
+    at = size;
+    return {data + from, data + size};
+  }
+};
+
+// A directory of its own, in memory where there is /dev/shm, removed at exit (left behind only
+// when a property fails).
+struct WorkDir {
+  WorkDir() {
+    std::error_code ec;
+    std::filesystem::path base = "/dev/shm";
+    if (!std::filesystem::is_directory(base, ec) || access(base.c_str(), W_OK) != 0) {
+      base = std::filesystem::temp_directory_path();
+    }
+    std::string tmpl = (base / "dwx-fuzz-journal-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    path = tmpl;
+  }
+  ~WorkDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The records (whole, of the shorter file) in which a and b differ.
+std::vector<int64_t> ChangedRecords(const std::string& a, const std::string& b) {
+  std::vector<int64_t> changed;
+  const int64_t whole = static_cast<int64_t>(std::min(a.size(), b.size())) / kRecord;
+  for (int64_t i = 0; i < whole; ++i) {
+    if (a.compare(static_cast<size_t>(i * kRecord), dwx::kRecordSize, b,
+                  static_cast<size_t>(i * kRecord), dwx::kRecordSize) != 0) {
+      changed.push_back(i);
+    }
+  }
+  return changed;
+}
+
+dwx::File::Status StatOf(const std::filesystem::path& path) {
+  dwx::File file(path, dwx::File::Mode::Read);
+  return file.Stat();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static WorkDir dir;
+  const std::filesystem::path file = dir.path / "G1.DAT";
+  const std::filesystem::path journal = dwx::JournalPath(file);
+  Input in{data, size};
+
+  const auto records = static_cast<int64_t>(in.Take(1) % 4);
+  const uint64_t partial_choice = in.Take(2);
+  const int64_t partial =
+      partial_choice % 3 == 0 ? 0 : static_cast<int64_t>(partial_choice % kRecord);
+  const uint64_t flags = in.Take(1);
+  const bool sealed = flags & 1, noted = flags & 2, same_file = flags & 4, write = flags & 8;
+  const bool finished = flags & 16;  // the entry's new bytes are what the record holds
+
+  std::string before;
+  for (int64_t i = 0; i < records; ++i) {
+    std::string record(dwx::kRecordSize, static_cast<char>('a' + i));
+    record[0] = static_cast<char>(i + 1);
+    record[1] = 0;
+    before += record;
+  }
+  before += std::string(static_cast<size_t>(partial), 'p');
+  WriteAll(file, before);
+  const dwx::File::Status st = StatOf(file);
+  const int32_t whole = dwx::WholeRecords(static_cast<int64_t>(before.size()));
+
+  std::string note(dwx::kNoteSize, '\0');
+  if (noted) {
+    const auto bound = static_cast<int32_t>(in.Take(4));
+    const std::vector<uint8_t> b = dwx::EncodeNote(bound, st);
+    note.assign(b.begin(), b.end());
+  }
+  std::optional<dwx::JournalEntry> entry;
+  std::string entry_bytes;
+  if (sealed) {
+    dwx::JournalEntry e;
+    e.index = static_cast<int32_t>(in.Take(4));
+    e.old_size = static_cast<int64_t>(in.Take(8));
+    e.device = same_file ? st.device : in.Take(8);
+    e.inode = same_file ? st.inode : in.Take(8);
+    e.old_bytes.resize(in.Take(2) % (dwx::kRecordSize + 1));
+    for (uint8_t& b : e.old_bytes) b = static_cast<uint8_t>(in.Take(1));
+    for (uint8_t& b : e.new_bytes) b = static_cast<uint8_t>(in.Take(1));
+    if (finished && e.index >= 0 && e.index < whole) {
+      std::copy_n(before.begin() + e.index * kRecord, dwx::kRecordSize, e.new_bytes.begin());
+    }
+    const std::vector<uint8_t> b = dwx::EncodeEntry(e);
+    entry_bytes.assign(b.begin(), b.end());
+    entry = dwx::DecodeEntry(b);
+    FUZZ_REQUIRE(entry && dwx::EncodeEntry(*entry) == b);
+  } else {
+    const std::vector<uint8_t> b = in.Rest();
+    entry_bytes.assign(b.begin(), b.end());
+    entry = dwx::DecodeEntry(b);
+    if (entry) FUZZ_REQUIRE(dwx::EncodeEntry(*entry) == b);
+  }
+  WriteAll(journal, note + entry_bytes);
+
+  bool recovered = true;
+  try {
+    dwx::RecoverCharacterFile(file);
+  } catch (const dwx::IoError&) {
+    recovered = false;
+  }
+  FUZZ_REQUIRE(recovered);
+  const std::string after = ReadAll(file);
+  FUZZ_REQUIRE(static_cast<int64_t>(after.size()) >= whole * kRecord);
+  FUZZ_REQUIRE(after.size() <= before.size());
+  const std::vector<int64_t> changed = ChangedRecords(before, after);
+  FUZZ_REQUIRE(changed.size() <= 1);
+  if (!changed.empty()) FUZZ_REQUIRE(entry && entry->index == changed[0]);
+  FUZZ_REQUIRE(!dwx::JournalPending(file));
+
+  {
+    dwx::File f(file, dwx::File::Mode::Read);
+    const std::optional<int32_t> bound = dwx::NotedFreeSlotBound(f);
+    if (bound) FUZZ_REQUIRE(*bound >= 0 && *bound <= dwx::WholeRecords(f.Size()));
+  }
+
+  if (write) {
+    const int32_t now = dwx::WholeRecords(static_cast<int64_t>(after.size()));
+    const auto index = static_cast<int32_t>(in.Take(1) % static_cast<uint64_t>(now + 2));
+    dwx::CharacterRecord rec;
+    dwx::MakeDefaultCharacter(rec, static_cast<int16_t>(in.Take(2)), "FUZZ");
+    try {
+      dwx::WriteRecord(file, index, rec);
+      FUZZ_REQUIRE(index <= now);
+    } catch (const dwx::IoError& e) {
+      FUZZ_REQUIRE(index > now && e.err == EINVAL);
+      return 0;
+    }
+    const std::string written = ReadAll(file);
+    FUZZ_REQUIRE(static_cast<int64_t>(written.size()) >= now * kRecord);
+    FUZZ_REQUIRE(written.size() <= after.size() + dwx::kRecordSize);
+    const dwx::RecordBytes bytes = dwx::EncodeCharacter(rec);
+    FUZZ_REQUIRE(written.compare(static_cast<size_t>(index * kRecord), dwx::kRecordSize,
+                                 std::string(bytes.begin(), bytes.end())) == 0);
+    for (const int64_t i : ChangedRecords(after, written)) FUZZ_REQUIRE(i == index);
+  }
+  return 0;
+}
