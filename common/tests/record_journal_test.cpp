@@ -157,8 +157,8 @@ TEST(PlantedJournal, AnEntryIsBelievedOnlyWhenItFitsItsFile) {
     const std::vector<std::string> lines = Logged(game.path(), [&] {
       try {
         RecoverCharacterFile(file);
-      } catch (const IoError& e) {
-        ADD_FAILURE() << IoErrorReport(e);
+      } catch (const IoError& error) {
+        ADD_FAILURE() << IoErrorReport(error);
       }
     });
     EXPECT_FALSE(JournalPending(file));
