@@ -86,5 +86,28 @@ TEST(DoorTerminal, RawKeysArrowKeysAndRestoredTerminal) {
   EXPECT_EQ(testing::ReadFile(dir / "after.txt"), before);
 }
 
+// The door rendering for the terminal itself: each screen starts at the top, in colours or none.
+TEST(DoorTerminal, AnsiAndPlainScreensStartAtTheTop) {
+  if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* mode : {"ansi", "plain"}) {
+    SCOPED_TRACE(mode);
+    testing::TempDir dir;
+    WriteGameDir(dir.path());
+    testing::WriteFile(dir / "run.sh", std::string("'" DWX_BIN_DIR "/dwxdoor' --colour ") + mode +
+                                           " --charset utf8\nsleep 30\n");
+    Tmux tmux;
+    ASSERT_EQ(tmux.Run("new-session -d -s dwx -x 80 -y 25 -e LC_ALL=C.UTF-8 -c '" +
+                       dir.path().string() + "' 'sh run.sh'"),
+              0);
+    ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
+    tmux.Keys("-l 3");  // the sheet, after the menu that ends far down
+    ASSERT_TRUE(tmux.WaitFor("Damage Points:")) << tmux.Screen();
+    const std::string screen = tmux.Screen();
+    EXPECT_EQ(screen.rfind("Test BBS, WildNet @7\nUser Number: 5 User Name: JOHN DOE\n", 0), 0u)
+        << screen;
+    tmux.Keys("-l xxx5");
+  }
+}
+
 }  // namespace
 }  // namespace dwx::door_test
