@@ -2,7 +2,7 @@
 // such save alone. Each node is a process that has its session ready and waits at a gate; the
 // burst is timed from the gate's opening until the last node has saved. The file is put back
 // after every save and burst, so each starts without a free-slot note and searches the file.
-// The ratio is to stay at or below 10.
+// The ratio is to stay at or below 5.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRecords = 32000;
 constexpr int kNodes = 100;
-constexpr double kBound = 10.0;
+constexpr double kBound = 5.0;
 
 using GameDir = dwx::bench::FullGameDir;
 

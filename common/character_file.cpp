@@ -11,13 +11,14 @@
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/lock_map.h"
 #include "platform/terminal.h"
 
 namespace dwx {
 
 namespace {
 
-constexpr int kLockTimeoutMs = 5000;
+constexpr int kLockTimeoutMs = locks::kRecords.timeout_ms;
 // Records read under one hold of the shared lock: a writer waits at most for one such block.
 constexpr int32_t kBlock = 256;
 

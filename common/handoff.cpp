@@ -48,7 +48,7 @@ void AccessHandOff(Console& con, const ConfigRecord& cfg, HandOffMode mode, int1
   const std::filesystem::path number_dat = ResolveDosPath(ctx.cwd, "NUMBER.DAT");
   // Every node hands off through the one NUMBER.DAT of the game directory: one at a time, from
   // writing it to removing it.
-  const DirectoryLock one_node_at_a_time(ctx.cwd);
+  const DirectoryLock one_node_at_a_time(ctx.cwd, locks::kHandOff);
   {
     const auto bytes = EncodeNumberDat(user_number, cfg);
     File file(number_dat, File::Mode::Create);

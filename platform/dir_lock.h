@@ -1,16 +1,20 @@
 #pragma once
-// An exclusive lock on a directory, for files that every node writes under one fixed name there
-// (NUMBER.DAT): one node at a time. Released when the holder ends, however it ends.
+// A lock of the directory lock map (platform/lock_map.h): on the directory itself, or on a lock
+// file in it. Exclusive, held while the object lives, released when the holder ends, however it
+// ends.
 
 #include <filesystem>
+
+#include "platform/lock_map.h"
 
 namespace dwx {
 
 class DirectoryLock {
  public:
-  // Waits at most timeout_ms, then throws IoError{"lock", dir}. IoError{"open", dir} when the
-  // directory cannot be opened.
-  explicit DirectoryLock(const std::filesystem::path& dir, int timeout_ms = 10000);
+  // Waits at most which.timeout_ms, then throws IoError{"lock", place}. IoError{"open", place}
+  // when the directory or the lock file cannot be opened; a lock file is made when missing and
+  // refused (IoError{"open", place, EINVAL}) when it is not a regular file or is a link.
+  DirectoryLock(const std::filesystem::path& dir, const locks::DirectoryLockSpec& which);
   ~DirectoryLock();
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;

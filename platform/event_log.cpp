@@ -7,9 +7,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 
 #include "platform/clock.h"
+#include "platform/lock_map.h"
+#include "platform/lock_wait.h"
 #include "platform/show_controls.h"
 
 namespace dwx {
@@ -28,16 +29,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // checking that the name still belongs to it, so two processes never rotate one log twice.
 // True when the name no longer belongs to the open file (so the caller opens it again).
 bool Rotate(int fd, const std::filesystem::path& path, size_t adding, int64_t limit) {
-  bool locked = false;
-  for (int tries = 0; tries < 50; ++tries) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      locked = true;
-      break;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;
-    timespec pause{0, 1'000'000};
-    nanosleep(&pause, nullptr);
-  }
+  const bool locked = TakeLock(locks::kLogRotationTimeoutMs, [fd](bool wait) {
+                        return flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+                      }) == 0;
   struct stat open_file {
   }, named{};
   bool moved =

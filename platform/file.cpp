@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/exit.h"
+#include "platform/lock_map.h"
+#include "platform/lock_wait.h"
 
 namespace dwx {
 
@@ -109,34 +110,27 @@ void Count(const char* op, const std::filesystem::path& path) {
 int64_t NowMs() { return SystemClock().MonotonicMs(); }
 
 // Locks go through the open file description, so that two opens in one process exclude each
-// other as two processes do. The records are locked as [0, kGate); the byte at kGate is the
-// writers' gate: a writer holds it from before it waits for the records until it unlocks, and a
-// reader comes in only while nobody holds it, so a waiting writer keeps new readers out. The
-// byte after it is the searchers' lock.
-constexpr off_t kGate = off_t{1} << 62;
-
-int SetLock(int fd, short type, off_t start = 0, off_t len = 0) {
+// other as two processes do. Their places are in platform/lock_map.h.
+int SetLock(int fd, short type, const locks::ByteRange& range, bool wait = false) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
+  fl.l_start = static_cast<off_t>(range.start);
+  fl.l_len = static_cast<off_t>(range.length);
   fl.l_pid = 0;
-  return fcntl(fd, F_OFD_SETLK, &fl);
+  return fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
 }
 
-// Tries the lock every quarter of a millisecond until the deadline.
-void WaitLock(int fd, const std::filesystem::path& path, short type, off_t start, off_t len,
+// The writers' gate and the records, which Unlock releases together.
+constexpr locks::ByteRange kGateAndRecords{0, locks::kGateByte + 1, 0};
+
+// Waits in the kernel for the lock until the deadline.
+void WaitLock(int fd, const std::filesystem::path& path, short type, const locks::ByteRange& range,
               int64_t deadline) {
-  for (;;) {
-    if (SetLock(fd, type, start, len) == 0) return;
-    int err = errno;
-    if (err == EINTR) continue;
-    if (err != EACCES && err != EAGAIN) Fail("lock", path, err);
-    if (NowMs() > deadline) Fail("lock", path, err);
-    timespec pause{0, 250'000};
-    nanosleep(&pause, nullptr);
-  }
+  const int64_t left = deadline - NowMs();
+  const int err = TakeLock(static_cast<int>(std::max<int64_t>(0, left)),
+                           [&](bool wait) { return SetLock(fd, type, range, wait); });
+  if (err != 0) Fail("lock", path, err);
 }
 
 }  // namespace
@@ -323,53 +317,56 @@ void File::Lock(int timeout_ms) {
   Count("lock", path_);
   const int64_t deadline = NowMs() + timeout_ms;
   if (read_only_) {
-    // A reader only looks at the gate: while a writer holds it, no reader comes in.
+    // A reader only looks at the gate, which a writer holds while it waits: while a writer holds
+    // it, no reader comes in; the reader sleeps until the gate is free (taking it shared for a
+    // moment) and looks again.
     for (;;) {
       struct flock gate {};
       gate.l_type = F_RDLCK;
       gate.l_whence = SEEK_SET;
-      gate.l_start = kGate;
-      gate.l_len = 1;
+      gate.l_start = static_cast<off_t>(locks::kWritersGate.start);
+      gate.l_len = static_cast<off_t>(locks::kWritersGate.length);
       if (fcntl(fd_, F_OFD_GETLK, &gate) != 0) Fail("lock", path_, errno);
-      if (gate.l_type == F_UNLCK && SetLock(fd_, F_RDLCK, 0, kGate) == 0) return;
-      const int err = gate.l_type == F_UNLCK ? errno : EAGAIN;
-      if (err != EACCES && err != EAGAIN && err != EINTR) Fail("lock", path_, err);
-      if (NowMs() > deadline) Fail("lock", path_, err);
-      timespec pause{0, 1'000'000};
-      nanosleep(&pause, nullptr);
+      if (gate.l_type == F_UNLCK) {
+        // A writer that came meanwhile may hold the records: wait for them.
+        WaitLock(fd_, path_, F_RDLCK, locks::kRecords, deadline);
+        return;
+      }
+      WaitLock(fd_, path_, F_RDLCK, locks::kWritersGate, deadline);
+      SetLock(fd_, F_UNLCK, locks::kWritersGate);
     }
   }
-  WaitLock(fd_, path_, F_WRLCK, kGate, 1, deadline);
+  WaitLock(fd_, path_, F_WRLCK, locks::kWritersGate, deadline);
   try {
-    WaitLock(fd_, path_, F_WRLCK, 0, kGate, deadline);
+    WaitLock(fd_, path_, F_WRLCK, locks::kRecords, deadline);
   } catch (const IoError&) {
-    SetLock(fd_, F_UNLCK, 0, kGate + 1);
+    SetLock(fd_, F_UNLCK, kGateAndRecords);
     throw;
   }
 }
 
 void File::Unlock() {
-  if (fd_ >= 0) SetLock(fd_, F_UNLCK, 0, kGate + 1);
+  if (fd_ >= 0) SetLock(fd_, F_UNLCK, kGateAndRecords);
 }
 
 void File::LockSearch(int timeout_ms) {
   Count("lock", path_);
-  WaitLock(fd_, path_, F_WRLCK, kGate + 1, 1, NowMs() + timeout_ms);
+  WaitLock(fd_, path_, F_WRLCK, locks::kSearch, NowMs() + timeout_ms);
 }
 
 bool File::TryLockSearch() {
   Count("lock", path_);
-  return SetLock(fd_, F_WRLCK, kGate + 1, 1) == 0;
+  return SetLock(fd_, F_WRLCK, locks::kSearch) == 0;
 }
 
 void File::WaitSearch(int timeout_ms) {
   Count("lock", path_);
-  WaitLock(fd_, path_, F_RDLCK, kGate + 1, 1, NowMs() + timeout_ms);
-  SetLock(fd_, F_UNLCK, kGate + 1, 1);
+  WaitLock(fd_, path_, F_RDLCK, locks::kSearch, NowMs() + timeout_ms);
+  SetLock(fd_, F_UNLCK, locks::kSearch);
 }
 
 void File::UnlockSearch() {
-  if (fd_ >= 0) SetLock(fd_, F_UNLCK, kGate + 1, 1);
+  if (fd_ >= 0) SetLock(fd_, F_UNLCK, locks::kSearch);
 }
 
 bool File::ReadTextLine(std::string& line) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/lock_map.h"
+
 namespace dwx {
 
 class File {
@@ -47,15 +49,17 @@ class File {
   void Sync();                  // the file's data and size reach the disk
   void Close();
 
-  // Advisory lock on the whole file, waiting at most timeout_ms (then IoError{"lock", ...}):
-  // shared when opened with Mode::Read, else exclusive. A writer waiting for its lock keeps
-  // new readers out, so readers coming and going never starve it.
-  void Lock(int timeout_ms = 5000);
+  // The records' lock with the writers' gate (kRecords, kWritersGate of platform/lock_map.h),
+  // waiting at most timeout_ms (then IoError{"lock", ...}): shared when opened with Mode::Read,
+  // else exclusive. A writer waiting for its lock keeps new readers out, so readers coming and
+  // going never starve it. Waits sleep until the lock is free.
+  void Lock(int timeout_ms = locks::kRecords.timeout_ms);
   void Unlock();
-  // A second exclusive lock beside it, for one searcher at a time; Unlock leaves it.
-  void LockSearch(int timeout_ms = 5000);
-  bool TryLockSearch();                    // false when another holds it
-  void WaitSearch(int timeout_ms = 5000);  // until nobody holds it (IoError{"lock"} after the wait)
+  // The searchers' lock beside it (kSearch), exclusive; Unlock leaves it.
+  void LockSearch(int timeout_ms = locks::kSearch.timeout_ms);
+  bool TryLockSearch();  // false when another holds it
+  // Until nobody holds it (IoError{"lock"} after the wait).
+  void WaitSearch(int timeout_ms = locks::kSearch.timeout_ms);
   void UnlockSearch();
 
   // Reads one text line (LF or CR LF ends it; the line end is dropped). False at the end of file.

@@ -15,6 +15,7 @@
 #include "common/config.h"
 #include "common/record_journal.h"
 #include "outside/uucode/uucode.h"
+#include "platform/lock_map.h"
 #include "testing/records.h"
 #include "testing/session.h"
 
@@ -131,12 +132,13 @@ TEST(TransferEndToEnd, ATornRecordIsNeitherSentNorKeptByTheReplacedFile) {
   EXPECT_EQ(ReadFile(receiver / "G5.DAT"), records);
 }
 
-// Every file of dir with its bytes, but for the log the tools write.
+// Every file of dir with its bytes, but for the log the tools write and the unpack lock.
 std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename();
-    if (e.is_regular_file() && !e.is_symlink() && !name.starts_with("DWX.LOG")) {
+    if (e.is_regular_file() && !e.is_symlink() && !name.starts_with("DWX.LOG") &&
+        name != locks::kUnpackRun.file) {
       files[name] = ReadFile(e.path());
     }
   }

@@ -1,7 +1,5 @@
 #include "transfer/shared/transfer_tool.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -98,14 +96,6 @@ std::string BaseName(std::string_view name) {
 
 namespace {
 
-// Closes the tool's lock when the run ends, however it ends.
-struct LockCloser {
-  int& fd;
-  ~LockCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 [[noreturn]] void EndBatchFailed(Console& con, const std::string& text) {
   con.WriteLine(text);
   con.Flush();
@@ -154,10 +144,8 @@ int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const Tr
   const bool batch = !args.empty() && !tool.batch_option.empty() && args[0] == tool.batch_option;
   if (batch && !FileExists(ctx.cwd, "DWX.CFG")) EndBatchFailed(con, "No config file.");
   TransferRun run{
-      ctx,   con,   LoadConfig(con, batch ? ConfigMessages::Plain : ConfigMessages::Tool),
-      {},    0,     {},
-      batch, false, -1};
-  LockCloser lock_closer{run.lock_fd};
+      ctx,   con,  LoadConfig(con, batch ? ConfigMessages::Plain : ConfigMessages::Tool), {}, 0, {},
+      batch, false};
   if (batch) {
     if (args.size() > 1) run.TransferDir = args[1];
   } else if (!args.empty()) {

@@ -27,7 +27,6 @@ struct TransferRun {
   std::string Answer;   // the last key read at the prompt, upper-cased
   bool batch = false;   // by option: no prompts, no screen handling, one plain line a file
   bool failed = false;  // a confirmed file was not handled: the run ends with kExitFileFailed
-  int lock_fd = -1;     // a lock held for the whole run by a tool that takes one
 };
 
 struct TransferTool {

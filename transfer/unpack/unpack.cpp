@@ -10,6 +10,7 @@
 
 #include "common/character.h"
 #include "common/character_file.h"
+#include "platform/dir_lock.h"
 #include "platform/dosname.h"
 #include "platform/exec.h"
 #include "platform/exit.h"
@@ -21,10 +22,6 @@
 
 namespace dwx {
 namespace {
-
-// Two unpack runs (a mailer's hook started twice, say) never work on one game directory at once:
-// each holds a lock on the directory itself for its whole run.
-constexpr int kLockWaitMs = 60'000;
 
 std::string TransferFiles(const TransferRun& run) { return run.TransferDir + "\\G*.UUE"; }
 
@@ -123,6 +120,9 @@ std::string DecodedRefusal(const std::filesystem::path& dir, const std::filesyst
 // and the transfer file then stays. The decoder never writes a .$$$ name, so received data
 // cannot take the place of the copy put aside.
 void UnpackFile(TransferRun& run, const std::string& name) {
+  // Two unpack runs (a mailer's hook started twice, say) never work on one game directory at
+  // once: each holds the unpack lock while it works on a file, never at a prompt.
+  const DirectoryLock one_unpack_at_a_time(run.ctx.cwd, locks::kUnpackRun);
   const std::string base = BaseName(name);
   const auto transfer_path = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + name);
   if (const std::string why = Refusal(run, name, NameInside(transfer_path)); !why.empty()) {
@@ -171,7 +171,7 @@ void UnpackFile(TransferRun& run, const std::string& name) {
 bool Every(TransferRun&, const std::string&) { return true; }
 
 void TakeLockAndRecover(TransferRun& run) {
-  run.lock_fd = LockDirectory(run.ctx.cwd, kLockWaitMs);
+  const DirectoryLock one_unpack_at_a_time(run.ctx.cwd, locks::kUnpackRun);
   RecoverInterruptedRuns(run);
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/config.h"
 #include "platform/context.h"
+#include "platform/lock_map.h"
 #include "testing/log_lines.h"
 #include "testing/session.h"
 
@@ -62,9 +63,12 @@ inline std::string Listing(const std::vector<std::string>& names) {
   return s;
 }
 
+// The names in dir, but for the unpack lock, which stays once made.
 inline std::set<std::string> Names(const std::filesystem::path& dir) {
   std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().filename() != locks::kUnpackRun.file) names.insert(e.path().filename());
+  }
   return names;
 }
 

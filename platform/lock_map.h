@@ -1,0 +1,68 @@
+#pragma once
+// Every lock the programs take, by name. Each has one purpose, one place (a file and a byte
+// range), a rank in the order and a timeout. A program holding a lock asks only for locks of a
+// higher rank; none is held across a prompt or any other wait for a person (the started programs
+// it holds one for, the decoder and ARGRANT.EXE / ARREVOKE.EXE, ask nothing). Every wait sleeps in
+// the kernel until the lock is free (platform/lock_wait.h) and ends at the timeout with
+// IoError{"lock", file}, which the programs report as "cannot lock <file>".
+//
+// rank 1  kUnpackRun    DWXUNPK.LCK in the current directory, the whole file (flock, exclusive;
+//                       made when missing, never removed, refused when not a regular file).
+//         Guards what an unpack does to the game directory: a character file put aside as
+//         G<n>.$$$, the decoder's output and temporaries, the put-back. dwxunpk holds it for its
+//         start-up tidy and then for each confirmed file, from putting the old file aside to
+//         the end of that file's work; never across the prompt. 60 s.
+// rank 2  kHandOff      the current directory itself (flock, exclusive).
+//         Guards NUMBER.DAT, which every node writes under that one name: from writing it until
+//         it is removed, ARGRANT.EXE / ARREVOKE.EXE run in between. chargen after a save and
+//         dwxedit after a delete, with no character file's lock held. 10 s.
+// rank 3  kSearch       G<node>.DAT, byte 2^62 + 1 (fcntl open-file-description lock).
+//         One free-slot searcher at a time: a saver of a new record takes it exclusive before it
+//         reads the file for a free slot and holds it until its record is written; the other
+//         savers wait for it shared, then read the free-slot note it left. 5 s.
+// rank 4  kWritersGate  G<node>.DAT, byte 2^62 (fcntl open-file-description lock).
+//         Keeps readers from starving a writer: a writer holds it exclusive from before it waits
+//         for kRecords until it unlocks; a reader takes it shared only to get in (it waits while a
+//         writer holds it or waits) and lets it go once it holds kRecords. 5 s.
+// rank 5  kRecords      G<node>.DAT, bytes [0, 2^62) (fcntl open-file-description lock).
+//         The records, and the journal G<node>.JNL beside them with its free-slot note, which have
+//         no lock of their own: shared while a reader reads a block of at most 256 records (the
+//         encoder's whole read for dwxpack), exclusive while a writer recovers the journal and
+//         writes one record through it. Every program that reads or writes a character file.
+//         5 s.
+// rank 6  kLogRotation  DWX.LOG, the whole file (flock, exclusive).
+//         Only the rotation: renaming a full log to DWX.LOG.1, so two programs never rotate one
+//         log twice. Any program, while it may hold any lock above. 50 ms; then the line is
+//         appended without rotating.
+//
+// fcntl locks belong to the open file description, so two opens in one process exclude each
+// other as two processes do; flock locks likewise. Both go when the holder closes the file or
+// ends, however it ends.
+
+#include <cstdint>
+
+namespace dwx::locks {
+
+// A byte range of a character file.
+struct ByteRange {
+  int64_t start;
+  int64_t length;
+  int timeout_ms;
+};
+
+// A whole-file lock on a file of a directory, or (file empty) on the directory itself.
+struct DirectoryLockSpec {
+  const char* file;
+  int timeout_ms;
+};
+
+inline constexpr int64_t kGateByte = int64_t{1} << 62;
+
+inline constexpr DirectoryLockSpec kUnpackRun{"DWXUNPK.LCK", 60'000};
+inline constexpr DirectoryLockSpec kHandOff{"", 10'000};
+inline constexpr ByteRange kSearch{kGateByte + 1, 1, 5'000};
+inline constexpr ByteRange kWritersGate{kGateByte, 1, 5'000};
+inline constexpr ByteRange kRecords{0, kGateByte, 5'000};
+inline constexpr int kLogRotationTimeoutMs = 50;
+
+}  // namespace dwx::locks
