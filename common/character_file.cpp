@@ -148,6 +148,30 @@ std::optional<int32_t> NotedBound(const std::filesystem::path& path) {
   return bound;
 }
 
+// Where a new record's look for a free slot starts: the note's bound, read under the exclusive
+// lock taken for the write. While writers hold or wait for the file's lock, a saver reads the note
+// so rather than under the shared lock first: it then queues behind them once, not twice.
+constexpr int32_t kNotedUnderLock = -2;
+
+// Where the look starts, seen at once: the note's bound under the shared lock when that is free
+// (-1: no note), else kNotedUnderLock.
+int32_t FirstLook(const std::filesystem::path& path) {
+  File file = OpenForRead(path);
+  if (!file.TryLock()) return kNotedUnderLock;
+  std::optional<int32_t> bound;
+  bool pending = false;
+  try {
+    pending = JournalPending(path);  // the write's lock recovers it first
+    if (!pending) bound = NotedFreeSlotBound(file);
+  } catch (...) {
+    file.Unlock();
+    throw;
+  }
+  file.Unlock();
+  file.Close();
+  return pending ? kNotedUnderLock : bound.value_or(-1);
+}
+
 // The searcher's lock, when taken, until released or the block is left.
 class SearchGuard {
  public:
@@ -169,18 +193,17 @@ class SearchGuard {
   bool held_ = false;
 };
 
-// Takes the searcher's lock, or waits for the saver who has it and reads the note it left: the
-// note's bound, or -1 when this saver is to search. The lock's wait ends in the lock error.
+// Takes the searcher's lock, or waits for the saver who has it: the note's bound, -1 when this
+// saver is to search, or kNotedUnderLock once the searcher is done. The lock's wait ends in the
+// lock error.
 int32_t WaitForSearch(File& file, SearchGuard& search) {
-  for (;;) {
-    if (search.TryTake()) {
-      const int32_t from = NotedBound(file.path()).value_or(-1);
-      if (from >= 0) search.Release();
-      return from;  // -1: this saver searches, holding the lock
-    }
-    file.WaitSearch(kLockTimeoutMs);
-    if (const auto noted = NotedBound(file.path())) return *noted;
+  if (search.TryTake()) {
+    const int32_t from = NotedBound(file.path()).value_or(-1);
+    if (from >= 0) search.Release();
+    return from;  // -1: this saver searches, holding the lock
   }
+  file.WaitSearch(kLockTimeoutMs);
+  return kNotedUnderLock;
 }
 
 }  // namespace
@@ -314,9 +337,14 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   int32_t position = 0;
   bool sync = false;
   std::vector<uint8_t> block;
-  for (int32_t from = NotedBound(path).value_or(-1);;) {
-    if (from >= 0) {
+  for (int32_t from = FirstLook(path);;) {
+    if (from >= 0 || from == kNotedUnderLock) {
       WriteLock lock(file);
+      if (from == kNotedUnderLock) {
+        // No note: the look starts with the searcher's lock.
+        from = NotedFreeSlotBound(file).value_or(-1);
+        if (from < 0) continue;
+      }
       const int32_t count = WholeRecords(file.Size());
       const int32_t end = std::min(count, from + kBlock);
       position = std::min(from, count);
@@ -338,7 +366,7 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
     }
     if (from < 0) {
       from = WaitForSearch(file, search);
-      if (from >= 0) continue;  // another saver searched meanwhile
+      if (from != -1) continue;  // another saver searched meanwhile
       from = 0;
     }
     from = Scan(path, from, IsFree).index;

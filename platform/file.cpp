@@ -345,6 +345,23 @@ void File::Lock(int timeout_ms) {
   }
 }
 
+bool File::TryLock() {
+  Count("lock", path_);
+  if (read_only_) {
+    struct flock gate {};
+    gate.l_type = F_RDLCK;
+    gate.l_whence = SEEK_SET;
+    gate.l_start = static_cast<off_t>(locks::kWritersGate.start);
+    gate.l_len = static_cast<off_t>(locks::kWritersGate.length);
+    if (fcntl(fd_, F_OFD_GETLK, &gate) != 0) Fail("lock", path_, errno);
+    return gate.l_type == F_UNLCK && SetLock(fd_, F_RDLCK, locks::kRecords) == 0;
+  }
+  if (SetLock(fd_, F_WRLCK, locks::kWritersGate) != 0) return false;
+  if (SetLock(fd_, F_WRLCK, locks::kRecords) == 0) return true;
+  SetLock(fd_, F_UNLCK, kGateAndRecords);
+  return false;
+}
+
 void File::Unlock() {
   if (fd_ >= 0) SetLock(fd_, F_UNLCK, kGateAndRecords);
 }

@@ -54,6 +54,7 @@ class File {
   // else exclusive. A writer waiting for its lock keeps new readers out, so readers coming and
   // going never starve it. Waits sleep until the lock is free.
   void Lock(int timeout_ms = locks::kRecords.timeout_ms);
+  bool TryLock();  // the same without waiting: false when another holds it or a writer waits
   void Unlock();
   // The searchers' lock beside it (kSearch), exclusive; Unlock leaves it.
   void LockSearch(int timeout_ms = locks::kSearch.timeout_ms);
