@@ -26,7 +26,7 @@ int ReportPreparation(const fs::path& game_dir, const PrepareReport& report) {
   if (report.made_config) {
     const ConfigRecord& cfg = report.config;
     std::printf(
-        "made DWX.CFG: paths %s, BBS name \"%s\", node %s, Use AR No, no GM password; "
+        "made DWX.CFG: paths %s, BBS name \"%s\", network node %s, Use AR No, no GM password; "
         "change them with dwxsetup in %s\n",
         cfg.GamePath.c_str(), cfg.BbsName.c_str(), cfg.NetworkNode.c_str(), game_dir.c_str());
     if (cfg.GamePath == ".")
