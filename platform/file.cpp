@@ -170,6 +170,7 @@ File::File(const std::filesystem::path& path, Mode mode, bool regular_only, bool
       flags |= O_RDWR;
       break;
     case Mode::Create:
+    case Mode::CreatePrivate:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
     case Mode::OpenOrCreate:
@@ -180,7 +181,7 @@ File::File(const std::filesystem::path& path, Mode mode, bool regular_only, bool
   const bool creating = Tracking() && (flags & O_CREAT) != 0 && ::stat(path_.c_str(), &before) != 0;
   int fd;
   do {
-    fd = ::open(path_.c_str(), flags, 0644);
+    fd = ::open(path_.c_str(), flags, mode == Mode::CreatePrivate ? 0600 : 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && regular_only && errno == EISDIR) Fail("read", path_, EINVAL);
   if (fd < 0) Fail("open", path_, errno);
@@ -270,6 +271,17 @@ void File::Write(const void* data, size_t size) {
     }
   }
   CountWrite();
+}
+
+bool File::SetOwnerAndMode(uint32_t uid, uint32_t gid, uint32_t mode) {
+  Count("chmod", path_);
+  // The owner first: a change of owner clears the set-user and set-group bits.
+  if (::fchown(fd_, uid, gid) != 0) {
+    if (errno == EPERM) return false;
+    Fail("chmod", path_, errno);
+  }
+  if (::fchmod(fd_, mode & 07777) != 0) Fail("chmod", path_, errno);
+  return true;
 }
 
 void File::Truncate(int64_t size) {

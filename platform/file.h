@@ -17,8 +17,8 @@ namespace dwx {
 class File {
  public:
   // Create: make new or empty an existing file; OpenOrCreate: make new or open as it is. Both
-  // read-write.
-  enum class Mode { Read, ReadWrite, Create, OpenOrCreate };
+  // read-write. CreatePrivate: as Create, but a new file is readable by its owner only.
+  enum class Mode { Read, ReadWrite, Create, OpenOrCreate, CreatePrivate };
 
   File() = default;
   // throws IoError{"open", ...}. regular_only: anything but a regular file (a device, a pipe, a
@@ -47,6 +47,9 @@ class File {
   Status Stat();
   void Truncate(int64_t size);  // counted as a write
   void Sync();                  // the file's data and size reach the disk
+  // Gives the file this owner, group and mode (permission bits). False, with nothing changed,
+  // when this user may not give that owner or group; other failures throw IoError{"chmod"}.
+  bool SetOwnerAndMode(uint32_t uid, uint32_t gid, uint32_t mode);
   void Close();
 
   // The records' lock with the writers' gate (kRecords, kWritersGate of platform/lock_map.h),

@@ -1,12 +1,11 @@
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 #include "common/config.h"
 #include "common/console.h"
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/private_file.h"
 #include "platform/terminal.h"
 #include "platform/vision/ncurses_terminal.h"
 #include "setup/setup.h"
@@ -14,35 +13,16 @@
 
 namespace dwx {
 
-namespace {
-
-// The new file is written under a temporary name and renamed into place, so a failure never
-// leaves a DWX.CFG shorter than its record.
-void CreateConfigFile(const std::filesystem::path& path,
-                      const std::array<uint8_t, kConfigSize>& record) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  try {
-    File file(temp, File::Mode::Create);
-    file.Write(record.data(), record.size());
-    file.Close();
-    RenameFile(temp, path);
-  } catch (const IoError&) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    throw;
-  }
-}
-
-}  // namespace
-
 void StartSetup(SetupState& state) {
   ShowTitle(state.ctx);
   const auto found = FindFiles(state.ctx.cwd, "DWX.CFG");
   std::array<uint8_t, kConfigSize> bytes{};
   if (found.empty()) {
     state.config = DecodeConfig(bytes);
-    CreateConfigFile(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), EncodeConfig(state.config));
+    // Under a temporary name, renamed into place: a failure never leaves a short DWX.CFG. It
+    // will hold the game master's password, so only its owner may read it.
+    const auto record = EncodeConfig(state.config);
+    WritePrivateFile(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), record.data(), record.size());
     SetLogGameDirectory(state.ctx, state.config.GamePath);
     LogEvent(state.ctx, "created an empty DWX.CFG");
   } else {

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "platform/dosname.h"
+#include "platform/exit.h"
+#include "platform/private_file.h"
 
 namespace dwx::localbbs {
 
@@ -29,6 +31,16 @@ void WriteBytes(const fs::path& path, const void* data, size_t size) {
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (!out)
     throw fs::filesystem_error("cannot write", path, std::make_error_code(std::errc::io_error));
+}
+
+// DWX.CFG holds the game master's password: only its owner may read a new one.
+void WriteConfig(const fs::path& path, const std::array<uint8_t, kConfigSize>& record) {
+  try {
+    WritePrivateFile(path, record.data(), record.size());
+  } catch (const IoError& e) {
+    throw fs::filesystem_error("cannot write", path,
+                               std::error_code(e.err, std::generic_category()));
+  }
 }
 
 // Links one program under its DOS name unless a working file of that name is there; a broken
@@ -145,8 +157,7 @@ bool PrepareGameDir(const fs::path& game_dir, const Installation& inst) {
   fs::create_directories(game_dir);
   bool made_config = false;
   if (!FileExists(game_dir, "DWX.CFG")) {
-    const auto bytes = EncodeConfig(DemoConfig(game_dir));
-    WriteBytes(game_dir / "DWX.CFG", bytes.data(), bytes.size());
+    WriteConfig(game_dir / "DWX.CFG", EncodeConfig(DemoConfig(game_dir)));
     made_config = true;
   }
   if (!FileExists(game_dir, "CHAIN.TXT")) {
@@ -166,8 +177,7 @@ PrepareReport PrepareSysopGameDir(const fs::path& game_dir, const Installation& 
   PrepareReport report;
   if (!FileExists(game_dir, "DWX.CFG")) {
     const ConfigRecord cfg = DemoConfig(game_dir);
-    const auto bytes = EncodeConfig(cfg);
-    WriteBytes(game_dir / "DWX.CFG", bytes.data(), bytes.size());
+    WriteConfig(game_dir / "DWX.CFG", EncodeConfig(cfg));
     report.made_config = true;
     report.config = cfg;
   }

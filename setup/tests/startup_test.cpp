@@ -22,6 +22,9 @@ TEST(SetupStartupTest, CreatesAZeroFileBeforeTheApplicationShows) {
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.Config(), std::string(187, '\0'));
   EXPECT_EQ(run.output, "");  // nothing on standard output
+  // It will hold the game master's password.
+  EXPECT_EQ(std::filesystem::status(run.dir / "DWX.CFG").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(SetupStartupTest, ShowsTheTitleFirst) {

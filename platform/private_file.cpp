@@ -1,0 +1,40 @@
+#include "platform/private_file.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "platform/exit.h"
+#include "platform/file.h"
+
+namespace dwx {
+
+void WritePrivateFile(const std::filesystem::path& path, const void* data, size_t size) {
+  struct stat old {};
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  std::filesystem::path temp = path;
+  temp += ".tmp";
+  bool in_place = false;
+  try {
+    File file(temp, File::Mode::CreatePrivate);
+    in_place = exists && !file.SetOwnerAndMode(old.st_uid, old.st_gid, old.st_mode);
+    if (!in_place) {
+      file.Write(data, size);
+      file.Close();
+      RenameFile(temp, path);
+      return;
+    }
+  } catch (const IoError&) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    throw;
+  }
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+  File file(path, File::Mode::ReadWrite);
+  file.Write(data, size);
+  file.Truncate(static_cast<int64_t>(size));
+  file.Close();
+}
+
+}  // namespace dwx
