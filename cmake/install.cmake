@@ -1,8 +1,9 @@
 # Installing: the commands in games/, the programs only the door and the tools start in
 # lib/dustwhistler/, the help texts in share/dustwhistler/help/, the manual pages compressed in
-# share/man/, the copyright and changelog in share/doc/dustwhistler/. CPack turns the same into
-# the Debian package `dustwhistler`. localbbs finds the private programs at ../lib/dustwhistler
-# from its own place, so both directories move together.
+# share/man/, the copyright, the changelog and the README (the sysop's guide) in
+# share/doc/dustwhistler/. CPack turns the same into the Debian package `dustwhistler`. localbbs
+# finds the private programs at ../lib/dustwhistler from its own place, so both directories move
+# together.
 include(GNUInstallDirs)
 
 set(DWX_GAMES_DIR games)
@@ -51,7 +52,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/league/binkd.conf.in ${CMAKE_SOURCE_DIR}/leagu
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/league/dwx-league-config ${CMAKE_SOURCE_DIR}/league/dwx-league-send
   ${CMAKE_SOURCE_DIR}/league/dwx-league-receive ${CMAKE_SOURCE_DIR}/league/dwx-league-binkd DESTINATION ${CMAKE_INSTALL_DATADIR}/dustwhistler/league)
 dwx_gzipped(${CMAKE_SOURCE_DIR}/packaging/changelog doc)
-install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
+dwx_gzipped(${CMAKE_SOURCE_DIR}/README.md doc)
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_BINARY_DIR}/doc/README.md.gz
+  ${CMAKE_SOURCE_DIR}/packaging/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dustwhistler)
 add_custom_target(compressed-docs ALL DEPENDS ${dwx_compressed})
 

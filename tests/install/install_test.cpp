@@ -1,5 +1,6 @@
 // Installs the programs (cmake --install, and the Debian package), makes a game directory with
-// the installed localbbs and runs the installed door there for a caller on a pipe.
+// the installed localbbs and runs the installed door there for a caller on a pipe; the package's
+// sysop follows the README.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,12 +11,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "common/config.h"
 #include "common/wwiv.h"
 #include "testing/session.h"
+#include "tests/install/readme_steps.h"
 
 namespace dwx {
 namespace {
@@ -139,6 +142,31 @@ void FillConfig(const fs::path& game) {
   WriteFile(game / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
 }
 
+// Every command a sysop runs, the league's scripts too, has a manual page; every file of the
+// package a page names is installed.
+void CheckManualPages(const fs::path& prefix) {
+  std::vector<fs::path> commands;
+  for (const fs::path& dir : {prefix / "games", prefix / "share/dustwhistler/league"})
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (access(entry.path().c_str(), X_OK) == 0) commands.push_back(entry.path());
+  EXPECT_EQ(commands.size(), std::size(kCommands) + 4);
+  for (const fs::path& command : commands) {
+    const std::string name = command.filename().string();
+    EXPECT_TRUE(fs::exists(prefix / "share/man/man6" / (name + ".6.gz")) ||
+                fs::exists(prefix / "share/man/man8" / (name + ".8.gz")))
+        << "no manual page for " << command;
+  }
+  for (const char* section : {"man6", "man8"}) {
+    for (const auto& page : fs::directory_iterator(prefix / "share/man" / section)) {
+      const Outcome text = Shell("zcat '" + page.path().string() + "'");
+      const std::string source = std::regex_replace(text.out, std::regex("\\\\-"), "-");
+      const std::regex named("/usr/(share/[A-Za-z0-9_./-]*[A-Za-z0-9_])");
+      for (std::sregex_iterator it(source.begin(), source.end(), named), end; it != end; ++it)
+        EXPECT_TRUE(fs::exists(prefix / (*it)[1].str())) << page.path() << " names " << it->str();
+    }
+  }
+}
+
 // The files of an installed prefix, a game directory made by its localbbs, and its door played.
 void CheckInstalled(const fs::path& prefix, const fs::path& work) {
   const fs::path bin = prefix / "games";
@@ -155,6 +183,8 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/man" / page)) << page;
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/copyright"));
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/changelog.gz"));
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/README.md.gz"));
+  CheckManualPages(prefix);
 
   const fs::path game = work / "game";
   const Outcome made = RunProgram({(bin / "localbbs").string(), "--prepare", game.string()}, work);
@@ -251,6 +281,16 @@ TEST(Install, DebianPackageDependsOnTheLibrariesItLinks) {
   EXPECT_EQ(names, expected) << info.out;
 }
 
+// The README's steps for sysops, run on the installed package.
+void CheckReadme(const fs::path& usr, const fs::path& work) {
+  fs::create_directories(work);
+  // The BBS's user must reach the package's temporary root and the work directory beside it.
+  fs::permissions(work.parent_path(), fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::add);
+  const std::string why = readme::CheckSysopSteps(DWX_SOURCE_DIR "/README.md", usr, work);
+  if (!why.empty()) std::printf("[  SKIPPED ] the README's steps: %s\n", why.c_str());
+}
+
 // The package is tried out and checked by lintian built with those dependencies given, without
 // the five seconds dpkg-shlibdeps takes (the test above checks them): so the two run side by side.
 TEST(Install, DebianPackageInstallsRunsAndRemoves) {
@@ -275,6 +315,7 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
     const Outcome installed = Shell("dpkg -i " + deb.string());
     ASSERT_EQ(installed.code, 0) << installed.out;
     CheckInstalled("/usr", tmp.path());
+    CheckReadme("/usr", tmp / "readme");
     const Outcome removed = Shell("dpkg -r dustwhistler");
     EXPECT_EQ(removed.code, 0) << removed.out;
     for (const char* program : kCommands)
@@ -287,6 +328,7 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
     const Outcome unpacked = Shell("dpkg-deb -x " + deb.string() + " " + root.string());
     ASSERT_EQ(unpacked.code, 0) << unpacked.out;
     CheckInstalled(root / "usr", tmp.path());
+    CheckReadme(root / "usr", tmp / "readme");
   }
   const Outcome lint = lintian.Wait();
   EXPECT_EQ(lint.code, 0) << lint.out;

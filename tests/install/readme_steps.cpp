@@ -1,0 +1,392 @@
+#include "tests/install/readme_steps.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "testing/process_group.h"
+#include "testing/session.h"
+#include "testing/tmux_pane.h"
+
+namespace dwx::readme {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
+
+std::vector<Block> SysopBlocks(const std::string& readme) {
+  std::vector<Block> blocks;
+  std::istringstream in(readme);
+  std::string line, section, block;
+  bool sysop = false, after_blank = true;
+  auto close = [&] {
+    if (block.empty()) return;
+    // Unindented by the block's smallest indentation; blank lines at its end dropped.
+    std::istringstream lines(block);
+    std::vector<std::string> all;
+    size_t indent = std::string::npos;
+    for (std::string l; std::getline(lines, l);) {
+      all.push_back(l);
+      if (l.find_first_not_of(' ') != std::string::npos)
+        indent = std::min(indent, l.find_first_not_of(' '));
+    }
+    while (!all.empty() && all.back().find_first_not_of(' ') == std::string::npos) all.pop_back();
+    std::string text;
+    for (const std::string& l : all) text += (l.size() > indent ? l.substr(indent) : "") + "\n";
+    blocks.push_back({section, text});
+    block.clear();
+  };
+  while (std::getline(in, line)) {
+    const size_t indent = line.find_first_not_of(' ');
+    if (line.rfind("## ", 0) == 0 || line.rfind("### ", 0) == 0) {
+      close();
+      if (line.rfind("## ", 0) == 0) sysop = line == "## For sysops";
+      section = line.substr(line.find(' ') + 1);
+      after_blank = true;
+      continue;
+    }
+    if (!sysop) continue;
+    if (indent == std::string::npos) {  // blank: inside a block it may go on
+      if (!block.empty()) block += "\n";
+      after_blank = true;
+      continue;
+    }
+    if (indent >= 4 && (after_blank || !block.empty()) && line[indent] != '|') {
+      block += line + "\n";
+    } else {
+      close();
+    }
+    after_blank = false;
+  }
+  close();
+  return blocks;
+}
+
+namespace {
+
+// The README's sections whose commands a sysop runs; the others set up a BBS or tell how things
+// work. Each must be there.
+const char* const kRunSections[] = {"Installing",
+                                    "Making the game directory",
+                                    "Setting it up: dwxsetup",
+                                    "The network tools in a batch job",
+                                    "Leagues",
+                                    "The editor"};
+
+// The passwords the steps give: the game master's (dwxsetup saves it in capitals) and the
+// session password of the README's league.
+const char* const kGmPassword = "sheriff";
+const char* const kSecrets[] = {"SHERIFF", "GulchAndMesa"};
+
+// The BBS's user: a new system user when the test runs as root, else the user running it.
+class BbsUser {
+ public:
+  explicit BbsUser(const fs::path& home) {
+    if (geteuid() != 0) {
+      Take(getpwuid(geteuid()));
+      return;
+    }
+    if (access("/usr/sbin/useradd", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0) return;
+    created_name_ = "dwxsysop" + std::to_string(getpid());
+    const std::string add =
+        "/usr/sbin/useradd --system --user-group --no-create-home --home-dir '" + home.string() +
+        "' --shell /bin/sh " + created_name_ + " >/dev/null 2>&1";
+    // Another test adding a user at the same moment holds the lock of /etc/passwd for a while.
+    for (int tries = 0; tries < 20 && !created_; ++tries) {
+      created_ = std::system(add.c_str()) == 0;
+      if (!created_) testing::PauseMs(250);
+    }
+    if (created_) Take(getpwnam(created_name_.c_str()));
+  }
+  ~BbsUser() {
+    if (created_) std::system(("/usr/sbin/userdel " + created_name_ + " >/dev/null 2>&1").c_str());
+  }
+  BbsUser(const BbsUser&) = delete;
+  BbsUser& operator=(const BbsUser&) = delete;
+
+  bool ok() const { return !name.empty(); }
+  // Running as root, the commands of the BBS's user switch to it.
+  bool switches() const { return created_; }
+
+  std::string name, group;
+  uid_t uid = 0;
+  gid_t gid = 0;
+
+ private:
+  void Take(const passwd* pw) {
+    if (!pw) return;
+    const struct group* gr = getgrgid(pw->pw_gid);
+    if (!gr) return;
+    name = pw->pw_name;
+    group = gr->gr_name;
+    uid = pw->pw_uid;
+    gid = pw->pw_gid;
+  }
+  bool created_ = false;
+  std::string created_name_;
+};
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+};
+
+class Steps {
+ public:
+  Steps(const fs::path& usr, const fs::path& work, BbsUser& user)
+      : usr_(usr), work_(work), system_(work / "system"), home_(work / "home"), user_(user) {}
+
+  // The README's text with its system directories moved under the work directory, the
+  // package's under usr, and the user and group bbs made the test's.
+  std::string Map(const std::string& text) const {
+    std::string out;
+    static const std::regex paths(
+        "(/srv/|/etc/dustwhistler|/var/spool/|/usr/share/dustwhistler|/usr/games/)");
+    std::sregex_iterator it(text.begin(), text.end(), paths), end;
+    size_t at = 0;
+    for (; it != end; ++it) {
+      out += text.substr(at, static_cast<size_t>(it->position()) - at);
+      const std::string found = it->str();
+      if (found.rfind("/usr/", 0) == 0)
+        out += usr_.string() + found.substr(4);
+      else
+        out += system_.string() + found;
+      at = static_cast<size_t>(it->position() + it->length());
+    }
+    out += text.substr(at);
+    out = std::regex_replace(out, std::regex("(-[ou] )bbs\\b"), "$1" + user_.name);
+    out = std::regex_replace(out, std::regex("-g bbs\\b"), "-g " + user_.group);
+    return out;
+  }
+
+  // One shell command line, as root or as the BBS's user, in the work directory; stopped with
+  // all it started after timeout_ms.
+  Outcome Run(const std::string& command, bool as_root, int timeout_ms = 30000) {
+    const fs::path out = work_ / "step.out";
+    fs::remove(out);
+    testing::ProcessGroup group(Argv(command, as_root), work_, out);
+    Outcome run;
+    run.code = group.Wait(timeout_ms);
+    run.out = ReadFile(out);
+    return run;
+  }
+
+  std::vector<std::string> Argv(const std::string& command, bool as_root) const {
+    std::vector<std::string> argv;
+    if (!as_root && user_.switches())
+      argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user_.uid),
+              "--regid=" + std::to_string(user_.gid), "--init-groups"};
+    const std::string home = as_root ? "/root" : home_.string();
+    for (const std::string& a :
+         {std::string("/usr/bin/env"), "PATH=" + (usr_ / "games").string() + ":/usr/bin:/bin",
+          "HOME=" + home, "USER=" + (as_root ? "root" : user_.name),
+          "LOGNAME=" + (as_root ? "root" : user_.name), std::string("/bin/sh"), std::string("-c"),
+          command})
+      argv.push_back(a);
+    return argv;
+  }
+
+  // dwxsetup on a terminal: the form filled in for Dusty Gulch, saved, and left.
+  void FillInSetup(const std::string& command) {
+    testing::TmuxPane tmux;
+    ASSERT_EQ(tmux.Run("new-session -d -s dwx -x 80 -y 25 -c '" + work_.string() + "' " +
+                       ShellQuote(Argv(command + "; echo \"step ended $?\"; sleep 60", false))),
+              0);
+    ASSERT_TRUE(tmux.WaitFor(" F10 Menu ", 20000)) << tmux.Screen();
+    tmux.Keys("F1");
+    ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path", 20000)) << tmux.Screen();
+    for (const char* text : {"Dusty Gulch", ".", ".", "dustleague", "5", "R", "."}) {
+      tmux.Keys("-l '" + std::string(text) + "'");
+      tmux.Keys("Enter");
+    }
+    tmux.Keys("Down");
+    tmux.Keys("-l " + std::string(kGmPassword));
+    tmux.Keys("Enter Enter");
+    ASSERT_TRUE(WaitGone(tmux, "CHAIN.TXT Path")) << tmux.Screen();
+    tmux.Keys("F2");
+    ASSERT_TRUE(tmux.WaitFor("File Saved", 20000)) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(WaitGone(tmux, "File Saved")) << tmux.Screen();
+    tmux.Keys("M-x");
+    EXPECT_TRUE(tmux.WaitFor("step ended 0", 20000)) << tmux.Screen();
+  }
+
+  fs::path system() const { return system_; }
+  fs::path home() const { return home_; }
+
+ private:
+  static std::string ShellQuote(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& a : argv) {
+      std::string q = "'";
+      for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      line += (line.empty() ? "" : " ") + q + "'";
+    }
+    std::string outer = "'";
+    for (char c : line) outer += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return outer + "'";
+  }
+  static bool WaitGone(testing::TmuxPane& tmux, const std::string& text) {
+    for (int waited = 0; waited < 20000; waited += 50) {
+      if (tmux.Screen().find(text) == std::string::npos) return true;
+      testing::PauseMs(50);
+    }
+    return false;
+  }
+
+  fs::path usr_, work_, system_, home_;
+  BbsUser& user_;
+};
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The files under dir that hold one of the passwords.
+std::vector<fs::path> FilesWithSecrets(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.is_symlink()) continue;
+    const std::string bytes = ReadFile(entry.path());
+    for (const char* secret : kSecrets)
+      if (bytes.find(secret) != std::string::npos) {
+        found.push_back(entry.path());
+        break;
+      }
+  }
+  return found;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const fs::path& work) {
+  const std::vector<Block> blocks = SysopBlocks(ReadFile(readme));
+  for (const char* section : kRunSections) {
+    bool there = false;
+    for (const Block& b : blocks) there = there || b.section == section;
+    EXPECT_TRUE(there) << "no commands in the README's section " << section;
+  }
+  BbsUser user(work / "home");
+  if (!user.ok()) return "no user to run the steps as (useradd or setpriv is missing)";
+  // The work directory is the test's; the BBS's user must reach what is made in it.
+  fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  testing::Reaper reaper;
+  Steps steps(usr, work, user);
+  fs::create_directories(steps.home());
+  EXPECT_EQ(::chown(steps.home().c_str(), user.uid, user.gid), 0);
+
+  std::string edited;       // the file of the last sudoedit
+  std::string reconfigure;  // the command that writes binkd's configuration
+  for (const Block& block : blocks) {
+    bool run = false;
+    for (const char* section : kRunSections) run = run || block.section == section;
+    if (!run) continue;
+    SCOPED_TRACE(block.section + ":\n" + block.text);
+    const std::string text = steps.Map(block.text);
+    if (StartsWith(text, "#!")) {  // a script of the BBS's user
+      // The tools take only directories that hold a file: the network's mailer made them.
+      for (const char* dir : {"srv/net/inbound", "srv/net/outbound"}) {
+        fs::create_directories(steps.system() / dir);
+        WriteFile(steps.system() / dir / "README", "the network's boxes\n");
+        EXPECT_EQ(::chown((steps.system() / dir).c_str(), user.uid, user.gid), 0);
+      }
+      const fs::path script = work / "job.sh";
+      WriteFile(script, text);
+      fs::permissions(script, fs::perms::owner_all | fs::perms::others_read |
+                                  fs::perms::others_exec | fs::perms::group_read |
+                                  fs::perms::group_exec);
+      const Outcome job = steps.Run(script.string(), false);
+      EXPECT_EQ(job.code, 0) << job.out;
+      continue;
+    }
+    if (std::regex_search(text, std::regex("^[A-Z_]+="))) {  // settings typed into the editor
+      EXPECT_FALSE(edited.empty()) << "settings, but no file edited before";
+      // The package is not in /usr when it was unpacked into a temporary root.
+      const Outcome typed = steps.Run("cat >>'" + edited + "' <<'EOF'\n" + text +
+                                          "PROGRAMS=" + (usr / "games").string() + "\nEOF",
+                                      true);
+      EXPECT_EQ(typed.code, 0) << typed.out;
+      continue;
+    }
+    if (StartsWith(text, "[")) continue;  // a systemd unit: not run in a test
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      line = std::regex_replace(line, std::regex("\\s+# .*$"), "");
+      if (line.empty()) continue;
+      // Building and installing: the test installed the package itself. Services: not in a test.
+      if (std::regex_search(line,
+                            std::regex("^(\\./make\\.sh|(sudo )?cmake|sudo (apt|systemctl))")))
+        continue;
+      std::smatch m;
+      if (std::regex_match(line, m, std::regex("sudoedit (\\S+)"))) {
+        edited = m[1];
+        continue;
+      }
+      // A crontab line: the command after the five time fields, as its user.
+      if (std::regex_match(line, m, std::regex("([0-9*/,-]+ ){5}(.*)"))) line = m[2];
+      bool as_root = false;
+      if (std::regex_match(line, m, std::regex("sudo -u \\S+ (.*)"))) {
+        line = m[1];
+      } else if (std::regex_match(line, m, std::regex("sudo (.*)"))) {
+        line = m[1];
+        as_root = true;
+      }
+      SCOPED_TRACE(line);
+      if (line.find("dwxsetup") != std::string::npos) {
+        steps.FillInSetup(line);
+        continue;
+      }
+      if (line.find("dwxedit") != std::string::npos) {  // the password, then quit
+        const fs::path keys = work / "keys";
+        WriteFile(keys, std::string(kGmPassword) + "\rQ");
+        EXPECT_EQ(::chown(keys.c_str(), user.uid, user.gid), 0);
+        const Outcome edit = steps.Run(line + " <'" + keys.string() + "'", false);
+        EXPECT_NE(edit.out.find("Choice>"), std::string::npos) << edit.out;
+        continue;
+      }
+      if (line.find("dwx-league-config") != std::string::npos) reconfigure = line;
+      const Outcome step = steps.Run(line, as_root);
+      EXPECT_EQ(step.code, 0) << step.out;
+    }
+  }
+
+  // What the steps made, as the README says.
+  const fs::path game = steps.system() / "srv/dustwhistler";
+  const fs::path spool = steps.system() / "var/spool/dustwhistler-league";
+  EXPECT_EQ(ModeOf(game), 0750u);
+  EXPECT_EQ(ModeOf(game / "DWX.CFG"), 0600u);
+  EXPECT_EQ(ReadFile(game / "DWX.CFG").substr(146, 7), "SHERIFF");
+  EXPECT_EQ(ModeOf(steps.system() / "etc/dustwhistler/league.conf"), 0640u);
+  EXPECT_EQ(ModeOf(spool / "binkd.conf"), 0600u);
+  EXPECT_TRUE(fs::is_regular_file(game / "net.log"));
+  EXPECT_TRUE(fs::is_regular_file(spool / "send.log"));
+
+  // No file that holds a password may be read, or written, by others.
+  const std::vector<fs::path> secret_files = FilesWithSecrets(steps.system());
+  EXPECT_GE(secret_files.size(), 3u);
+  for (const fs::path& file : secret_files) EXPECT_EQ(ModeOf(file) & 0007, 0u) << file;
+
+  // binkd's configuration written again keeps a mode the sysop gave it.
+  EXPECT_FALSE(reconfigure.empty());
+  if (!reconfigure.empty()) {
+    fs::permissions(spool / "binkd.conf",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const Outcome again = steps.Run(reconfigure, false);
+    EXPECT_EQ(again.code, 0) << again.out;
+    EXPECT_EQ(ModeOf(spool / "binkd.conf"), 0640u);
+  }
+  return {};
+}
+
+}  // namespace dwx::readme
