@@ -23,7 +23,7 @@ constexpr int kExitBreak = 255;    // Ctrl-C while break checking is on
 
 // A failed file operation: reported as one line on standard output, exit code 2.
 struct IoError {
-  std::string op;    // "open", "read", "write", "seek", "rename", "remove", "create", "lock", "chmod"
+  std::string op;  // "open", "read", "write", "seek", "rename", "remove", "create", "lock", "chmod"
   std::string file;  // the name as the program spelled it or resolved it
   int err;           // errno, or 0 for a short read
 };
