@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "testing/process_group.h"
 #include "testing/session.h"
@@ -19,6 +20,15 @@ namespace dwx::readme {
 namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::WriteFile;
+
+namespace {
+
+// A code block of the README's part For sysops: the section it stands in and its lines,
+// unindented.
+struct Block {
+  std::string section;
+  std::string text;
+};
 
 std::vector<Block> SysopBlocks(const std::string& readme) {
   std::vector<Block> blocks;
@@ -67,8 +77,6 @@ std::vector<Block> SysopBlocks(const std::string& readme) {
   close();
   return blocks;
 }
-
-namespace {
 
 // The README's sections whose commands a sysop runs; the others set up a BBS or tell how things
 // work. Each must be there.

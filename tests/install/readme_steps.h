@@ -4,17 +4,8 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace dwx::readme {
-
-// A code block of the README's part For sysops: the section it stands in and its lines,
-// unindented.
-struct Block {
-  std::string section;
-  std::string text;
-};
-std::vector<Block> SysopBlocks(const std::string& readme);
 
 // Runs the steps of the README at readme on the package installed under usr (/usr, or a
 // temporary root's usr), with the README's system directories (/srv, /etc/dustwhistler,
