@@ -181,7 +181,16 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/dustwhistler/help" / text)) << text;
   for (const char* page : {"man6/dwxdoor.6.gz", "man6/barter.6.gz", "man8/dwxsetup.8.gz"})
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/man" / page)) << page;
-  EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/copyright"));
+  // The copyright file grants the licence of LICENSE, word for word.
+  const std::string copyright = ReadFile(prefix / "share/doc/dustwhistler/copyright");
+  EXPECT_NE(copyright.find("License: Expat"), std::string::npos) << copyright;
+  const std::string licence = ReadFile(DWX_SOURCE_DIR "/LICENSE");
+  ASSERT_NE(licence.find("Permission is hereby granted"), std::string::npos);
+  for (size_t at = licence.find("Permission"), end = 0; at < licence.size(); at = end + 1) {
+    end = std::min(licence.find('\n', at), licence.size());
+    const std::string line = licence.substr(at, end - at);
+    if (!line.empty()) EXPECT_NE(copyright.find(" " + line + "\n"), std::string::npos) << line;
+  }
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/changelog.gz"));
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/README.md.gz"));
   CheckManualPages(prefix);
