@@ -372,7 +372,12 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
     from = Scan(path, from, IsFree).index;
   }
   search.Release();
-  if (sync) file.Sync();
+  if (sync) {
+    // An append is synced once the writers queued meanwhile have written theirs: their syncs
+    // and this one then come together, and none of them slows a write under the lock.
+    file.WaitForWriters();  // when the wait ends without, the sync comes all the same
+    file.Sync();
+  }
   return position;
 }
 

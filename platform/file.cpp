@@ -374,6 +374,13 @@ bool File::TryLock() {
   return false;
 }
 
+bool File::WaitForWriters(int timeout_ms) {
+  const int err = TakeLock(
+      timeout_ms, [&](bool wait) { return SetLock(fd_, F_RDLCK, locks::kWritersGate, wait); });
+  if (err == 0) SetLock(fd_, F_UNLCK, locks::kWritersGate);
+  return err == 0;
+}
+
 void File::Unlock() {
   if (fd_ >= 0) SetLock(fd_, F_UNLCK, kGateAndRecords);
 }

@@ -59,6 +59,9 @@ class File {
   void Lock(int timeout_ms = locks::kRecords.timeout_ms);
   bool TryLock();  // the same without waiting: false when another holds it or a writer waits
   void Unlock();
+  // Waits until no writer holds or waits for the records' lock (at most timeout_ms; false
+  // then), holding nothing afterwards.
+  bool WaitForWriters(int timeout_ms = locks::kWritersGate.timeout_ms);
   // The searchers' lock beside it (kSearch), exclusive; Unlock leaves it.
   void LockSearch(int timeout_ms = locks::kSearch.timeout_ms);
   bool TryLockSearch();  // false when another holds it
