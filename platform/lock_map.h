@@ -19,11 +19,15 @@
 // rank 3  kSearch       G<node>.DAT, byte 2^62 + 1 (fcntl open-file-description lock).
 //         One free-slot searcher at a time: a saver of a new record takes it exclusive before it
 //         reads the file for a free slot and holds it until its record is written; the other
-//         savers wait for it shared, then read the free-slot note it left. 5 s.
+//         savers wait for it shared, then read the free-slot note it left under kRecords taken
+//         for their write. 5 s.
 // rank 4  kWritersGate  G<node>.DAT, byte 2^62 (fcntl open-file-description lock).
 //         Keeps readers from starving a writer: a writer holds it exclusive from before it waits
 //         for kRecords until it unlocks; a reader takes it shared only to get in (it waits while a
-//         writer holds it or waits) and lets it go once it holds kRecords. 5 s.
+//         writer holds it or waits) and lets it go once it holds kRecords. A saver that appended
+//         waits for it shared, holding nothing, before its sync, so the syncs of many appends come
+//         together after their writes (when the wait ends without it, the sync comes anyway).
+//         5 s.
 // rank 5  kRecords      G<node>.DAT, bytes [0, 2^62) (fcntl open-file-description lock).
 //         The records, and the journal G<node>.JNL beside them with its free-slot note, which have
 //         no lock of their own: shared while a reader reads a block of at most 256 records (the
