@@ -156,14 +156,17 @@ void CheckManualPages(const fs::path& prefix) {
                 fs::exists(prefix / "share/man/man8" / (name + ".8.gz")))
         << "no manual page for " << command;
   }
-  for (const char* section : {"man6", "man8"}) {
-    for (const auto& page : fs::directory_iterator(prefix / "share/man" / section)) {
-      const Outcome text = Shell("zcat '" + page.path().string() + "'");
-      const std::string source = std::regex_replace(text.out, std::regex("\\\\-"), "-");
-      const std::regex named("/usr/(share/[A-Za-z0-9_./-]*[A-Za-z0-9_])");
-      for (std::sregex_iterator it(source.begin(), source.end(), named), end; it != end; ++it)
-        EXPECT_TRUE(fs::exists(prefix / (*it)[1].str())) << page.path() << " names " << it->str();
-    }
+  // The package's own pages only: under /usr the other packages' pages are there too.
+  for (const auto& source : fs::directory_iterator(fs::path(DWX_SOURCE_DIR) / "man")) {
+    const fs::path page = prefix / "share/man" /
+                          ("man" + source.path().extension().string().substr(1)) /
+                          (source.path().filename().string() + ".gz");
+    EXPECT_TRUE(fs::exists(page)) << page;
+    const Outcome text = Shell("zcat '" + page.string() + "'");
+    const std::string roff = std::regex_replace(text.out, std::regex("\\\\-"), "-");
+    const std::regex named("/usr/(share/[A-Za-z0-9_./-]*[A-Za-z0-9_])");
+    for (std::sregex_iterator it(roff.begin(), roff.end(), named), end; it != end; ++it)
+      EXPECT_TRUE(fs::exists(prefix / (*it)[1].str())) << page << " names " << it->str();
   }
 }
 
