@@ -50,7 +50,8 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/league/binkd.conf.in ${CMAKE_SOURCE_DIR}/league/league.conf.example
   DESTINATION ${CMAKE_INSTALL_DATADIR}/dustwhistler/league)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/league/dwx-league-config ${CMAKE_SOURCE_DIR}/league/dwx-league-send
-  ${CMAKE_SOURCE_DIR}/league/dwx-league-receive ${CMAKE_SOURCE_DIR}/league/dwx-league-binkd DESTINATION ${CMAKE_INSTALL_DATADIR}/dustwhistler/league)
+  ${CMAKE_SOURCE_DIR}/league/dwx-league-receive ${CMAKE_SOURCE_DIR}/league/dwx-league-binkd
+  ${CMAKE_SOURCE_DIR}/league/dwx-league-status DESTINATION ${CMAKE_INSTALL_DATADIR}/dustwhistler/league)
 dwx_gzipped(${CMAKE_SOURCE_DIR}/packaging/changelog doc)
 dwx_gzipped(${CMAKE_SOURCE_DIR}/README.md doc)
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_BINARY_DIR}/doc/README.md.gz

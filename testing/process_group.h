@@ -40,12 +40,12 @@ inline int FreePort() {
   return port;
 }
 
-// Something listens on the loopback port.
-inline bool Accepts(int port) {
+// Something listens on the port of the IPv4 address host (the loopback address by default).
+inline bool Accepts(int port, uint32_t host = INADDR_LOOPBACK) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_addr.s_addr = htonl(host);
   addr.sin_port = htons(static_cast<uint16_t>(port));
   const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   ::close(fd);

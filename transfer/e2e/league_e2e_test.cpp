@@ -153,6 +153,16 @@ class League : public ::testing::Test {
     return Run({(Share() / "dwx-league-send").string(), b.settings.string()}, b.game);
   }
 
+  // Runs one of the league's scripts on a BBS's settings; its exit code, and its output in out.
+  int Script(const std::string& name, const Bbs& b, std::string& out) {
+    const fs::path file = root_ / (name + ".out");
+    fs::remove(file);
+    ProcessGroup g({(Share() / name).string(), b.settings.string()}, b.game, file);
+    const int code = g.Wait(30'000);
+    out = ReadFile(file);
+    return code;
+  }
+
   // One call of a link, to deliver what its box holds, as binkd's own poll.
   int Poll(const Bbs& from, const Bbs& to) {
     return Run({binkd_, "-q", "-p", "-P", "21:1/" + std::to_string(to.node) + "@testleague",
@@ -298,6 +308,47 @@ TEST_F(League, DamagedForeignAndSentOnFilesChangeNothingAndAreTold) {
   EXPECT_FALSE(fs::is_empty(receiver.spool / "refused"));
   Round();
   ExpectEveryFileEverywhere();
+}
+
+TEST_F(League, BinkdListensOnlyOnTheAddressOfTheSettings) {
+  for (const auto& [node, b] : bbs_) {
+    EXPECT_TRUE(Accepts(b.port)) << node;
+    EXPECT_FALSE(Accepts(b.port, 0x7f000002)) << node << " listens on 127.0.0.2 too";
+  }
+}
+
+TEST_F(League, ASendTellsEachLinkAndFailsWhenOneIsDownUntilItIsBack) {
+  Bbs &sender = bbs_[5], &down = bbs_[9];
+  down.server.reset();
+  std::string out, status;
+  EXPECT_EQ(Script("dwx-league-send", sender, out), 1) << out;
+  EXPECT_NE(out.find("link 7 (21:1/7@testleague): ok, 1 sent, "), std::string::npos) << out;
+  const std::string failed =
+      "link 9 (21:1/9@testleague): FAILED: connection to 21:1/9@testleague "
+      "failed: Connection refused; G5.UUE waits in to/9";
+  EXPECT_NE(out.find(failed), std::string::npos) << out;
+  EXPECT_NE(ReadFile(sender.game / "DWX.LOG")
+                .find("link 9 (21:1/9@testleague) failed: connection to 21:1/9@testleague failed"),
+            std::string::npos)
+      << ReadFile(sender.game / "DWX.LOG");
+  EXPECT_EQ(Script("dwx-league-send", sender, out), 1) << out;
+  EXPECT_EQ(Script("dwx-league-status", sender, status), 1) << status;
+  EXPECT_TRUE(std::regex_search(status, std::regex(R"(Link 9 \(21:1/9@testleague\):
+  sent:     nothing yet
+(.*
+)*  waiting to be sent: G5.UUE( sequence \d+)?, since .*
+  FAILED: 2 calls since the last good one; the last at [-0-9 :]+: connection to .* refused)")))
+      << status;
+
+  StartServer(down);
+  EXPECT_EQ(Script("dwx-league-send", sender, out), 0) << out;
+  EXPECT_NE(out.find("link 9 (21:1/9@testleague): ok, 1 sent, "), std::string::npos) << out;
+  EXPECT_TRUE(fs::is_empty(sender.spool / "to/9"));
+  Script("dwx-league-status", sender, status);
+  EXPECT_EQ(status.find("FAILED"), std::string::npos) << status;
+  EXPECT_TRUE(std::regex_search(status, std::regex(R"(Link 9 .*
+  sent:     (sequence \d+ )?at )")))
+      << status;
 }
 
 }  // namespace
