@@ -282,7 +282,9 @@ TEST_F(League, DamagedForeignAndSentOnFilesChangeNothingAndAreTold) {
     }
   };
   const std::string records = ReadFile(sender.game / "G5.DAT");
-  const std::string good = uucode::EncodeAll(records, "G5.DAT");
+  // Each with a header newer than any packet applied, so the contents are what is refused.
+  const std::string header = "League: DustNet\r\nFrom: 5\r\nSequence: 99999999999999999\r\n";
+  const std::string good = header + uucode::EncodeAll(records, "G5.DAT");
   const fs::path box = sender.spool / "to/7";
   struct Case {
     std::string name, transfer, told;
@@ -290,7 +292,8 @@ TEST_F(League, DamagedForeignAndSentOnFilesChangeNothingAndAreTold) {
       // Cut in the middle of a line, as a damaged file arrives.
       {"G5.UUE", good.substr(0, good.size() / 2), "No new G5.DAT from G5.UUE"},
       // Naming another file: node 7's own.
-      {"G5.UUE", uucode::EncodeAll("stolen", "G7.DAT"), "G5.UUE names G7.DAT, not G5.DAT: refused"},
+      {"G5.UUE", header + uucode::EncodeAll("stolen", "G7.DAT"),
+       "G5.UUE names G7.DAT, not G5.DAT: refused"},
       // Another BBS's file sent on by node 5.
       {"G9.UUE", uucode::EncodeAll(ReadFile(bbs_[9].game / "G9.DAT"), "G9.DAT"),
        "refused G9.UUE from 21:1/5@testleague: node 5 sends only its own G5.UUE"},
@@ -336,7 +339,7 @@ TEST_F(League, ASendTellsEachLinkAndFailsWhenOneIsDownUntilItIsBack) {
   EXPECT_TRUE(std::regex_search(status, std::regex(R"(Link 9 \(21:1/9@testleague\):
   sent:     nothing yet
 (.*
-)*  waiting to be sent: G5.UUE( sequence \d+)?, since .*
+)*  waiting to be sent: G5.UUE sequence \d+, since .*
   FAILED: 2 calls since the last good one; the last at [-0-9 :]+: connection to .* refused)")))
       << status;
 
@@ -344,11 +347,35 @@ TEST_F(League, ASendTellsEachLinkAndFailsWhenOneIsDownUntilItIsBack) {
   EXPECT_EQ(Script("dwx-league-send", sender, out), 0) << out;
   EXPECT_NE(out.find("link 9 (21:1/9@testleague): ok, 1 sent, "), std::string::npos) << out;
   EXPECT_TRUE(fs::is_empty(sender.spool / "to/9"));
+  EXPECT_EQ(Send(down), 0);
   Script("dwx-league-status", sender, status);
   EXPECT_EQ(status.find("FAILED"), std::string::npos) << status;
   EXPECT_TRUE(std::regex_search(status, std::regex(R"(Link 9 .*
-  sent:     (sequence \d+ )?at )")))
+  sent:     sequence \d+ at [-0-9 :]+
+  received: sequence \d+ at )")))
       << status;
+}
+
+TEST_F(League, AnOlderPacketReplayedOverTheMailerIsRefusedAndTheNextNewerOneApplied) {
+  Bbs &sender = bbs_[5], &receiver = bbs_[7];
+  const fs::path saved = root_ / "saved";
+  fs::create_directories(saved);
+  ASSERT_EQ(Run({(prefix_ / "games/dwxpack").string(), "--own", saved.string()}, sender.game), 0);
+  Round();
+  MakeCharacter(sender, 3);
+  Round();
+  const std::string newer = ReadFile(receiver.game / "G5.DAT");
+  fs::copy_file(saved / "G5.UUE", sender.spool / "to/7/G5.UUE");
+  EXPECT_EQ(Poll(sender, receiver), 0);
+  EXPECT_TRUE(ReadFile(receiver.game / "G5.DAT") == newer);
+  EXPECT_TRUE(
+      std::regex_search(ReadFile(receiver.game / "DWX.LOG"),
+                        std::regex(R"(G5.UUE sequence \d+ is older than sequence \d+ applied)")))
+      << ReadFile(receiver.game / "DWX.LOG");
+  EXPECT_FALSE(fs::is_empty(receiver.spool / "from/5"));  // kept, and replaced by the next
+  Round();
+  ExpectEveryFileEverywhere();
+  EXPECT_TRUE(fs::is_empty(receiver.spool / "from/5"));
 }
 
 }  // namespace

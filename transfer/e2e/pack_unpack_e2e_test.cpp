@@ -91,7 +91,7 @@ TEST(TransferEndToEnd, PackOnOneBoardUnpackOnAnother) {
   EXPECT_EQ(ReadFile(sender / "G5.DAT"), records);
   EXPECT_FALSE(std::filesystem::exists(sender / "G5.UUE"));
   std::string transfer = ReadFile(net / "G5.UUE");
-  EXPECT_EQ(transfer.substr(0, 18), "begin 644 G5.DAT\r\n");
+  EXPECT_NE(transfer.find("\r\nbegin 644 G5.DAT\r\n"), std::string::npos) << transfer;
 
   ASSERT_EQ(RunTool(receiver, "dwxunpk", net.string(), "Y"), 0)
       << ReadFile(receiver / "screen.out");

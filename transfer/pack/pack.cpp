@@ -8,6 +8,8 @@
 #include "platform/dosname.h"
 #include "platform/file.h"
 #include "transfer/shared/line_copy.h"
+#include "transfer/shared/packet_header.h"
+#include "transfer/shared/sequence_files.h"
 #include "transfer/shared/temporaries.h"
 #include "transfer/shared/transfer_tool.h"
 
@@ -23,10 +25,11 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 // Copies under a temporary name, then renames: a full disk never leaves a cut file in place of
 // the packet that was waiting to be sent.
-void CopyIntoPlace(const std::filesystem::path& source, const std::filesystem::path& copy) {
+void CopyIntoPlace(const std::filesystem::path& source, const std::filesystem::path& copy,
+                   const std::string& first_lines) {
   const auto temp = TemporaryBeside(copy);
   try {
-    CopyTextLines(source, temp);
+    CopyTextLines(source, temp, first_lines);
     RenameFile(temp, copy);
   } catch (...) {
     std::error_code ec;
@@ -49,10 +52,18 @@ void PackFile(TransferRun& run, const std::string& name) {
   const std::string uue = BaseName(name) + "UUE";
   const auto source = ResolveDosPath(run.ctx.cwd, uue);
   const auto copy = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + uue);
+  // This BBS's own file is a league packet: its header says whose it is and its sequence.
+  std::string header;
+  if (IsOwnBase(run, BaseName(name))) {
+    const uint64_t sequence = NextSentSequence(ResolveDosPath(run.ctx.cwd, run.config.GamePath));
+    header = HeaderLines(run.config.NetworkName, run.config.NetworkNode, sequence);
+  }
   // With the current directory as the transfer directory the file is already in place.
   if (!SameFile(source, copy)) {
-    CopyIntoPlace(source, copy);
+    CopyIntoPlace(source, copy, header);
     RemoveFile(source);
+  } else if (!header.empty()) {
+    CopyIntoPlace(source, source, header);
   }
   TellDone(run, "Packed " + name + " into " + run.TransferDir + "\\" + uue + ".");
   if (!run.batch) ClearLowerRows(run.con);

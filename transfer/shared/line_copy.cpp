@@ -31,9 +31,11 @@ struct TextSource {
 
 }  // namespace
 
-void CopyTextLines(const std::filesystem::path& from, const std::filesystem::path& to) {
+void CopyTextLines(const std::filesystem::path& from, const std::filesystem::path& to,
+                   const std::string& first_lines) {
   File in(from, File::Mode::Read);
   File out(to, File::Mode::Create);
+  if (!first_lines.empty()) out.Write(first_lines.data(), first_lines.size());
   TextSource src(in);
   std::string line;
   while (!src.AtEnd()) {

@@ -3,12 +3,15 @@
 // the text, a line keeps at most 255 characters, and every line is written with CR LF.
 
 #include <filesystem>
+#include <string>
 
 namespace dwx {
 
 inline constexpr size_t kMaxCopiedLine = 255;
 
-// Reads from, then creates or replaces to and syncs it. File errors throw IoError.
-void CopyTextLines(const std::filesystem::path& from, const std::filesystem::path& to);
+// Reads from, then creates or replaces to and syncs it; first_lines (whole lines) are written
+// before the copy. File errors throw IoError.
+void CopyTextLines(const std::filesystem::path& from, const std::filesystem::path& to,
+                   const std::string& first_lines = {});
 
 }  // namespace dwx

@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "transfer/shared/temporaries.h"
 #include "transfer/shared/transfer_tool.h"
+#include "transfer/unpack/packet_order.h"
 #include "transfer/unpack/received_name.h"
 #include "transfer/unpack/recovery.h"
 
@@ -125,7 +126,10 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   const DirectoryLock one_unpack_at_a_time(run.ctx.cwd, locks::kUnpackRun);
   const std::string base = BaseName(name);
   const auto transfer_path = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + name);
-  if (const std::string why = Refusal(run, name, NameInside(transfer_path)); !why.empty()) {
+  const PacketHeader header = ReadPacketHeader(transfer_path);
+  std::string why = Refusal(run, name, NameInside(transfer_path));
+  if (why.empty()) why = OrderRefusal(run, name, header);
+  if (!why.empty()) {
     if (!run.batch) ClearLowerRows(run.con);
     TellFailure(run, why);
     return;
@@ -159,8 +163,9 @@ void UnpackFile(TransferRun& run, const std::string& name) {
       DiscardOldJournal(character_path);
       RemoveFile(aside_path);
     }
+    const std::string applied = KeepApplied(run, name, header);
     RemoveFile(transfer_path);
-    TellDone(run, "Unpacked " + name + " into " + base + "DAT.");
+    TellDone(run, "Unpacked " + name + " into " + base + "DAT" + applied + ".");
   } else if (had_old) {
     RenameFile(aside_path, character_path);
   }

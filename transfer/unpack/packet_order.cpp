@@ -1,0 +1,67 @@
+#include "transfer/unpack/packet_order.h"
+
+#include <ctime>
+#include <optional>
+
+#include "platform/dosname.h"
+#include "transfer/shared/sequence_files.h"
+
+namespace dwx {
+namespace {
+
+std::filesystem::path GameDir(const TransferRun& run) {
+  return ResolveDosPath(run.ctx.cwd, run.config.GamePath);
+}
+
+// The node in G<node>.UUE.
+std::string NodeOf(const std::string& name) {
+  const std::string base = BaseName(name);
+  return base.size() > 2 ? base.substr(1, base.size() - 2) : std::string();
+}
+
+std::optional<AppliedSequence> LastApplied(const TransferRun& run, const std::string& node) {
+  for (const AppliedSequence& e : ReadAppliedSequences(GameDir(run))) {
+    if (e.node == node && e.league == run.config.NetworkName) return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string OrderRefusal(const TransferRun& run, const std::string& name,
+                         const PacketHeader& header) {
+  const std::string node = NodeOf(name);
+  const std::string kept = ": refused; nothing changed.";
+  const auto last = LastApplied(run, node);
+  if (!header.present) {
+    if (!last) return {};
+    return name + " carries no sequence, and node " + node + " has sent sequence " +
+           std::to_string(last->sequence) + kept;
+  }
+  if (!header.Complete()) return name + " has a damaged header" + kept;
+  if (*header.league != run.config.NetworkName) {
+    return name + " is a packet of the league " + *header.league + ", not of " +
+           run.config.NetworkName + kept;
+  }
+  if (*header.from != node) return name + " comes from node " + *header.from + kept;
+  if (last && *header.sequence <= last->sequence) {
+    return name + " sequence " + std::to_string(*header.sequence) +
+           (*header.sequence == last->sequence
+                ? " is the one applied already"
+                : " is older than sequence " + std::to_string(last->sequence) + " applied") +
+           kept;
+  }
+  return {};
+}
+
+std::string KeepApplied(const TransferRun& run, const std::string& name,
+                        const PacketHeader& header) {
+  const std::string node = NodeOf(name);
+  if (!header.present) return {};
+  KeepAppliedSequence(
+      GameDir(run),
+      {node, *header.sequence, static_cast<int64_t>(std::time(nullptr)), run.config.NetworkName});
+  return ", sequence " + std::to_string(*header.sequence) + " of node " + node;
+}
+
+}  // namespace dwx
