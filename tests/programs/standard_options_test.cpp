@@ -47,7 +47,7 @@ bool Empty(const fs::path& dir) { return fs::is_empty(dir); }
 
 TEST(StandardOptions, EveryInstalledProgramAnswersHelpAndVersionAndRefusesTheUnknown) {
   const std::vector<fs::path> programs = InstalledPrograms();
-  ASSERT_GE(programs.size(), 16u);  // 6 commands, 6 private programs, 4 league scripts
+  ASSERT_GE(programs.size(), 17u);  // 6 commands, 6 private programs, 5 league scripts
   for (const fs::path& program : programs) {
     const std::string name = program.filename().string();
     SCOPED_TRACE(name);
