@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/character.h"
 #include "common/config.h"
 #include "outside/uucode/uucode.h"
 #include "testing/session.h"
@@ -44,6 +45,13 @@ int RunIn(const fs::path& dir, const std::string& command, std::string& out) {
   const int status = std::system(cmd.c_str());
   out = ReadFile(file);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One whole character record that begins with tag.
+std::string R(const std::string& tag) {
+  std::string record = tag;
+  record.resize(kRecordSize, '\0');
+  return record;
 }
 
 uint64_t SequenceOf(const std::string& packet) {
@@ -92,7 +100,7 @@ TEST_F(PacketOrder, OwnPacketsSayLeagueNodeAndARisingSequenceAndStayPlainUuencod
   std::vector<uint64_t> sequences;
   std::string packet;
   for (int n = 0; n < 3; ++n) {
-    packet = Pack("records " + std::to_string(n));
+    packet = Pack(R("records " + std::to_string(n)));
     sequences.push_back(SequenceOf(packet));
     ASSERT_TRUE(packet.starts_with("League: DustNet\r\nFrom: 5\r\nSequence: ")) << packet;
     EXPECT_NE(packet.find("\r\nbegin 644 G5.DAT\r\n"), std::string::npos);
@@ -104,23 +112,23 @@ TEST_F(PacketOrder, OwnPacketsSayLeagueNodeAndARisingSequenceAndStayPlainUuencod
   // Standard uudecode skips the header.
   WriteFile(root / "G5.UUE", packet);
   ASSERT_EQ(RunIn(root.path(), "uudecode -o decoded G5.UUE", output), 0) << output;
-  EXPECT_EQ(ReadFile(root / "decoded"), "records 2");
+  EXPECT_EQ(ReadFile(root / "decoded"), R("records 2"));
 
   // A restored backup of the game directory, or none of SENT.SEQ: the sequence still rises.
   WriteFile(sender / "SENT.SEQ", std::to_string(sequences[0]) + "\r\n");
-  const uint64_t after_backup = SequenceOf(Pack("restored"));
+  const uint64_t after_backup = SequenceOf(Pack(R("restored")));
   EXPECT_GT(after_backup, sequences[2]);
   fs::remove(sender / "SENT.SEQ");
-  EXPECT_GT(SequenceOf(Pack("restarted")), after_backup);
+  EXPECT_GT(SequenceOf(Pack(R("restarted"))), after_backup);
   // A clock set back does not take it back either.
   WriteFile(sender / "SENT.SEQ", "9000000000000000000\r\n");
-  EXPECT_EQ(SequenceOf(Pack("clock behind")), 9000000000000000001u);
+  EXPECT_EQ(SequenceOf(Pack(R("clock behind"))), 9000000000000000001u);
 }
 
 TEST_F(PacketOrder, ReplayedDuplicateReorderedForeignAndUnsequencedPacketsAreRefused) {
-  const std::string first = Pack("first"), second = Pack("second"), third = Pack("third");
+  const std::string first = Pack(R("first")), second = Pack(R("second")), third = Pack(R("third"));
   ASSERT_EQ(Unpack(second), 0) << output;
-  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), "second");
+  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), R("second"));
   const std::string s1 = std::to_string(SequenceOf(first)), s2 = std::to_string(SequenceOf(second)),
                     s3 = std::to_string(SequenceOf(third));
   EXPECT_NE(Log().find("Unpacked G5.UUE into G5.DAT, sequence " + s2 + " of node 5."),
@@ -138,7 +146,7 @@ TEST_F(PacketOrder, ReplayedDuplicateReorderedForeignAndUnsequencedPacketsAreRef
        "G5.UUE is a packet of the league OtherNet, not of DustNet"},
       {"another sender", with("From: 5", "From: 9"), "G5.UUE comes from node 9"},
       {"damaged header", with("Sequence: \\d+", "Sequence: 12x"), "G5.UUE has a damaged header"},
-      {"no header", uucode::EncodeAll("unsequenced", "G5.DAT"),
+      {"no header", uucode::EncodeAll(R("unsequenced"), "G5.DAT"),
        "G5.UUE carries no sequence, and node 5 has sent sequence " + s2},
   };
   for (const Case& c : cases) {
@@ -147,31 +155,31 @@ TEST_F(PacketOrder, ReplayedDuplicateReorderedForeignAndUnsequencedPacketsAreRef
     const std::string told = c.told + ": refused; nothing changed.";
     EXPECT_NE(output.find(told), std::string::npos) << output;
     EXPECT_NE(Log().find(told), std::string::npos);
-    EXPECT_EQ(ReadFile(receiver / "G5.DAT"), "second");
+    EXPECT_EQ(ReadFile(receiver / "G5.DAT"), R("second"));
     EXPECT_EQ(ReadFile(in / "G5.UUE"), c.packet);  // the refused packet stays where it is
   }
   ASSERT_EQ(Unpack(third), 0) << output;
-  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), "third");
+  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), R("third"));
   EXPECT_TRUE(std::regex_match(ReadFile(receiver / "APPLIED.SEQ"),
                                std::regex("5 " + s3 + " \\d+ DustNet\r\n")))
       << ReadFile(receiver / "APPLIED.SEQ");
 
   // Node 5 starts anew on purpose (a new game directory): its packets are newer by the clock.
   fs::remove(sender / "SENT.SEQ");
-  ASSERT_EQ(Unpack(Pack("anew")), 0) << output;
-  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), "anew");
+  ASSERT_EQ(Unpack(Pack(R("anew"))), 0) << output;
+  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), R("anew"));
 }
 
 TEST_F(PacketOrder, APacketWithoutHeaderIsAppliedUntilItsSenderSendsSequencedOnes) {
-  ASSERT_EQ(Unpack(uucode::EncodeAll("older version", "G5.DAT")), 0) << output;
-  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), "older version");
+  ASSERT_EQ(Unpack(uucode::EncodeAll(R("older version"), "G5.DAT")), 0) << output;
+  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), R("older version"));
   EXPECT_FALSE(fs::exists(receiver / "APPLIED.SEQ"));
-  ASSERT_EQ(Unpack(Pack("upgraded")), 0) << output;
-  EXPECT_EQ(Unpack(uucode::EncodeAll("older version", "G5.DAT")), kFileFailed) << output;
-  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), "upgraded");
+  ASSERT_EQ(Unpack(Pack(R("upgraded"))), 0) << output;
+  EXPECT_EQ(Unpack(uucode::EncodeAll(R("older version"), "G5.DAT")), kFileFailed) << output;
+  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), R("upgraded"));
   // The sysop forgets node 5's sequence by removing its line: anything it sends is taken again.
   fs::remove(receiver / "APPLIED.SEQ");
-  EXPECT_EQ(Unpack(uucode::EncodeAll("older version", "G5.DAT")), 0) << output;
+  EXPECT_EQ(Unpack(uucode::EncodeAll(R("older version"), "G5.DAT")), 0) << output;
 }
 
 }  // namespace
