@@ -38,6 +38,10 @@
 //         Only the rotation: renaming a full log to DWX.LOG.1, so two programs never rotate one
 //         log twice. Any program, while it may hold any lock above. 50 ms; then the line is
 //         appended without rotating.
+// rank 7  kSentSequence SENT.LCK in the game directory, the whole file (flock, exclusive; made
+//         when missing, never removed).
+//         Guards SENT.SEQ, the sequence of this BBS's league packets: dwxpack reads, raises and
+//         replaces it for its own file, holding no other lock and asking for none. 60 s.
 //
 // fcntl locks belong to the open file description, so two opens in one process exclude each
 // other as two processes do; flock locks likewise. Both go when the holder closes the file or
@@ -68,5 +72,6 @@ inline constexpr ByteRange kSearch{kGateByte + 1, 1, 5'000};
 inline constexpr ByteRange kWritersGate{kGateByte, 1, 5'000};
 inline constexpr ByteRange kRecords{0, kGateByte, 5'000};
 inline constexpr int kLogRotationTimeoutMs = 50;
+inline constexpr DirectoryLockSpec kSentSequence{"SENT.LCK", 60'000};
 
 }  // namespace dwx::locks

@@ -149,7 +149,7 @@ void CheckManualPages(const fs::path& prefix) {
   for (const fs::path& dir : {prefix / "games", prefix / "share/dustwhistler/league"})
     for (const auto& entry : fs::directory_iterator(dir))
       if (access(entry.path().c_str(), X_OK) == 0) commands.push_back(entry.path());
-  EXPECT_EQ(commands.size(), std::size(kCommands) + 4);
+  EXPECT_EQ(commands.size(), std::size(kCommands) + 5);
   for (const fs::path& command : commands) {
     const std::string name = command.filename().string();
     EXPECT_TRUE(fs::exists(prefix / "share/man/man6" / (name + ".6.gz")) ||

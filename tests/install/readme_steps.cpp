@@ -365,7 +365,9 @@ std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const f
       }
       if (line.find("dwx-league-config") != std::string::npos) reconfigure = line;
       const Outcome step = steps.Run(line, as_root);
-      EXPECT_EQ(step.code, 0) << step.out;
+      // The send job's partner, mesa.example.org, cannot be reached from here: the job says so
+      // and fails.
+      EXPECT_EQ(step.code, line.find("dwx-league-send") != std::string::npos ? 1 : 0) << step.out;
     }
   }
 
@@ -379,6 +381,9 @@ std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const f
   EXPECT_EQ(ModeOf(spool / "binkd.conf"), 0600u);
   EXPECT_TRUE(fs::is_regular_file(game / "net.log"));
   EXPECT_TRUE(fs::is_regular_file(spool / "send.log"));
+  EXPECT_NE(ReadFile(spool / "send.log").find("link 7 (21:1/7@dustleague): FAILED: "),
+            std::string::npos)
+      << ReadFile(spool / "send.log");
 
   // No file that holds a password may be read, or written, by others.
   const std::vector<fs::path> secret_files = FilesWithSecrets(steps.system());

@@ -13,8 +13,6 @@
 namespace dwx {
 namespace {
 
-constexpr int kLockWaitMs = 60'000;
-
 std::vector<std::string> Lines(const std::filesystem::path& path) {
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
@@ -52,7 +50,7 @@ uint64_t MicrosecondsNow() {
 }  // namespace
 
 uint64_t NextSentSequence(const std::filesystem::path& game_dir) {
-  DirectoryLock lock(game_dir, kLockWaitMs);
+  DirectoryLock lock(game_dir, locks::kSentSequence);
   const auto path = game_dir / kSentSequenceFile;
   uint64_t last = 0;
   if (const auto lines = Lines(path); !lines.empty()) last = ParseSequence(lines[0]).value_or(0);

@@ -18,7 +18,7 @@ inline constexpr const char* kAppliedSequenceFile = "APPLIED.SEQ";
 // The sequence for this BBS's next packet, kept in game_dir before it is returned: above the
 // last one kept and at least the wall clock in microseconds since 1970, so neither a restart
 // nor a restored backup of the game directory makes it go back while the clock goes forward.
-// One process at a time, under the game directory's lock. File errors throw IoError.
+// One process at a time, under the lock kSentSequence. File errors throw IoError.
 uint64_t NextSentSequence(const std::filesystem::path& game_dir);
 
 struct AppliedSequence {
