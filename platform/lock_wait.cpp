@@ -1,5 +1,6 @@
 #include "platform/lock_wait.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -82,14 +83,30 @@ int TakeLock(int timeout_ms, int (*request)(const void* context, bool wait), con
   if (!Busy(err) || timeout_ms <= 0) return err;
   SystemClock clock;
   const int64_t deadline = clock.MonotonicMs() + timeout_ms;
-  const WaitTimer timer(timeout_ms);
-  if (!timer.armed()) return errno != 0 ? errno : EAGAIN;
-  for (;;) {
-    if (request(context, true) == 0) return 0;
-    err = errno;
-    if (err != EINTR) return err;
-    if (clock.MonotonicMs() >= deadline) return EAGAIN;
+  // The timer's signal is let in for the wait, even when the program was started with it held.
+  sigset_t timer_signal, before;
+  sigemptyset(&timer_signal);
+  sigaddset(&timer_signal, TimerSignal());
+  pthread_sigmask(SIG_UNBLOCK, &timer_signal, &before);
+  err = EAGAIN;
+  {
+    const WaitTimer timer(timeout_ms);
+    if (!timer.armed()) err = errno != 0 ? errno : EAGAIN;
+    while (timer.armed()) {
+      if (request(context, true) == 0) {
+        err = 0;
+        break;
+      }
+      err = errno;
+      if (err != EINTR) break;
+      if (clock.MonotonicMs() >= deadline) {
+        err = EAGAIN;
+        break;
+      }
+    }
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return err;
 }
 
 }  // namespace dwx

@@ -145,6 +145,22 @@ TEST(LockWaits, AWaiterSleepsUntilTheHolderLetsGoAndAHangUpDoesNotEndTheWait) {
   ClearHangupForTests();
 }
 
+TEST(LockWaits, AWaitEndsAtItsTimeWhenTheProgramWasStartedWithRealTimeSignalsHeld) {
+  TempDir dir;
+  WriteFile(dir / "G1.DAT", "");
+  File holder(dir / "G1.DAT", File::Mode::ReadWrite);
+  holder.Lock();
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  File waiter(dir / "G1.DAT", File::Mode::ReadWrite);
+  EXPECT_EQ(Caught([&] { waiter.Lock(200); }).op, "lock");
+  sigset_t now;
+  sigprocmask(SIG_SETMASK, &before, &now);
+  EXPECT_TRUE(sigismember(&now, SIGRTMIN));  // the mask is as it was
+}
+
 TEST(LockWaits, EachDirectoryLockHasItsOwnPlace) {
   TempDir dir;
   const DirectoryLock whole(dir.path(), locks::DirectoryLockSpec{"", 200});
