@@ -7,7 +7,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev sharutils tmux clang clang-format libclang-rt-dev lintian
-          inetutils-telnet socat binkd)
+          inetutils-telnet socat binkd libxml2-utils jq)
 arch=
 if [ "${1:-}" = --arch ]; then
   arch=${2:?--arch needs arm64 or armhf}

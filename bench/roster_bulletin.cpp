@@ -1,0 +1,115 @@
+// dwxroster on a character file of 32767 records: the bulletin by cash in ANSI colour and the
+// JSON of the same, each written to a file, against reading the file once. Bound: well under a
+// second, 0.5 s each, on the machine the benchmark runs on.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/helpers/read_anchor.h"
+#include "common/character.h"
+#include "platform/clock.h"
+#include "platform/event_log.h"
+#include "roster/roster_command.h"
+#include "testing/game_config.h"
+#include "testing/session.h"
+
+// bench-links: dwxroster_lib
+
+namespace {
+
+constexpr int32_t kRecords = 32767;
+constexpr double kBoundMs = 500;
+
+struct Fixture {
+  dwx::testing::TempDir dir;
+  Fixture() {
+    dwx::testing::WriteConfigFile(dir.path(), dwx::testing::GameConfig("Bench BBS", "1"));
+    std::FILE* f = std::fopen((dir / "G1.DAT").c_str(), "wb");
+    for (int32_t i = 0; i < kRecords; ++i) {
+      dwx::CharacterRecord rec;
+      dwx::MakeDefaultCharacter(rec, static_cast<int16_t>(i + 1), "RIDER " + std::to_string(i));
+      rec.CharacterName = "Rider number " + std::to_string(i * 7919 % kRecords);
+      rec.Cash = static_cast<int16_t>(i * 31 % 5000);
+      for (int s = 1 + i % 5; s <= dwx::kSkillCount; s += 6) {
+        rec.SkillStatus[s] = 1;
+        rec.SkillBonus[s] = static_cast<int16_t>((i + s) % 10);
+      }
+      const auto bytes = dwx::EncodeCharacter(rec);
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+    }
+    std::fclose(f);
+  }
+};
+
+Fixture& TheGame() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void BM_ReadFileOnce(benchmark::State& state) {
+  for (auto _ : state) dwx::bench::ReadFileOnce(TheGame().dir / "G1.DAT");
+}
+
+void Roster(benchmark::State& state, const char* format) {
+  Fixture& game = TheGame();
+  dwx::RosterOptions options;
+  dwx::ParseOutputFormat(format, options.format);
+  dwx::ParseRosterOrder("cash", options.order);
+  options.output = std::string("bulletin.") + format;
+  dwx::SystemClock clock;
+  for (auto _ : state) {
+    dwx::EventLog log(clock, "dwxroster", 1, game.dir.path());
+    const int code =
+        dwx::RunSysopCommand(dwx::kRosterCommand, game.dir.path(), clock, log,
+                             [&](dwx::SysopRun& run) { return dwx::RunRoster(run, options); });
+    if (code != 0) state.SkipWithError("dwxroster failed");
+  }
+}
+
+void BM_RosterAns(benchmark::State& state) { Roster(state, "ans"); }
+void BM_RosterJson(benchmark::State& state) { Roster(state, "json"); }
+
+BENCHMARK(BM_ReadFileOnce)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RosterAns)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_RosterJson)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+class Collecting : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Time(const std::string& name) const {
+    for (const auto& [key, t] : times)
+      if (key.rfind(name, 0) == 0) return t;
+    return 0;
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Collecting reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double anchor = reporter.Time("BM_ReadFileOnce");
+  const double ans = reporter.Time("BM_RosterAns");
+  const double json = reporter.Time("BM_RosterJson");
+  if (anchor <= 0 || ans <= 0 || json <= 0) {
+    std::printf("roster bulletin: no figures: NOT MET\n");
+    return 0;
+  }
+  const double worst = ans > json ? ans : json;
+  std::printf(
+      "roster bulletin: %.0f ms (ans) and %.0f ms (json) for %d records, %.1fx reading the file "
+      "once (bound %.0f ms): %s\n",
+      ans, json, kRecords, worst / anchor, kBoundMs, worst <= kBoundMs ? "met" : "NOT MET");
+  std::fflush(stdout);
+  benchmark::Shutdown();
+  return 0;
+}

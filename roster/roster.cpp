@@ -1,0 +1,348 @@
+#include "roster/roster.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+#include "common/character_file.h"
+#include "common/derived.h"
+#include "common/tables.h"
+#include "platform/dosname.h"
+#include "sysop/visible_text.h"
+#include "sysop/web_text.h"
+
+namespace dwx {
+
+namespace {
+
+// Columns of a roster row on an 80-column screen (none reaches the last column).
+constexpr int kRankEnd = 4;  // right-aligned, ending here
+constexpr int kNameAt = 6, kNameWidth = 20;
+constexpr int kRaceAt = 27, kRaceWidth = 13;
+constexpr int kCashEnd = 46;
+constexpr int kDamageEnd = 51;
+constexpr int kSkillsAt = 53, kSkillsWidth = 26;
+
+// Colours as PC text attributes.
+constexpr uint8_t kFrame = 6, kTitle = 14, kSubtitle = 15, kNote = 3, kSection = 11, kHeading = 3,
+                  kRule = 8, kRank = 8, kName = 15, kRace = 2, kCash = 14, kDamage = 12,
+                  kSkills = 7;
+constexpr uint8_t kDoubleRule = 0xCD, kSingleRule = 0xC4;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool ByName(const RosterEntry& a, const RosterEntry& b) {
+  const std::string la = Lower(a.name), lb = Lower(b.name);
+  if (la != lb) return la < lb;
+  return a.user < b.user;
+}
+
+bool IsNode(std::string_view digits) {
+  return !digits.empty() && digits.size() <= 5 &&
+         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string Cut(std::string text, size_t width) {
+  if (text.size() > width) text.resize(width);
+  return text;
+}
+
+std::string SkillsText(const RosterEntry& entry, const RosterOrder& order, size_t width) {
+  std::string out;
+  for (int skill : BestSkills(entry, order)) {
+    std::string item = std::string(SkillName(skill)) + " " + std::to_string(entry.level[skill]);
+    if (out.empty()) {
+      out = Cut(item, width);
+    } else if (out.size() + 2 + item.size() <= width) {
+      out += ", " + item;
+    } else {
+      break;
+    }
+  }
+  return out;
+}
+
+std::string OrderText(const RosterOrder& order) {
+  switch (order.key) {
+    case RosterOrder::Key::kName:
+      return "name";
+    case RosterOrder::Key::kCash:
+      return "cash";
+    case RosterOrder::Key::kSkill:
+      break;
+  }
+  return std::string(SkillName(order.skill));
+}
+
+std::string DateText(const LocalDateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hours,
+                t.minutes);
+  return text;
+}
+
+std::string SectionTitle(const RosterBbs& bbs, const ConfigRecord& cfg) {
+  const std::string where = VisibleText(cfg.NetworkName) + " @" + VisibleText(bbs.node);
+  if (bbs.own) return VisibleText(cfg.BbsName) + ", " + where;
+  return "Node " + VisibleText(bbs.node) + ", " + where;
+}
+
+std::string Title(const ConfigRecord& cfg, bool league) {
+  return league ? "Riders of the " + VisibleText(cfg.NetworkName) + " league"
+                : "Riders of " + VisibleText(cfg.BbsName);
+}
+
+void PutCentred(TextPage& page, int row, const std::string& text, uint8_t attr) {
+  const int width = static_cast<int>(std::min<size_t>(text.size(), kPageColumns - 1));
+  page.Put(row, (kPageColumns - 1 - width) / 2, text.substr(0, static_cast<size_t>(width)), attr);
+}
+
+void PutRight(TextPage& page, int row, int end, const std::string& text, uint8_t attr) {
+  page.Put(row, end + 1 - static_cast<int>(text.size()), text, attr);
+}
+
+TextPage RosterPage(const std::vector<RosterBbs>& sections, const ConfigRecord& cfg,
+                    const RosterOrder& order, bool league, const LocalDateTime& now) {
+  TextPage page;
+  int row = 0;
+  page.Fill(row++, kDoubleRule, kFrame);
+  PutCentred(page, row++, "D U S T W H I S T L E R", kTitle);
+  PutCentred(page, row++, Title(cfg, league), kSubtitle);
+  PutCentred(page, row++, "Sorted by " + OrderText(order) + ", " + DateText(now), kNote);
+  page.Fill(row++, kDoubleRule, kFrame);
+  for (const RosterBbs& bbs : sections) {
+    ++row;
+    const std::string title = " " + SectionTitle(bbs, cfg) + " ";
+    page.Fill(row, kSingleRule, kRule);
+    page.Put(row++, 2, Cut(title, kPageColumns - 5), kSection);
+    page.Put(row, 0, "    #", kHeading);
+    page.Put(row, kNameAt, "Character", kHeading);
+    page.Put(row, kRaceAt, "Race/Tribe", kHeading);
+    PutRight(page, row, kCashEnd, "Cash", kHeading);
+    PutRight(page, row, kDamageEnd, "DP", kHeading);
+    page.Put(row++, kSkillsAt, "Best skills", kHeading);
+    if (bbs.entries.empty()) page.Put(row++, kNameAt, "No riders yet.", kSkills);
+    int rank = 0;
+    for (const RosterEntry& e : bbs.entries) {
+      PutRight(page, row, kRankEnd, std::to_string(++rank), kRank);
+      page.Put(row, kNameAt, Cut(VisibleText(e.name), kNameWidth), kName);
+      page.Put(row, kRaceAt, Cut(VisibleText(e.race), kRaceWidth), kRace);
+      PutRight(page, row, kCashEnd, std::to_string(e.cash), kCash);
+      PutRight(page, row, kDamageEnd, std::to_string(e.damage_points), kDamage);
+      page.Put(row++, kSkillsAt, VisibleText(SkillsText(e, order, kSkillsWidth)), kSkills);
+    }
+  }
+  ++row;
+  page.Fill(row, kDoubleRule, kFrame);
+  return page;
+}
+
+std::string RosterHtml(const std::vector<RosterBbs>& sections, const ConfigRecord& cfg,
+                       const RosterOrder& order, bool league, const LocalDateTime& now) {
+  const std::string title = Title(cfg, league);
+  std::string out = HtmlHead(
+      "Dustwhistler: " + title,
+      "h1 { color: #ffff55; letter-spacing: 0.3em; text-align: center; }\r\n"
+      "h2 { color: #ffffff; text-align: center; }\r\n"
+      "h3 { color: #55ffff; border-bottom: 1px solid #555555; }\r\n"
+      "p.note { color: #00aaaa; text-align: center; }\r\n"
+      "table { border-collapse: collapse; margin-bottom: 2em; }\r\n"
+      "th { color: #00aaaa; text-align: left; padding: 0 1em 0 0; }\r\n"
+      "td { padding: 0 1em 0 0; }\r\n"
+      "td.num, th.num { text-align: right; }\r\n"
+      "td.name { color: #ffffff; } td.race { color: #00aa00; } td.cash { color: #ffff55; }\r\n"
+      "td.dp { color: #ff5555; } td.rank { color: #555555; }\r\n");
+  out += "<h1>DUSTWHISTLER</h1>\r\n<h2>" + HtmlText(title) + "</h2>\r\n";
+  out += "<p class=\"note\">Sorted by " + HtmlText(OrderText(order)) + ", " + DateText(now) +
+         "</p>\r\n";
+  for (const RosterBbs& bbs : sections) {
+    out += "<div class=\"bbs\">\r\n<h3>" + HtmlText(SectionTitle(bbs, cfg)) + "</h3>\r\n";
+    out +=
+        "<table>\r\n<thead><tr><th class=\"num\">#</th><th>Character</th><th>Race/Tribe</th>"
+        "<th class=\"num\">Cash</th><th class=\"num\">Damage points</th><th>Best skills</th>"
+        "</tr></thead>\r\n<tbody>\r\n";
+    int rank = 0;
+    for (const RosterEntry& e : bbs.entries) {
+      out += "<tr><td class=\"num rank\">" + std::to_string(++rank) + "</td><td class=\"name\">" +
+             HtmlText(VisibleText(e.name)) + "</td><td class=\"race\">" +
+             HtmlText(VisibleText(e.race)) + "</td><td class=\"num cash\">" +
+             std::to_string(e.cash) + "</td><td class=\"num dp\">" +
+             std::to_string(e.damage_points) + "</td><td>" + HtmlText(SkillsText(e, order, 1000)) +
+             "</td></tr>\r\n";
+    }
+    out += "</tbody>\r\n</table>\r\n";
+    if (bbs.entries.empty()) out += "<p>No riders yet.</p>\r\n";
+    out += "</div>\r\n";
+  }
+  return out + HtmlTail();
+}
+
+std::string RosterJson(const std::vector<RosterBbs>& sections, const ConfigRecord& cfg,
+                       const RosterOrder& order, bool league, const LocalDateTime& now) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day,
+                now.hours, now.minutes, now.seconds);
+  std::string out = "{\r\n\"game\": \"Dustwhistler\",\r\n\"updated\": \"" + std::string(stamp) +
+                    "\",\r\n\"network\": " + JsonString(cfg.NetworkName) +
+                    ",\r\n\"league\": " + (league ? "true" : "false") +
+                    ",\r\n\"sort\": " + JsonString(OrderText(order)) + ",\r\n\"bbses\": [";
+  bool first_bbs = true;
+  for (const RosterBbs& bbs : sections) {
+    out += first_bbs ? "\r\n" : ",\r\n";
+    first_bbs = false;
+    out += "{\"node\": " + JsonString(bbs.node) + ", \"own\": " + (bbs.own ? "true" : "false");
+    if (bbs.own) out += ", \"name\": " + JsonString(cfg.BbsName);
+    out += ", \"characters\": [";
+    int rank = 0;
+    for (const RosterEntry& e : bbs.entries) {
+      out += rank == 0 ? "\r\n" : ",\r\n";
+      out += "{\"rank\": " + std::to_string(++rank) + ", \"name\": " + JsonString(e.name) +
+             ", \"race\": " + JsonString(e.race) + ", \"cash\": " + std::to_string(e.cash) +
+             ", \"damage_points\": " + std::to_string(e.damage_points) + ", \"skills\": [";
+      bool first_skill = true;
+      for (int skill : BestSkills(e, order)) {
+        if (!first_skill) out += ", ";
+        first_skill = false;
+        out += "{\"name\": " + JsonString(SkillName(skill)) +
+               ", \"level\": " + std::to_string(e.level[skill]) + "}";
+      }
+      out += "]}";
+    }
+    out += "]}";
+  }
+  return out + "\r\n]\r\n}\r\n";
+}
+
+}  // namespace
+
+std::string_view SkillName(int skill) {
+  std::string_view name = SkillTable[static_cast<size_t>(skill)];
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+bool ParseRosterOrder(std::string_view text, RosterOrder& order) {
+  const std::string wanted = Lower(text);
+  if (wanted == "name" || wanted == "cash") {
+    order = {wanted == "name" ? RosterOrder::Key::kName : RosterOrder::Key::kCash, 0};
+    return true;
+  }
+  for (int i = 1; i <= kSkillCount; ++i) {
+    if (wanted == Lower(SkillName(i)) || wanted == std::to_string(i)) {
+      order = {RosterOrder::Key::kSkill, i};
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<RosterEntry> ReadRosterEntries(const std::filesystem::path& file) {
+  std::vector<RosterEntry> entries;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return entries;
+  ScanRecords(file, 0, [&](int32_t, std::span<const uint8_t, kRecordSize> bytes) {
+    CharacterRecord rec = DecodeCharacter(bytes);
+    if (rec.UserNumber == 0) return false;
+    RollModifiers roll{};
+    ComputeDerived(rec, roll);
+    RosterEntry e;
+    e.user = rec.UserNumber;
+    e.name = std::move(rec.CharacterName);
+    e.race = std::move(rec.Race);
+    e.cash = rec.Cash;
+    e.damage_points = rec.DamagePoints;
+    for (int i = 1; i <= kSkillCount; ++i) {
+      const bool had = rec.SkillStatus[i] == 1 || rec.SkillStatus[i] == 2;
+      e.level[i] = had ? rec.SkillBonus[i] : 0;
+    }
+    entries.push_back(std::move(e));
+    return false;
+  });
+  return entries;
+}
+
+std::vector<RosterBbs> ReadRoster(const std::filesystem::path& cwd, const ConfigRecord& cfg,
+                                  bool league) {
+  std::vector<RosterBbs> sections;
+  RosterBbs own;
+  own.node = cfg.NetworkNode;
+  own.own = true;
+  own.entries = ReadRosterEntries(ResolveDosPath(cwd, CharacterFileDosName(cfg, cfg.NetworkNode)));
+  sections.push_back(std::move(own));
+  if (!league) return sections;
+  std::vector<RosterBbs> others;
+  for (const std::filesystem::path& file : FindFiles(cwd, cfg.GamePath + "\\G*.DAT")) {
+    const std::string name = file.filename().string();
+    const std::string node = name.substr(1, name.size() - 5);
+    if (!IsNode(node) || node == cfg.NetworkNode) continue;
+    RosterBbs bbs;
+    bbs.node = node;
+    bbs.entries = ReadRosterEntries(file);
+    others.push_back(std::move(bbs));
+  }
+  std::sort(others.begin(), others.end(), [](const RosterBbs& a, const RosterBbs& b) {
+    return std::stol(a.node) < std::stol(b.node) ||
+           (std::stol(a.node) == std::stol(b.node) && a.node < b.node);
+  });
+  for (RosterBbs& bbs : others) sections.push_back(std::move(bbs));
+  return sections;
+}
+
+void SortRoster(std::vector<RosterEntry>& entries, const RosterOrder& order) {
+  switch (order.key) {
+    case RosterOrder::Key::kName:
+      std::sort(entries.begin(), entries.end(), ByName);
+      break;
+    case RosterOrder::Key::kCash:
+      std::sort(entries.begin(), entries.end(), [](const RosterEntry& a, const RosterEntry& b) {
+        return a.cash != b.cash ? a.cash > b.cash : ByName(a, b);
+      });
+      break;
+    case RosterOrder::Key::kSkill:
+      std::sort(entries.begin(), entries.end(), [&](const RosterEntry& a, const RosterEntry& b) {
+        const int16_t la = a.level[order.skill], lb = b.level[order.skill];
+        return la != lb ? la > lb : ByName(a, b);
+      });
+      break;
+  }
+}
+
+std::vector<int> BestSkills(const RosterEntry& entry, const RosterOrder& order) {
+  std::vector<int> skills;
+  for (int i = 1; i <= kSkillCount; ++i) {
+    if (entry.level[i] > 0) skills.push_back(i);
+  }
+  std::stable_sort(skills.begin(), skills.end(), [&](int a, int b) {
+    const bool fa = order.key == RosterOrder::Key::kSkill && a == order.skill;
+    const bool fb = order.key == RosterOrder::Key::kSkill && b == order.skill;
+    if (fa != fb) return fa;
+    return entry.level[a] > entry.level[b];
+  });
+  return skills;
+}
+
+std::string RosterBulletin(const std::vector<RosterBbs>& sections, const ConfigRecord& cfg,
+                           const RosterOrder& order, OutputFormat format, bool league,
+                           const LocalDateTime& now) {
+  switch (format) {
+    case OutputFormat::kHtml:
+      return RosterHtml(sections, cfg, order, league, now);
+    case OutputFormat::kJson:
+      return RosterJson(sections, cfg, order, league, now);
+    case OutputFormat::kAns:
+      return PageAsAns(RosterPage(sections, cfg, order, league, now));
+    case OutputFormat::kAsc:
+      return PageAsAsc(RosterPage(sections, cfg, order, league, now));
+    case OutputFormat::kUtf8:
+      break;
+  }
+  return PageAsUtf8(RosterPage(sections, cfg, order, league, now));
+}
+
+}  // namespace dwx

@@ -1,0 +1,139 @@
+#include "sysop/sysop_command.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/clock.h"
+#include "platform/dosname.h"
+#include "platform/event_log.h"
+#include "platform/exit.h"
+#include "platform/file.h"
+
+namespace dwx {
+
+namespace {
+
+// DWX_LOG_LIMIT: the log's size in bytes before it becomes DWX.LOG.1.
+int64_t LogLimit() {
+  const char* text = std::getenv("DWX_LOG_LIMIT");
+  if (!text || !*text) return kDefaultLogLimit;
+  int64_t value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9' || value > (int64_t{1} << 40)) return kDefaultLogLimit;
+    value = value * 10 + (*p - '0');
+  }
+  return value > 0 ? value : kDefaultLogLimit;
+}
+
+// Turns LF line ends into CR LF.
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 32);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+void WriteQuietly(int fd, std::string_view bytes) {
+  try {
+    WriteAll(fd, bytes, "standard error");
+  } catch (const IoError&) {
+  }
+}
+
+}  // namespace
+
+std::optional<int> InfoOption(const SysopCommand& command, const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      WriteAll(1, WithCrLf(command.usage), "standard output");
+      return kExitNormal;
+    }
+    if (arg == "--version") {
+      WriteAll(1, std::string(command.name) + " (Dustwhistler) " DWX_VERSION "\r\n",
+               "standard output");
+      return kExitNormal;
+    }
+  }
+  return std::nullopt;
+}
+
+int RefuseUsage(const SysopCommand& command, std::string_view reason) {
+  WriteQuietly(
+      2, std::string(command.name) + ": " + std::string(reason) + "\r\n" + WithCrLf(command.usage));
+  return kExitUsage;
+}
+
+std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLog& log) {
+  const auto files = FindFiles(cwd, "DWX.CFG");
+  if (files.empty()) {
+    log.Write("no DWX.CFG in " + cwd.string());
+    TellError("No config file: DWX.CFG is not in " + cwd.string() + ".");
+    return std::nullopt;
+  }
+  File file(files.front(), File::Mode::Read, true);
+  std::array<uint8_t, kConfigSize> bytes{};
+  file.ReadExact(bytes.data(), bytes.size());
+  file.Close();
+  return DecodeConfig(bytes);
+}
+
+int RunSysopCommand(const SysopCommand& command, const std::filesystem::path& cwd, Clock& clock,
+                    EventLog& log, const std::function<int(SysopRun&)>& body) {
+  (void)command;
+  RunLogBinding binding(&log);
+  log.Write("start");
+  int code = kExitNormal;
+  try {
+    if (std::optional<ConfigRecord> config = ReadConfig(cwd, log)) {
+      std::filesystem::path game_dir = ResolveDosPath(cwd, config->GamePath);
+      std::error_code ec;
+      log.SetDirectory(std::filesystem::is_directory(game_dir, ec) ? game_dir : cwd);
+      SysopRun run{cwd, std::move(*config), std::move(game_dir), clock, log};
+      code = body(run);
+    } else {
+      code = kExitAttention;
+    }
+  } catch (const IoError& e) {
+    const std::string report = IoErrorReport(e);
+    log.Write(report);
+    TellError(report);
+    code = kExitIoError;
+  }
+  log.Write("end: exit code " + std::to_string(code));
+  log.Finish();
+  return code;
+}
+
+int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)>& body) {
+  SystemClock clock;
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  EventLog log(clock, command.name, static_cast<long>(getpid()), cwd, LogLimit());
+  return RunSysopCommand(command, cwd, clock, log, body);
+}
+
+void WriteAll(int fd, std::string_view bytes, std::string_view name) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IoError{"write", std::string(name), errno};
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void TellError(std::string_view line) { WriteQuietly(2, std::string(line) + "\r\n"); }
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+}  // namespace dwx
