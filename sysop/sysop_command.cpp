@@ -70,9 +70,11 @@ int RefuseUsage(const SysopCommand& command, std::string_view reason) {
   return kExitUsage;
 }
 
-std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLog& log) {
+std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLog& log,
+                                       bool quiet) {
   const auto files = FindFiles(cwd, "DWX.CFG");
   if (files.empty()) {
+    if (quiet) return std::nullopt;
     log.Write("no DWX.CFG in " + cwd.string());
     TellError("No config file: DWX.CFG is not in " + cwd.string() + ".");
     return std::nullopt;
@@ -85,17 +87,22 @@ std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLo
 }
 
 int RunSysopCommand(const SysopCommand& command, const std::filesystem::path& cwd, Clock& clock,
-                    EventLog& log, const std::function<int(SysopRun&)>& body) {
+                    EventLog& log, const std::function<int(SysopRun&)>& body,
+                    bool config_optional) {
   (void)command;
   RunLogBinding binding(&log);
   log.Write("start");
   int code = kExitNormal;
   try {
-    if (std::optional<ConfigRecord> config = ReadConfig(cwd, log)) {
+    if (std::optional<ConfigRecord> config = ReadConfig(cwd, log, config_optional)) {
       std::filesystem::path game_dir = ResolveDosPath(cwd, config->GamePath);
       std::error_code ec;
       log.SetDirectory(std::filesystem::is_directory(game_dir, ec) ? game_dir : cwd);
       SysopRun run{cwd, std::move(*config), std::move(game_dir), clock, log};
+      code = body(run);
+    } else if (config_optional) {
+      log.SetDirectory(cwd);
+      SysopRun run{cwd, ConfigRecord{}, cwd, clock, log, false};
       code = body(run);
     } else {
       code = kExitAttention;
@@ -111,12 +118,13 @@ int RunSysopCommand(const SysopCommand& command, const std::filesystem::path& cw
   return code;
 }
 
-int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)>& body) {
+int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)>& body,
+                 bool config_optional) {
   SystemClock clock;
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   EventLog log(clock, command.name, static_cast<long>(getpid()), cwd, LogLimit());
-  return RunSysopCommand(command, cwd, clock, log, body);
+  return RunSysopCommand(command, cwd, clock, log, body, config_optional);
 }
 
 void WriteAll(int fd, std::string_view bytes, std::string_view name) {

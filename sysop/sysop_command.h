@@ -39,19 +39,25 @@ struct SysopRun {
   std::filesystem::path game_dir;  // GamePath resolved against cwd
   Clock& clock;
   EventLog& log;
+  bool has_config = true;  // false: DWX.CFG is missing (only for a command that allows that)
 };
 
-// Reads DWX.CFG in cwd. Empty (with the reason in the log and on standard error) when missing.
-std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLog& log);
+// Reads DWX.CFG in cwd. Empty when missing, with the reason in the log and on standard error
+// unless quiet.
+std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLog& log,
+                                       bool quiet = false);
 
 // Runs body in cwd with DWX.CFG read and the log in the game directory ("start" and the end
-// logged). A missing DWX.CFG ends the run with kExitAttention; an IoError with the report on
-// standard error, in the log and kExitIoError.
+// logged). A missing DWX.CFG ends the run with kExitAttention, unless config_optional (then
+// the body runs in cwd without it); an IoError with the report on standard error, in the log
+// and kExitIoError.
 int RunSysopCommand(const SysopCommand& command, const std::filesystem::path& cwd, Clock& clock,
-                    EventLog& log, const std::function<int(SysopRun&)>& body);
+                    EventLog& log, const std::function<int(SysopRun&)>& body,
+                    bool config_optional = false);
 
 // The same for main(): the process's directory, the system clock, DWX.LOG.
-int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)>& body);
+int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)>& body,
+                 bool config_optional = false);
 
 // Writes all of bytes to a descriptor (IoError{"write", name} when it fails).
 void WriteAll(int fd, std::string_view bytes, std::string_view name);

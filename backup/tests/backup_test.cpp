@@ -1,0 +1,195 @@
+// The backup and its restore: what goes into the set, a write left unfinished rolled back
+// before the copy, the old set kept whole when a copy fails at any step, and a restore refused
+// while a program of the game runs.
+
+#include "backup/backup.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/character.h"
+#include "common/record_journal.h"
+#include "platform/clock.h"
+#include "platform/event_log.h"
+#include "platform/exit.h"
+#include "platform/file.h"
+#include "sysop/tests/command_runs.h"
+#include "testing/game_config.h"
+#include "testing/records.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Record(int16_t user, const std::string& name) {
+  CharacterRecord rec;
+  MakeDefaultCharacter(rec, user, "HANDLE");
+  rec.CharacterName = name;
+  rec.Height = name + " tall";
+  rec.SpecialItems[5] = name + " hat";
+  const RecordBytes b = EncodeCharacter(rec);
+  return std::string(b.begin(), b.end());
+}
+
+struct Game {
+  TempDir dir;
+  Game() {
+    testing::WriteConfigFile(dir.path(), testing::GameConfig("Dusty Gulch", "5"));
+    WriteFile(dir / "G5.DAT", Record(1, "Jane") + Record(2, "Billy"));
+    WriteFile(dir / "G7.DAT", Record(3, "Rose"));
+  }
+  int Run(const std::vector<std::string>& args) {
+    auto parsed = ParseBackupOptions(args);
+    if (std::holds_alternative<std::string>(parsed)) return -1;
+    const BackupOptions options = std::get<BackupOptions>(parsed);
+    ManualClock clock;
+    EventLog log(clock, "dwxbackup", 1, dir.path());
+    return RunSysopCommand(
+        kBackupCommand, dir.path(), clock, log,
+        [&](SysopRun& run) {
+          return options.restore ? RunRestore(run, options.dir) : RunBackup(run, options.dir);
+        },
+        options.restore);
+  }
+};
+
+std::vector<std::string> Names(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Backup, CopiesTheConfigAndEveryCharacterFileWithWholeRecordsOnly) {
+  Game game;
+  // A partial record at the end of G7.DAT, a torn write in G5.DAT, stale temporaries in DIR.
+  WriteFile(game.dir / "G7.DAT", ReadFile(game.dir / "G7.DAT") + "partial");
+  const std::string before = ReadFile(game.dir / "G5.DAT");
+  CharacterRecord torn = testing::RecordAt(game.dir / "G5.DAT", 1);
+  torn.CharacterName = "Torn Billy";
+  torn.SpecialItems[5] = "torn hat";
+  ASSERT_TRUE(testing::TearRecordWrite(game.dir / "G5.DAT", 1, torn));
+  std::filesystem::create_directory(game.dir / "set");
+  WriteFile(game.dir / "set" / ".G5.DAT.tmp999", "stale");
+  WriteFile(game.dir / "set" / "README", "mine");
+
+  ASSERT_EQ(game.Run({"set"}), 0);
+  EXPECT_EQ(Names(game.dir / "set"),
+            (std::vector<std::string>{"DWX.CFG", "G5.DAT", "G7.DAT", "README"}));
+  EXPECT_EQ(ReadFile(game.dir / "set" / "DWX.CFG"), ReadFile(game.dir / "DWX.CFG"));
+  EXPECT_EQ(ReadFile(game.dir / "set" / "G5.DAT"), before) << "the torn write rolled back";
+  EXPECT_FALSE(JournalPending(game.dir / "G5.DAT"));
+  EXPECT_EQ(ReadFile(game.dir / "set" / "G7.DAT"), Record(3, "Rose"));
+  EXPECT_EQ(ReadFile(game.dir / "set" / "README"), "mine");
+}
+
+TEST(Backup, AFailureAtAnyStepLeavesTheOldSetWhole) {
+  Game game;
+  ASSERT_EQ(game.Run({"set"}), 0);
+  const std::string old5 = ReadFile(game.dir / "set" / "G5.DAT");
+  const std::string old7 = ReadFile(game.dir / "set" / "G7.DAT");
+  WriteFile(game.dir / "G5.DAT", Record(1, "New Jane") + Record(2, "New Billy"));
+  WriteFile(game.dir / "G7.DAT", Record(3, "New Rose"));
+  bool succeeded = false;
+  for (long k = 1; k < 200 && !succeeded; ++k) {
+    file_faults::FailOperation(k);
+    const int code = game.Run({"set"});
+    file_faults::Reset();
+    const std::string now5 = ReadFile(game.dir / "set" / "G5.DAT");
+    const std::string now7 = ReadFile(game.dir / "set" / "G7.DAT");
+    succeeded = code == 0;
+    if (succeeded) {
+      EXPECT_EQ(now5, ReadFile(game.dir / "G5.DAT")) << k;
+      EXPECT_EQ(now7, ReadFile(game.dir / "G7.DAT")) << k;
+    } else {
+      EXPECT_EQ(code, kExitIoError) << k;
+      // Renames are the last step: a failure among them may leave a file new, never a part.
+      EXPECT_TRUE(now5 == old5 || now5 == ReadFile(game.dir / "G5.DAT")) << k;
+      EXPECT_TRUE(now7 == old7 || now7 == ReadFile(game.dir / "G7.DAT")) << k;
+      EXPECT_EQ(Names(game.dir / "set"), (std::vector<std::string>{"DWX.CFG", "G5.DAT", "G7.DAT"}))
+          << "no temporary left, step " << k;
+    }
+  }
+  EXPECT_TRUE(succeeded);
+}
+
+TEST(Backup, RefusesTheGameDirectoryItself) {
+  Game game;
+  EXPECT_EQ(game.Run({"."}), kExitAttention);
+  EXPECT_EQ(game.Run({"--restore", "."}), kExitAttention);
+}
+
+// A child that runs with its current directory in dir under a program name, or holds a file
+// of dir open, until killed.
+struct Child {
+  pid_t pid = -1;
+  ~Child() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+TEST(Restore, RefusedWhileAProgramOfTheGameRunsThenPutsTheSetBack) {
+  Game game;
+  ASSERT_EQ(game.Run({"set"}), 0);
+  WriteFile(game.dir / "G5.DAT", Record(1, "Changed"));
+  WriteFile(game.dir / "G5.JNL", "a journal of the file replaced");
+  TempDir bin;
+  std::filesystem::copy_file("/bin/sleep", bin / "dwxdoor");
+  {
+    Child door;  // a door on a node, waiting in the game directory
+    door.pid = fork();
+    if (door.pid == 0) {
+      if (chdir(game.dir.path().c_str()) != 0) _exit(1);
+      execl((bin / "dwxdoor").c_str(), "dwxdoor", "60", nullptr);
+      _exit(1);
+    }
+    Child holder;  // some program elsewhere with a character file open
+    holder.pid = fork();
+    if (holder.pid == 0) {
+      if (open((game.dir / "G7.DAT").c_str(), O_RDONLY) < 0) _exit(1);
+      if (chdir("/") != 0) _exit(1);
+      pause();
+      _exit(0);
+    }
+    usleep(200000);
+    EXPECT_EQ(game.Run({"--restore", "set"}), kExitAttention);
+    kill(door.pid, SIGKILL);
+    waitpid(door.pid, nullptr, 0);
+    door.pid = -1;
+    EXPECT_EQ(game.Run({"--restore", "set"}), kExitAttention) << "the open file";
+  }
+  EXPECT_EQ(ReadFile(game.dir / "G5.DAT"), Record(1, "Changed"));
+  EXPECT_EQ(game.Run({"--restore", "set"}), 0);
+  EXPECT_EQ(ReadFile(game.dir / "G5.DAT"), Record(1, "Jane") + Record(2, "Billy"));
+  EXPECT_FALSE(std::filesystem::exists(game.dir / "G5.JNL"));
+
+  // Into a new game directory, without DWX.CFG yet.
+  TempDir fresh;
+  std::filesystem::remove(game.dir / "DWX.CFG");
+  std::filesystem::rename(game.dir / "set", fresh / "set");
+  std::filesystem::remove_all(game.dir.path());
+  std::filesystem::create_directory(game.dir.path());
+  EXPECT_EQ(game.Run({"--restore", (fresh / "set").string()}), 0);
+  EXPECT_EQ(Names(game.dir.path()),
+            (std::vector<std::string>{"DWX.CFG", "DWX.LOG", "G5.DAT", "G7.DAT"}));
+  EXPECT_EQ(game.Run({"--restore", game.dir.path().string() + "/nothing"}), kExitAttention);
+}
+
+TEST(BackupCommand, HelpVersionAndRefusals) {
+  EXPECT_EQ(testing::CheckInfoAndRefusals("dwxbackup", {"", "--bogus x", "a b", "--restore"}), "");
+}
+
+}  // namespace
+}  // namespace dwx

@@ -1,0 +1,209 @@
+// Backups taken again and again while 24 nodes save into the character file and are killed at
+// random instants, some of them halfway through a write (a torn record, its journal pending),
+// and the backups themselves killed now and then: every copy in the backup directory holds only
+// whole records, each one a state the record really had.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backup/backup.h"
+#include "common/character.h"
+#include "common/character_file.h"
+#include "platform/clock.h"
+#include "platform/event_log.h"
+#include "platform/file.h"
+#include "testing/game_config.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr int kNodes = 24;
+constexpr int kAppenders = 4;  // the last nodes: each save a new character, placed at the end
+constexpr int kInPlace = kNodes - kAppenders;
+constexpr auto kLoad = std::chrono::seconds(12);
+constexpr int kUserBase = 100;
+
+// The state of user's record at version: fields all over the record differ between versions,
+// so a record torn anywhere between two of them is none of these states.
+CharacterRecord State(int user, int version) {
+  CharacterRecord rec;
+  MakeDefaultCharacter(rec, static_cast<int16_t>(user), "NODE");
+  const std::string v = std::to_string(version);
+  rec.CharacterName = "U" + std::to_string(user) + "v" + v;
+  rec.Race = "R" + v;
+  rec.Height = "H" + v;
+  rec.Weight = "W" + v;
+  rec.Cash = static_cast<int16_t>(version % 30000);
+  rec.Languages[2] = "L" + v;
+  rec.Inventory[kInventorySlots] = static_cast<int16_t>(version % 87 + 1);
+  rec.SpecialItems[kSpecialItemCount] = "S" + v;
+  return rec;
+}
+
+int AppenderUser(int node, int version) { return 1000 + (node - kInPlace) * 7000 + version % 7000; }
+
+// One node saving for ever: in place at its own record, or a new character each time. It dies
+// by itself at a random write, stopping halfway through it.
+[[noreturn]] void SaveForever(const std::filesystem::path& file, int node, int first_version) {
+  std::mt19937 random(static_cast<unsigned>(node * 7919 + first_version));
+  file_faults::CrashAfter(std::uniform_int_distribution<long>(1, 60)(random),
+                          file_faults::Crash::kTornWrite);
+  for (int version = first_version;; ++version) {
+    if (node < kInPlace) {
+      WriteRecord(file, node, State(kUserBase + node, version));
+    } else {
+      SaveCallerRecord(file, CallerLookup{}, State(AppenderUser(node, version), version));
+    }
+  }
+}
+
+// Why the copy is not only whole records of real states; empty when it is.
+std::string CheckCopy(const std::string& bytes) {
+  if (bytes.size() % kRecordSize != 0) return "a partial record";
+  for (size_t at = 0; at < bytes.size(); at += kRecordSize) {
+    RecordBytes rb{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, rb.begin());
+    const CharacterRecord rec = DecodeCharacter(rb);
+    int user = 0, version = -1;
+    if (std::sscanf(rec.CharacterName.c_str(), "U%dv%d", &user, &version) != 2 ||
+        user != rec.UserNumber || version < 0) {
+      return "record " + std::to_string(at / kRecordSize) + " torn: " + rec.CharacterName;
+    }
+    if (EncodeCharacter(State(user, version)) != rb) {
+      return "record " + std::to_string(at / kRecordSize) + " torn: " + rec.CharacterName + " " +
+             rec.Height + " " + rec.SpecialItems[kSpecialItemCount];
+    }
+  }
+  return "";
+}
+
+struct Processes {
+  std::vector<pid_t> pids = std::vector<pid_t>(kNodes, -1);
+  ~Processes() {
+    for (pid_t pid : pids) {
+      if (pid <= 0) continue;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
+  TempDir root;
+  const auto game = root / "GAME";
+  std::filesystem::create_directory(game);
+  testing::WriteConfigFile(game, testing::GameConfig("Killing Fields BBS", "1"));
+  std::string start;
+  for (int node = 0; node < kInPlace; ++node) {
+    const RecordBytes b = EncodeCharacter(State(kUserBase + node, 0));
+    start.append(b.begin(), b.end());
+  }
+  WriteFile(game / "G1.DAT", start);
+  const auto file = game / "G1.DAT";
+
+  Processes nodes;
+  std::vector<int> next_version(kNodes, 1);
+  auto start_node = [&](int node) {
+    const pid_t pid = fork();
+    if (pid == 0) SaveForever(file, node, next_version[static_cast<size_t>(node)]);
+    nodes.pids[static_cast<size_t>(node)] = pid;
+    next_version[static_cast<size_t>(node)] += 100000;  // a restarted node uses new versions
+  };
+  for (int node = 0; node < kNodes; ++node) start_node(node);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> kills{0}, torn{0};
+  std::string killer_failure;
+  std::thread killer([&] {
+    std::mt19937 random(4711);
+    while (!stop && killer_failure.empty()) {
+      usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+      for (int node = 0; node < kNodes; ++node) {  // those that died halfway through a write
+        pid_t& pid = nodes.pids[static_cast<size_t>(node)];
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != pid) continue;
+        pid = -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != file_faults::kCrashExit) {
+          killer_failure = "node " + std::to_string(node) + " ended: " + std::to_string(status);
+          break;
+        }
+        ++torn;
+        start_node(node);
+      }
+      const int node = std::uniform_int_distribution<int>(0, kNodes - 1)(random);
+      pid_t& pid = nodes.pids[static_cast<size_t>(node)];
+      kill(pid, SIGKILL);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (!WIFSIGNALED(status) &&
+          !(WIFEXITED(status) && WEXITSTATUS(status) == file_faults::kCrashExit)) {
+        killer_failure = "node " + std::to_string(node) + " ended: " + std::to_string(status);
+        pid = -1;
+        break;
+      }
+      ++kills;
+      start_node(node);
+    }
+  });
+
+  std::mt19937 random(815);
+  int complete = 0, killed = 0;
+  std::string failure;
+  const auto end = std::chrono::steady_clock::now() + kLoad;
+  while (failure.empty() && std::chrono::steady_clock::now() < end) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      SystemClock clock;
+      EventLog log(clock, "dwxbackup", static_cast<long>(getpid()), game);
+      _exit(RunSysopCommand(kBackupCommand, game, clock, log,
+                            [&](SysopRun& run) { return RunBackup(run, "../SET"); }));
+    }
+    if (std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+      usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      ++complete;
+    } else if (WIFSIGNALED(status)) {
+      ++killed;
+    } else {
+      failure = "a backup failed: " + std::to_string(status);
+    }
+    if (std::filesystem::exists(root / "SET" / "G1.DAT")) {
+      const std::string why = CheckCopy(ReadFile(root / "SET" / "G1.DAT"));
+      if (!why.empty()) failure = "after " + std::to_string(complete) + " backups: " + why;
+    }
+  }
+  stop = true;
+  killer.join();
+  EXPECT_EQ(killer_failure, "");
+  EXPECT_EQ(failure, "");
+  EXPECT_GE(complete, 3);
+  EXPECT_GT(kills, 50);
+  EXPECT_GT(torn, 20);
+  EXPECT_EQ(ReadFile(root / "SET" / "DWX.CFG"), ReadFile(game / "DWX.CFG"));
+  std::printf("backups: %d complete, %d killed; nodes killed: %d, torn writes: %d\n", complete,
+              killed, kills.load(), torn.load());
+}
+
+}  // namespace
+}  // namespace dwx
