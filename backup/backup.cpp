@@ -41,7 +41,7 @@ struct Item {
 };
 
 void Tell(SysopRun& run, const std::string& line) {
-  WriteAll(1, line + "\r\n", "standard output");
+  SayLine(run, line);
   run.log.Write(line);
 }
 

@@ -8,7 +8,7 @@ include(GNUInstallDirs)
 
 set(DWX_GAMES_DIR games)
 set(DWX_PRIVATE_DIR lib/dustwhistler)
-set(dwx_commands dwxdoor localbbs dwxedit dwxsetup dwxpack dwxunpk dwxroster dwxbackup)
+set(dwx_commands dwxdoor localbbs dwxedit dwxsetup dwxpack dwxunpk dwxroster dwxbackup dwxcheck)
 set(dwx_private_programs chargen barter argrant arrevoke dwx-uuencode dwx-uudecode)
 set(dwx_present_programs)
 foreach(program ${dwx_commands} ${dwx_private_programs})

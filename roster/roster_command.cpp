@@ -94,7 +94,7 @@ int RunRoster(SysopRun& run, const RosterOptions& options) {
     WriteFileAtomically(path, bytes);
     run.log.Write(what + " written to " + VisibleText(path.string()));
   } else {
-    WriteAll(1, bytes, "standard output");
+    run.out(bytes);
     run.log.Write(what + " written to standard output");
   }
   return kExitNormal;

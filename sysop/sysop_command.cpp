@@ -138,6 +138,8 @@ void WriteAll(int fd, std::string_view bytes, std::string_view name) {
   }
 }
 
+void SayLine(SysopRun& run, std::string_view line) { run.out(std::string(line) + "\r\n"); }
+
 void TellError(std::string_view line) { WriteQuietly(2, std::string(line) + "\r\n"); }
 
 std::vector<std::string> Arguments(int argc, char** argv) {

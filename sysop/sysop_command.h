@@ -32,6 +32,9 @@ std::optional<int> InfoOption(const SysopCommand& command, const std::vector<std
 // A bad command line: the reason and the usage on standard error; returns kExitUsage.
 int RefuseUsage(const SysopCommand& command, std::string_view reason);
 
+// Writes all of bytes to a descriptor (IoError{"write", name} when it fails).
+void WriteAll(int fd, std::string_view bytes, std::string_view name);
+
 // What a run works with.
 struct SysopRun {
   std::filesystem::path cwd;       // where it runs, which holds DWX.CFG
@@ -40,7 +43,14 @@ struct SysopRun {
   Clock& clock;
   EventLog& log;
   bool has_config = true;  // false: DWX.CFG is missing (only for a command that allows that)
+  // Standard output (IoError{"write"} when it fails); a test may catch it instead.
+  std::function<void(std::string_view)> out = [](std::string_view bytes) {
+    WriteAll(1, bytes, "standard output");
+  };
 };
+
+// A line on the run's output, CR LF ended.
+void SayLine(SysopRun& run, std::string_view line);
 
 // Reads DWX.CFG in cwd. Empty when missing, with the reason in the log and on standard error
 // unless quiet.
@@ -58,9 +68,6 @@ int RunSysopCommand(const SysopCommand& command, const std::filesystem::path& cw
 // The same for main(): the process's directory, the system clock, DWX.LOG.
 int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)>& body,
                  bool config_optional = false);
-
-// Writes all of bytes to a descriptor (IoError{"write", name} when it fails).
-void WriteAll(int fd, std::string_view bytes, std::string_view name);
 
 // One line on standard error, CR LF ended; never fails.
 void TellError(std::string_view line);

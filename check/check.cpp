@@ -1,0 +1,86 @@
+#include "check/check.h"
+
+#include "check/record_checks.h"
+#include "common/character_file.h"
+#include "platform/dosname.h"
+#include "platform/event_log.h"
+#include "platform/exit.h"
+#include "sysop/visible_text.h"
+
+namespace dwx {
+
+const SysopCommand kCheckCommand = {
+    "dwxcheck",
+    "Usage: dwxcheck [--repair]\n"
+    "Checks every character file of the game: whole records, user numbers in range and each in\n"
+    "one slot, the fields within their limits, no save left unfinished. One line a finding;\n"
+    "exit code 1 when something needs the sysop. Run it in the game directory.\n"
+    "  --repair         rolls back a save left unfinished and drops a partial record at the end\n"
+    "  --help, --version\n",
+};
+
+namespace {
+
+bool Repairable(const Finding& f) {
+  return f.kind == Finding::Kind::kJournalPending || f.kind == Finding::Kind::kPartialRecord;
+}
+
+}  // namespace
+
+std::variant<CheckOptions, std::string> ParseCheckOptions(const std::vector<std::string>& args) {
+  CheckOptions options;
+  for (const std::string& arg : args) {
+    if (arg == "--repair") {
+      options.repair = true;
+    } else {
+      return (arg.rfind("-", 0) == 0 ? "unknown option: " : "no arguments are taken: ") +
+             VisibleText(arg);
+    }
+  }
+  return options;
+}
+
+int RunCheck(SysopRun& run, const CheckOptions& options) {
+  const auto files = FindFiles(run.cwd, run.config.GamePath + "\\G*.DAT");
+  size_t findings = 0, repairs = 0;
+  int64_t records = 0;
+  for (const std::filesystem::path& file : files) {
+    const std::string name = VisibleText(file.filename().string());
+    int32_t count = 0;
+    std::vector<Finding> found = CheckCharacterFile(file, count);
+    if (options.repair &&
+        std::any_of(found.begin(), found.end(), [](const Finding& f) { return Repairable(f); })) {
+      for (const Finding& f : found) {
+        if (!Repairable(f)) continue;
+        const std::string line = name + ": repaired: " + f.text;
+        SayLine(run, line);
+        run.log.Write("check: " + line);
+        ++repairs;
+      }
+      RecoverCharacterFile(file);
+      DropPartialRecord(file);
+      found = CheckCharacterFile(file, count);
+    }
+    records += count;
+    for (const Finding& f : found) {
+      const std::string line = name + ": " + f.text;
+      SayLine(run, line);
+      run.log.Write("check: " + line);
+    }
+    findings += found.size();
+  }
+  const std::string summary =
+      std::to_string(files.size()) +
+      (files.size() == 1 ? " character file, " : " character files, ") + std::to_string(records) +
+      " records: " +
+      (findings == 0 ? std::string("sound")
+                     : std::to_string(findings) + (findings == 1 ? " finding" : " findings")) +
+      (repairs == 0 ? std::string()
+                    : ", " + std::to_string(repairs) + (repairs == 1 ? " repair" : " repairs")) +
+      ".";
+  SayLine(run, summary);
+  run.log.Write("check: " + summary);
+  return findings == 0 ? kExitNormal : kExitAttention;
+}
+
+}  // namespace dwx

@@ -1,0 +1,153 @@
+// The nightly check: each planted fault found in one line, nothing changed without --repair,
+// and --repair mending only a save left unfinished and a partial record.
+
+#include "check/check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "common/character.h"
+#include "common/pstring.h"
+#include "common/record_journal.h"
+#include "platform/clock.h"
+#include "platform/event_log.h"
+#include "platform/exit.h"
+#include "sysop/tests/command_runs.h"
+#include "testing/game_config.h"
+#include "testing/records.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Record(int16_t user, const std::string& name) {
+  CharacterRecord rec;
+  MakeDefaultCharacter(rec, user, "HANDLE");
+  rec.CharacterName = name;
+  rec.Inventory[3] = 87;
+  rec.SkillStatus[2] = 2;
+  rec.PenaltyBonus[2] = -1;
+  const RecordBytes b = EncodeCharacter(rec);
+  return std::string(b.begin(), b.end());
+}
+
+struct Game {
+  TempDir dir;
+  std::string out;
+  Game() {
+    testing::WriteConfigFile(dir.path(), testing::GameConfig("Dusty Gulch", "5"));
+    WriteFile(dir / "G5.DAT", Record(1, "Jane") + Record(0, "") + Record(2, "Billy"));
+    WriteFile(dir / "G7.DAT", Record(1, "Rose"));
+  }
+  // Runs dwxcheck; out gets what it wrote on standard output.
+  int Run(bool repair) {
+    ManualClock clock;
+    EventLog log(clock, "dwxcheck", 1, dir.path());
+    out.clear();
+    return RunSysopCommand(kCheckCommand, dir.path(), clock, log, [&](SysopRun& run) {
+      run.out = [&](std::string_view bytes) { out += bytes; };
+      return RunCheck(run, CheckOptions{repair});
+    });
+  }
+  // Changes record index of G5.DAT in place.
+  void Change(int index, const std::function<void(std::span<uint8_t>)>& change) {
+    std::string bytes = ReadFile(dir / "G5.DAT");
+    auto* data =
+        reinterpret_cast<uint8_t*>(bytes.data()) + static_cast<size_t>(index) * kRecordSize;
+    change(std::span<uint8_t>(data, kRecordSize));
+    WriteFile(dir / "G5.DAT", bytes);
+  }
+};
+
+TEST(Check, SoundFilesPass) {
+  Game game;
+  EXPECT_EQ(game.Run(false), 0);
+  EXPECT_EQ(game.out, "2 character files, 4 records: sound.\r\n");
+}
+
+TEST(Check, EachPlantedFaultIsOneLineAndNeedsTheSysop) {
+  const struct {
+    const char* line;
+    std::function<void(Game&)> plant;
+  } cases[] = {
+      {"G5.DAT: record 0 (user -3): user number out of range (1 to 32767).",
+       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, 0, -3); }); }},
+      {"G5.DAT: record 2 (user 1): the user has a slot already, record 0.",
+       [](Game& g) { g.Change(2, [](auto b) { PutInt16(b, 0, 1); }); }},
+      {"G5.DAT: record 2 (user 2): Strength 22 is outside 1 to 15.",
+       [](Game& g) { g.Change(2, [](auto b) { PutInt16(b, 68, 22); }); }},
+      {"G5.DAT: record 0 (user 1): SkillStatus[3] 5 is outside 0 to 2.",
+       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, 854 + 4, 5); }); }},
+      {"G5.DAT: record 0 (user 1): PenaltyBonus[1] 3 is outside -1 to 2.",
+       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, 1478, 3); }); }},
+      {"G5.DAT: record 0 (user 1): Inventory[40] 88 is outside 0 to 87.",
+       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, 1534 + 78, 88); }); }},
+      {"G5.DAT: record 2 (user 2): CharacterName has length 40 in a string of 30.",
+       [](Game& g) { g.Change(2, [](auto b) { b[33] = 40; }); }},
+      {"G5.DAT: record 0 (user 1): SpecialItems[5] has length 31 in a string of 30.",
+       [](Game& g) { g.Change(0, [](auto b) { b[1614 + 4 * 31] = 31; }); }},
+      {"G5.DAT: ends in a partial record of 3 bytes.",
+       [](Game& g) { WriteFile(g.dir / "G5.DAT", ReadFile(g.dir / "G5.DAT") + "xyz"); }},
+      {"G5.DAT: a save was left unfinished: its journal G5.JNL is pending.",
+       [](Game& g) {
+         CharacterRecord rec = testing::RecordAt(g.dir / "G5.DAT", 2);
+         rec.CharacterName = "Torn Billy";
+         rec.SpecialItems[5] = "a hat";
+         ASSERT_TRUE(testing::TearRecordWrite(g.dir / "G5.DAT", 2, rec));
+       }},
+  };
+  for (const auto& c : cases) {
+    Game game;
+    c.plant(game);
+    const std::string dat = ReadFile(game.dir / "G5.DAT");
+    const bool journal = std::filesystem::exists(game.dir / "G5.JNL");
+    const std::string jnl = journal ? ReadFile(game.dir / "G5.JNL") : "";
+    EXPECT_EQ(game.Run(false), kExitAttention) << c.line;
+    EXPECT_EQ(game.out, std::string(c.line) + "\r\n2 character files, 4 records: 1 finding.\r\n");
+    EXPECT_EQ(ReadFile(game.dir / "G5.DAT"), dat) << "changed without --repair: " << c.line;
+    if (journal) {
+      EXPECT_EQ(ReadFile(game.dir / "G5.JNL"), jnl) << c.line;
+    }
+    EXPECT_NE(ReadFile(game.dir / "DWX.LOG").find(c.line), std::string::npos) << c.line;
+  }
+  // A free slot is not checked: whatever else it holds.
+  Game game;
+  game.Change(1, [](auto b) { PutInt16(b, 68, 99); });
+  EXPECT_EQ(game.Run(false), 0) << game.out;
+}
+
+TEST(Check, RepairRollsBackAnUnfinishedSaveAndDropsAPartialRecordOnly) {
+  Game game;
+  const std::string before = ReadFile(game.dir / "G5.DAT");
+  CharacterRecord rec = testing::RecordAt(game.dir / "G5.DAT", 2);
+  rec.CharacterName = "Torn Billy";
+  rec.SpecialItems[5] = "a hat";
+  ASSERT_TRUE(testing::TearRecordWrite(game.dir / "G5.DAT", 2, rec));
+  WriteFile(game.dir / "G7.DAT", ReadFile(game.dir / "G7.DAT") + "xyz");
+  game.Change(0, [](auto b) { PutInt16(b, 68, 22); });  // not for --repair
+  const std::string changed = before.substr(0, 68) + std::string("\x16\x00", 2) + before.substr(70);
+
+  EXPECT_EQ(game.Run(true), kExitAttention);
+  EXPECT_EQ(game.out,
+            "G5.DAT: repaired: a save was left unfinished: its journal G5.JNL is pending.\r\n"
+            "G5.DAT: record 0 (user 1): Strength 22 is outside 1 to 15.\r\n"
+            "G7.DAT: repaired: ends in a partial record of 3 bytes.\r\n"
+            "2 character files, 4 records: 1 finding, 2 repairs.\r\n");
+  EXPECT_EQ(ReadFile(game.dir / "G5.DAT"), changed) << "rolled back, the strength left";
+  EXPECT_FALSE(JournalPending(game.dir / "G5.DAT"));
+  EXPECT_EQ(ReadFile(game.dir / "G7.DAT"), Record(1, "Rose"));
+  game.Change(0, [](auto b) { PutInt16(b, 68, 1); });
+  EXPECT_EQ(game.Run(true), 0) << game.out;
+}
+
+TEST(CheckCommand, HelpVersionAndRefusals) {
+  EXPECT_EQ(testing::CheckInfoAndRefusals("dwxcheck", {"--bogus", "--repair now"}), "");
+}
+
+}  // namespace
+}  // namespace dwx
