@@ -10,8 +10,9 @@
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/running_programs.h"
+#include "platform/show_controls.h"
+#include "platform/usage.h"
 #include "sysop/atomic_file.h"
-#include "sysop/visible_text.h"
 
 namespace dwx {
 
@@ -69,11 +70,11 @@ void CopySet(SysopRun& run, const std::vector<Item>& items, const std::filesyste
       const std::string name = item.to.filename().string();
       if (item.character_file) {
         const int64_t records = CopyCharacterFile(item.from, item.temporary);
-        lines.push_back(std::string(done) + " " + VisibleText(name) + ": " +
+        lines.push_back(std::string(done) + " " + ShowControls(name) + ": " +
                         std::to_string(records) + (records == 1 ? " record." : " records."));
       } else {
         CopyPlainFile(item.from, item.temporary);
-        lines.push_back(std::string(done) + " " + VisibleText(name) + ".");
+        lines.push_back(std::string(done) + " " + ShowControls(name) + ".");
       }
     }
     for (const Item& item : items) RenameFile(item.temporary, item.to);
@@ -99,8 +100,8 @@ std::variant<BackupOptions, std::string> ParseBackupOptions(const std::vector<st
   for (const std::string& arg : args) {
     if (arg == "--restore") {
       options.restore = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return "unknown option: " + VisibleText(arg);
+    } else if (IsOption(arg)) {
+      return UnknownArgument(arg);
     } else if (have_dir) {
       return "one directory only";
     } else {
@@ -118,10 +119,10 @@ int RunBackup(SysopRun& run, const std::string& dir_text) {
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) throw IoError{"create", dir.string(), ENOTDIR};
   if (SameDirectory(dir, run.game_dir) || SameDirectory(dir, run.cwd)) {
-    TellError("Not copied: " + VisibleText(dir.string()) + " is the game directory.");
+    TellError("Not copied: " + ShowControls(dir.string()) + " is the game directory.");
     return kExitAttention;
   }
-  DirectoryLock lock(dir);
+  DirectoryLock lock(dir, locks::kBackupSet);
   RemoveStaleTemporaries(dir);
   std::vector<Item> items;
   const std::filesystem::path config = FindFiles(run.cwd, "DWX.CFG").front();
@@ -131,8 +132,8 @@ int RunBackup(SysopRun& run, const std::string& dir_text) {
     items.push_back({file, to, TemporaryBeside(to), true});
   }
   CopySet(run, items, dir, "Copied");
-  Tell(run, "Backup of " + std::to_string(items.size()) + " files in " + VisibleText(dir.string()) +
-                " complete.");
+  Tell(run, "Backup of " + std::to_string(items.size()) + " files in " +
+                ShowControls(dir.string()) + " complete.");
   return kExitNormal;
 }
 
@@ -140,7 +141,7 @@ int RunRestore(SysopRun& run, const std::string& dir_text) {
   const std::filesystem::path dir = run.cwd / dir_text;
   const auto configs = FindFiles(dir, "DWX.CFG");
   if (configs.empty()) {
-    const std::string line = "Not restored: " + VisibleText(dir.string()) + " holds no DWX.CFG.";
+    const std::string line = "Not restored: " + ShowControls(dir.string()) + " holds no DWX.CFG.";
     TellError(line);
     run.log.Write(line);
     return kExitAttention;
@@ -157,7 +158,7 @@ int RunRestore(SysopRun& run, const std::string& dir_text) {
     throw IoError{"open", game_dir.string(), ENOENT};
   }
   if (SameDirectory(dir, game_dir) || SameDirectory(dir, run.cwd)) {
-    TellError("Not restored: " + VisibleText(dir.string()) + " is the game directory.");
+    TellError("Not restored: " + ShowControls(dir.string()) + " is the game directory.");
     return kExitAttention;
   }
   std::vector<RunningProgram> running = ProgramsUsingDirectory(run.cwd, kGamePrograms, kGameFiles);
@@ -169,7 +170,7 @@ int RunRestore(SysopRun& run, const std::string& dir_text) {
   if (!running.empty()) {
     std::string line = "Not restored: the game is in use by";
     for (size_t i = 0; i < running.size(); ++i) {
-      line += (i == 0 ? " " : ", ") + VisibleText(running[i].name) + " (process " +
+      line += (i == 0 ? " " : ", ") + ShowControls(running[i].name) + " (process " +
               std::to_string(running[i].pid) + ")";
     }
     line += ".";
@@ -192,7 +193,7 @@ int RunRestore(SysopRun& run, const std::string& dir_text) {
     if (std::filesystem::exists(journal, ec)) RemoveFile(journal);
   }
   Tell(run, "Restored " + std::to_string(items.size()) + " files from " +
-                VisibleText(dir.string()) + ".");
+                ShowControls(dir.string()) + ".");
   return kExitNormal;
 }
 

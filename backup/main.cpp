@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
   if (const auto done = dwx::InfoOption(dwx::kBackupCommand, args)) return *done;
   auto parsed = dwx::ParseBackupOptions(args);
   if (const auto* reason = std::get_if<std::string>(&parsed)) {
-    return dwx::RefuseUsage(dwx::kBackupCommand, *reason);
+    return dwx::RefuseCommandLine(dwx::kBackupCommand, *reason);
   }
   const auto options = std::get<dwx::BackupOptions>(parsed);
   return dwx::RunSysopMain(

@@ -5,7 +5,7 @@
 #include "platform/dosname.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
-#include "sysop/visible_text.h"
+#include "platform/show_controls.h"
 
 namespace dwx {
 
@@ -33,8 +33,7 @@ std::variant<CheckOptions, std::string> ParseCheckOptions(const std::vector<std:
     if (arg == "--repair") {
       options.repair = true;
     } else {
-      return (arg.rfind("-", 0) == 0 ? "unknown option: " : "no arguments are taken: ") +
-             VisibleText(arg);
+      return UnknownArgument(arg);
     }
   }
   return options;
@@ -45,7 +44,7 @@ int RunCheck(SysopRun& run, const CheckOptions& options) {
   size_t findings = 0, repairs = 0;
   int64_t records = 0;
   for (const std::filesystem::path& file : files) {
-    const std::string name = VisibleText(file.filename().string());
+    const std::string name = ShowControls(file.filename().string());
     int32_t count = 0;
     std::vector<Finding> found = CheckCharacterFile(file, count);
     if (options.repair &&

@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
   if (const auto done = dwx::InfoOption(dwx::kCheckCommand, args)) return *done;
   auto parsed = dwx::ParseCheckOptions(args);
   if (const auto* reason = std::get_if<std::string>(&parsed)) {
-    return dwx::RefuseUsage(dwx::kCheckCommand, *reason);
+    return dwx::RefuseCommandLine(dwx::kCheckCommand, *reason);
   }
   const auto options = std::get<dwx::CheckOptions>(parsed);
   return dwx::RunSysopMain(dwx::kCheckCommand,

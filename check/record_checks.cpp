@@ -111,7 +111,14 @@ std::vector<Finding> CheckCharacterFile(const std::filesystem::path& path, int32
         out.push_back({Finding::Kind::kPartialRecord,
                        "ends in a partial record of " + std::to_string(partial) + " bytes."});
       }
-      records = static_cast<int32_t>(size / static_cast<int64_t>(kRecordSize));
+      const int64_t whole = size / static_cast<int64_t>(kRecordSize);
+      if (whole > kMaxRecords) {
+        const int64_t past = whole - kMaxRecords;
+        out.push_back({Finding::Kind::kRecord, std::to_string(past) +
+                                                   (past == 1 ? " record lies" : " records lie") +
+                                                   " past the 32767th, where no program reads."});
+      }
+      records = WholeRecords(size);
       std::unordered_map<int16_t, int32_t> first_slot;
       std::vector<uint8_t> block(static_cast<size_t>(std::min(records, kBlock)) * kRecordSize);
       file.Seek(0);

@@ -1,7 +1,7 @@
 #pragma once
 // What can be wrong with a character file, read as it lies: a partial record at the end, a save
-// left unfinished, user numbers out of range or in more than one slot, fields outside their
-// limits, length bytes above their string's capacity.
+// left unfinished, records past the 32767th (which no program reads), user numbers out of range or
+// in more than one slot, fields outside their limits, length bytes above their string's capacity.
 
 #include <cstdint>
 #include <filesystem>

@@ -6,6 +6,10 @@
 // the kernel until the lock is free (platform/lock_wait.h) and ends at the timeout with
 // IoError{"lock", file}, which the programs report as "cannot lock <file>".
 //
+// rank 0  kBackupSet    the backup directory itself (flock, exclusive).
+//         One dwxbackup at a time writes a set into a directory: from removing the temporaries
+//         a killed run left until its last rename. It takes the character files' locks below
+//         meanwhile. 60 s.
 // rank 1  kUnpackRun    DWXUNPK.LCK in the current directory, the whole file (flock, exclusive;
 //                       made when missing, never removed, refused when not a regular file).
 //         Guards what an unpack does to the game directory: a character file put aside as
@@ -31,9 +35,9 @@
 // rank 5  kRecords      G<node>.DAT, bytes [0, 2^62) (fcntl open-file-description lock).
 //         The records, and the journal G<node>.JNL beside them with its free-slot note, which have
 //         no lock of their own: shared while a reader reads a block of at most 256 records (the
-//         encoder's whole read for dwxpack), exclusive while a writer recovers the journal and
-//         writes one record through it. Every program that reads or writes a character file.
-//         5 s.
+//         encoder's whole read for dwxpack, dwxbackup's copy and dwxcheck's check), exclusive
+//         while a writer recovers the journal and writes one record through it. Every program
+//         that reads or writes a character file. 5 s.
 // rank 6  kLogRotation  DWX.LOG, the whole file (flock, exclusive).
 //         Only the rotation: renaming a full log to DWX.LOG.1, so two programs never rotate one
 //         log twice. Any program, while it may hold any lock above. 50 ms; then the line is
@@ -66,6 +70,7 @@ struct DirectoryLockSpec {
 
 inline constexpr int64_t kGateByte = int64_t{1} << 62;
 
+inline constexpr DirectoryLockSpec kBackupSet{"", 60'000};
 inline constexpr DirectoryLockSpec kUnpackRun{"DWXUNPK.LCK", 60'000};
 inline constexpr DirectoryLockSpec kHandOff{"", 10'000};
 inline constexpr ByteRange kSearch{kGateByte + 1, 1, 5'000};

@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   if (const auto done = dwx::InfoOption(dwx::kRosterCommand, args)) return *done;
   auto parsed = dwx::ParseRosterOptions(args);
   if (const auto* reason = std::get_if<std::string>(&parsed)) {
-    return dwx::RefuseUsage(dwx::kRosterCommand, *reason);
+    return dwx::RefuseCommandLine(dwx::kRosterCommand, *reason);
   }
   const auto options = std::get<dwx::RosterOptions>(parsed);
   return dwx::RunSysopMain(dwx::kRosterCommand,

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/colour_table.h"
+#include "platform/cp437.h"
 #include "sysop/web_text.h"
 
 namespace dwx {

@@ -4,9 +4,9 @@
 #include "platform/dosname.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
+#include "platform/show_controls.h"
 #include "roster/sheet_file.h"
 #include "sysop/atomic_file.h"
-#include "sysop/visible_text.h"
 
 namespace dwx {
 
@@ -43,10 +43,11 @@ std::variant<RosterOptions, std::string> ParseRosterOptions(const std::vector<st
     if (name == "--league" && !value) {
       options.league = true;
     } else if (name == "--sort") {
-      if (!ParseRosterOrder(*value, options.order)) return "unknown order: " + VisibleText(*value);
+      if (!ParseRosterOrder(*value, options.order))
+        return "unknown order \"" + ShowControls(*value) + "\"";
     } else if (name == "--format") {
       if (!ParseOutputFormat(*value, options.format)) {
-        return "unknown format: " + VisibleText(*value);
+        return "unknown format \"" + ShowControls(*value) + "\"";
       }
     } else if (name == "--sheet") {
       if (value->empty()) return "--sheet needs a user";
@@ -55,7 +56,7 @@ std::variant<RosterOptions, std::string> ParseRosterOptions(const std::vector<st
       if (value->empty()) return "--output needs a file";
       options.output = *value;
     } else {
-      return "unknown option: " + VisibleText(args[i]);
+      return UnknownArgument(args[i]);
     }
   }
   if (options.sheet && options.league) return "--sheet and --league do not go together";
@@ -70,7 +71,7 @@ int RunRoster(SysopRun& run, const RosterOptions& options) {
         ResolveDosPath(run.cwd, CharacterFileDosName(run.config, run.config.NetworkNode));
     const std::optional<CharacterRecord> rec = FindSheetCharacter(file, *options.sheet);
     if (!rec) {
-      const std::string line = "No character of user " + VisibleText(*options.sheet) + " in " +
+      const std::string line = "No character of user " + ShowControls(*options.sheet) + " in " +
                                file.filename().string() + ".";
       TellError(line);
       run.log.Write("sheet: " + line);
@@ -92,7 +93,7 @@ int RunRoster(SysopRun& run, const RosterOptions& options) {
   if (options.output) {
     const std::filesystem::path path = run.cwd / *options.output;
     WriteFileAtomically(path, bytes);
-    run.log.Write(what + " written to " + VisibleText(path.string()));
+    run.log.Write(what + " written to " + ShowControls(path.string()));
   } else {
     run.out(bytes);
     run.log.Write(what + " written to standard output");

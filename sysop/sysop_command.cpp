@@ -11,6 +11,8 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/show_controls.h"
+#include "platform/usage.h"
 
 namespace dwx {
 
@@ -28,17 +30,6 @@ int64_t LogLimit() {
   return value > 0 ? value : kDefaultLogLimit;
 }
 
-// Turns LF line ends into CR LF.
-std::string WithCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 32);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 void WriteQuietly(int fd, std::string_view bytes) {
   try {
     WriteAll(fd, bytes, "standard error");
@@ -50,24 +41,19 @@ void WriteQuietly(int fd, std::string_view bytes) {
 
 std::optional<int> InfoOption(const SysopCommand& command, const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
-    if (arg == "--") break;
-    if (arg == "--help" || arg == "-h") {
-      WriteAll(1, WithCrLf(command.usage), "standard output");
-      return kExitNormal;
-    }
-    if (arg == "--version") {
-      WriteAll(1, std::string(command.name) + " (Dustwhistler) " DWX_VERSION "\r\n",
-               "standard output");
-      return kExitNormal;
-    }
+    if (arg == "--help") return AnswerHelp(command.usage);
+    if (arg == "--version") return AnswerVersion(command.name);
   }
   return std::nullopt;
 }
 
-int RefuseUsage(const SysopCommand& command, std::string_view reason) {
-  WriteQuietly(
-      2, std::string(command.name) + ": " + std::string(reason) + "\r\n" + WithCrLf(command.usage));
-  return kExitUsage;
+int RefuseCommandLine(const SysopCommand& command, std::string_view reason) {
+  return RefuseUsage(command.name, reason, command.usage);
+}
+
+std::string UnknownArgument(std::string_view arg) {
+  return std::string(IsOption(arg) ? "unknown option \"" : "unknown argument \"") +
+         ShowControls(arg) + "\"";
 }
 
 std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLog& log,

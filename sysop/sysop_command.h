@@ -30,7 +30,11 @@ struct SysopCommand {
 std::optional<int> InfoOption(const SysopCommand& command, const std::vector<std::string>& args);
 
 // A bad command line: the reason and the usage on standard error; returns kExitUsage.
-int RefuseUsage(const SysopCommand& command, std::string_view reason);
+int RefuseCommandLine(const SysopCommand& command, std::string_view reason);
+
+// The refusal of an argument that is an option the command does not know, or else one it
+// does not take.
+std::string UnknownArgument(std::string_view arg);
 
 // Writes all of bytes to a descriptor (IoError{"write", name} when it fails).
 void WriteAll(int fd, std::string_view bytes, std::string_view name);

@@ -1,15 +1,16 @@
 #include "sysop/visible_text.h"
 
+#include "platform/show_controls.h"
+
 namespace dwx {
 
-std::string VisibleText(std::string_view text) {
+std::string VisibleText(std::string_view cp437) {
   std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
+  out.reserve(cp437.size());
+  for (char ch : cp437) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 32 || c == 127) {
-      out += '^';
-      out += static_cast<char>(c ^ 0x40);
+      out += ShowControls(std::string_view(&ch, 1));
     } else {
       out += ch;
     }

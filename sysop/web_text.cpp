@@ -6,20 +6,6 @@
 
 namespace dwx {
 
-std::string Cp437ToUtf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char ch : cp437) {
-    const auto c = static_cast<uint8_t>(ch);
-    if (c >= 32 && c < 127) {
-      out += ch;
-    } else {
-      AppendUtf8(out, Cp437ToUnicode(c));
-    }
-  }
-  return out;
-}
-
 std::string HtmlText(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

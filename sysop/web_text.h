@@ -1,13 +1,11 @@
 #pragma once
-// Code page 437 text for the web: UTF-8, escaped for HTML or for a JSON string.
+// Code page 437 text for the web: UTF-8 (Cp437ToUtf8 of platform/cp437.h), escaped for HTML or
+// for a JSON string.
 
 #include <string>
 #include <string_view>
 
 namespace dwx {
-
-// Code page 437 bytes as UTF-8 (bytes below 32 and 127 as the PC's glyphs).
-std::string Cp437ToUtf8(std::string_view cp437);
 
 // Code page 437 bytes as HTML text: UTF-8 with & < > " escaped.
 std::string HtmlText(std::string_view cp437);

@@ -16,7 +16,6 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
-#include "sysop/tests/command_runs.h"
 #include "testing/game_config.h"
 #include "testing/records.h"
 #include "testing/session.h"
@@ -187,8 +186,14 @@ TEST(Restore, RefusedWhileAProgramOfTheGameRunsThenPutsTheSetBack) {
   EXPECT_EQ(game.Run({"--restore", game.dir.path().string() + "/nothing"}), kExitAttention);
 }
 
-TEST(BackupCommand, HelpVersionAndRefusals) {
-  EXPECT_EQ(testing::CheckInfoAndRefusals("dwxbackup", {"", "--bogus x", "a b", "--restore"}), "");
+TEST(BackupCommand, RefusesAnythingButOneDirectory) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {""}, {"--bogus", "x"}, {"a", "b"}, {"--restore"}}) {
+    EXPECT_TRUE(std::holds_alternative<std::string>(ParseBackupOptions(args))) << args.size();
+  }
+  const auto restore = ParseBackupOptions({"--restore", "set"});
+  ASSERT_TRUE(std::holds_alternative<BackupOptions>(restore));
+  EXPECT_TRUE(std::get<BackupOptions>(restore).restore);
 }
 
 }  // namespace

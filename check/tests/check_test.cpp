@@ -13,7 +13,6 @@
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
-#include "sysop/tests/command_runs.h"
 #include "testing/game_config.h"
 #include "testing/records.h"
 #include "testing/session.h"
@@ -115,6 +114,17 @@ TEST(Check, EachPlantedFaultIsOneLineAndNeedsTheSysop) {
     }
     EXPECT_NE(ReadFile(game.dir / "DWX.LOG").find(c.line), std::string::npos) << c.line;
   }
+  // Records past those the programs read.
+  {
+    Game game;
+    std::string bytes = ReadFile(game.dir / "G5.DAT");
+    bytes.resize(static_cast<size_t>(kMaxRecords + 2) * kRecordSize);  // free slots
+    WriteFile(game.dir / "G5.DAT", bytes);
+    EXPECT_EQ(game.Run(false), kExitAttention);
+    EXPECT_EQ(game.out,
+              "G5.DAT: 2 records lie past the 32767th, where no program reads.\r\n"
+              "2 character files, 32768 records: 1 finding.\r\n");
+  }
   // A free slot is not checked: whatever else it holds.
   Game game;
   game.Change(1, [](auto b) { PutInt16(b, 68, 99); });
@@ -145,8 +155,9 @@ TEST(Check, RepairRollsBackAnUnfinishedSaveAndDropsAPartialRecordOnly) {
   EXPECT_EQ(game.Run(true), 0) << game.out;
 }
 
-TEST(CheckCommand, HelpVersionAndRefusals) {
-  EXPECT_EQ(testing::CheckInfoAndRefusals("dwxcheck", {"--bogus", "--repair now"}), "");
+TEST(CheckCommand, TakesOnlyRepair) {
+  EXPECT_TRUE(std::holds_alternative<std::string>(ParseCheckOptions({"--repair", "now"})));
+  EXPECT_TRUE(std::get<CheckOptions>(ParseCheckOptions({"--repair"})).repair);
 }
 
 }  // namespace

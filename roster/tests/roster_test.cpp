@@ -55,10 +55,10 @@ TEST(Roster, EveryLineFitsEightyColumnsAndEndsInCrLf) {
 TEST(Roster, TextsFromTheFileCannotControlTheTerminal) {
   SmallGame game;
   const std::string ans = game.Output({"--format", "ans"});
-  EXPECT_NE(ans.find("Billy ^[[2Jthe Kid"), std::string::npos);
+  EXPECT_NE(ans.find("Billy \\x1B[2Jthe Kid"), std::string::npos);
   EXPECT_EQ(ans.find("\x1b[2J"), std::string::npos);
   const std::string sheet = game.Output({"--sheet", "12", "--format", "asc"});
-  EXPECT_NE(sheet.find("Lucky ^C4coin"), std::string::npos);
+  EXPECT_NE(sheet.find("Lucky \\x034coin"), std::string::npos);
   for (unsigned char c : sheet) EXPECT_TRUE(c >= 32 || c == '\r' || c == '\n') << int(c);
 }
 
@@ -95,7 +95,7 @@ TEST(Roster, HtmlIsOnePageAParserReadsWithEveryName) {
   EXPECT_EQ(html.find(" src="), std::string::npos) << "self-contained";
   const std::string names =
       CommandOutput("xmllint --html --xpath '//td[@class=\"name\"]/text()' -", html);
-  for (const char* name : {"Calamity Jane", "Billy ^[[2Jthe Kid", "doc holliday",
+  for (const char* name : {"Calamity Jane", "Billy \\x1B[2Jthe Kid", "doc holliday",
                            "Annie &lt;Oakley&gt; &amp; Co", "Red Mesa Rose"}) {
     EXPECT_NE(names.find(name), std::string::npos) << name << "\n" << names;
   }
@@ -104,7 +104,7 @@ TEST(Roster, HtmlIsOnePageAParserReadsWithEveryName) {
   EXPECT_NE(sections.find("Node 7, WildNet @7"), std::string::npos) << sections;
   const std::string sheet = game.Output({"--sheet", "handle 12", "--format", "html"});
   EXPECT_NE(
-      CommandOutput("xmllint --html --xpath 'string(//pre[3])' -", sheet).find("Lucky ^C4coin"),
+      CommandOutput("xmllint --html --xpath 'string(//pre[3])' -", sheet).find("Lucky \\x034coin"),
       std::string::npos);
 }
 

@@ -114,8 +114,8 @@ bool HaveCommand(const std::string& name) {
 
 // The commands, in games/; the programs that only the door and the tools start, in
 // lib/dustwhistler/, are the link targets below.
-const char* const kCommands[] = {"dwxdoor", "dwxedit", "dwxsetup", "dwxroster", "dwxbackup", "dwxcheck",
-                                 "dwxpack", "dwxunpk", "localbbs"};
+const char* const kCommands[] = {"dwxdoor",  "dwxedit", "dwxsetup", "dwxroster", "dwxbackup",
+                                 "dwxcheck", "dwxpack", "dwxunpk",  "localbbs"};
 
 const std::pair<const char*, const char*> kLinks[] = {
     {"CHARGEN.EXE", "chargen"},       {"BARTER.EXE", "barter"},
