@@ -192,7 +192,9 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
   for (size_t at = licence.find("Permission"), end = 0; at < licence.size(); at = end + 1) {
     end = std::min(licence.find('\n', at), licence.size());
     const std::string line = licence.substr(at, end - at);
-    if (!line.empty()) EXPECT_NE(copyright.find(" " + line + "\n"), std::string::npos) << line;
+    if (!line.empty()) {
+      EXPECT_NE(copyright.find(" " + line + "\n"), std::string::npos) << line;
+    }
   }
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/changelog.gz"));
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/dustwhistler/README.md.gz"));
