@@ -292,6 +292,16 @@ TEST(Install, DebianPackageDependsOnTheLibrariesItLinks) {
   }
   std::string expected;
   for (const char* name : kDepends) expected += (expected.empty() ? "" : " ") + std::string(name);
+#if DWX_GCC_SANITIZED
+  // GCC links the sanitizers' runtimes dynamically, so the package of such a build needs them too
+  // (clang links them in statically).
+  for (const char* runtime : {"libasan[0-9]+", "libubsan[0-9]+"}) {
+    const std::regex name(std::string("(^| )") + runtime + "(?= |$)");
+    EXPECT_TRUE(std::regex_search(names, name)) << info.out;
+    names = std::regex_replace(names, name, "");
+  }
+  if (names.starts_with(' ')) names.erase(0, 1);
+#endif
   EXPECT_EQ(names, expected) << info.out;
 }
 
