@@ -85,10 +85,12 @@ cost_print() {
   printf '  %s\n' "${cost_lines[@]}"
 }
 
-# The test builds are unoptimised: they build in half the time, and the tests time nothing.
+# The test builds are unoptimised: they build in half the time, and the tests time nothing. Both
+# compilers build the tree without a warning, and the test build keeps it so.
 test_build() {  # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DDWX_BENCH=OFF "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DDWX_BENCH=OFF \
+    -DDWX_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
