@@ -1,10 +1,5 @@
 #include "platform/screen.h"
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "platform/cp437.h"
@@ -26,32 +21,9 @@ void AppendAttribute(std::string& out, uint8_t attr) {
   out += 'm';
 }
 
-void WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // the local screen is a courtesy: a failure there is no failure of the program
-    }
-  }
-}
-
 }  // namespace
 
-void TerminalScreen::Show(const ScreenImage& image) {
-  int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;
-  // Standard output on the controlling terminal itself is the caller's line: the caller must never
-  // see the local screen. (/dev/tty has a device number of its own, so the test is the session:
-  // tcgetsid succeeds only on the controlling terminal.)
-  if (!always_show_ && isatty(1) && tcgetsid(1) != -1) {
-    ::close(tty);
-    return;
-  }
+std::string ScreenText(const ScreenImage& image) {
   std::string text;
   text.reserve(16000);
   for (int row = 0; row < 25; ++row) {
@@ -68,8 +40,7 @@ void TerminalScreen::Show(const ScreenImage& image) {
     }
   }
   text += "\x1b[0m\x1b[H";
-  WriteAll(tty, text);
-  ::close(tty);
+  return text;
 }
 
 }  // namespace dwx

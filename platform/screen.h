@@ -3,12 +3,16 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/cp437.h"
 
 namespace dwx {
 
 using ScreenImage = std::array<uint8_t, 4000>;  // 25 rows of 80 cells: character (CP437), attribute
+
+// The image as UTF-8 text with ANSI colours, row by row from the top left corner.
+std::string ScreenText(const ScreenImage& image);
 
 class LocalScreen {
  public:
