@@ -1,7 +1,6 @@
 #pragma once
 // Raw mode for the caller's terminal and the signals that end a program as a hang-up does.
 
-#include <signal.h>
 
 namespace dwx {
 
@@ -33,7 +32,7 @@ class SignalHold {
   SignalHold& operator=(const SignalHold&) = delete;
 
  private:
-  sigset_t saved_;
+  alignas(8) unsigned char saved_[128];  // the mask found, in the system's own form
 };
 
 }  // namespace dwx

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace dwx {
 
@@ -88,14 +89,20 @@ bool HangupRequested() { return g_hangup != 0; }
 void ClearHangupForTests() { g_hangup = 0; }
 
 SignalHold::SignalHold() {
-  sigset_t block;
+  static_assert(sizeof(sigset_t) <= sizeof saved_);
+  sigset_t block, saved;
   sigemptyset(&block);
   sigaddset(&block, SIGHUP);
   sigaddset(&block, SIGTERM);
   sigaddset(&block, SIGINT);
-  sigprocmask(SIG_BLOCK, &block, &saved_);
+  sigprocmask(SIG_BLOCK, &block, &saved);
+  std::memcpy(saved_, &saved, sizeof saved);
 }
 
-SignalHold::~SignalHold() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+SignalHold::~SignalHold() {
+  sigset_t saved;
+  std::memcpy(&saved, saved_, sizeof saved);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
 
 }  // namespace dwx
