@@ -6,6 +6,7 @@
 #   ./make.sh package  build the Debian package build/dustwhistler_<version>_<arch>.deb
 #   ./make.sh test|package --arch arm64|armhf   the same for that architecture (cross-built, the
 #                    suite run under qemu-user); ./make.sh test --all-arch  both ARM suites too
+#   ./make.sh windows  cross-build the Windows programs (Win32 and Win64) with Debian's mingw-w64
 #   ./make.sh format  reformat the C++ sources in .clang-format's style (the test command checks it)
 #   ./make.sh fuzz-long [seconds]  run every fuzz target longer (default 300 seconds each)
 set -euo pipefail
@@ -179,6 +180,14 @@ case "$command" in
     done
     cost_print
     ;;
+  windows)
+    scripts/install-deps.sh --windows
+    for a in win32 win64; do
+      cmake -S . -B "build-$a" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/"$a".cmake \
+        -DCMAKE_BUILD_TYPE=Release -DDWX_TESTS=OFF -DDWX_BENCH=OFF >/dev/null
+      cmake --build "build-$a" -j "$jobs"
+    done
+    ;;
   format)
     git ls-files '*.cpp' '*.h' | grep -v '^fuzz/corpus/' | xargs clang-format -i --style=file
     ;;
@@ -225,7 +234,7 @@ case "$command" in
     run_fuzzers "${1:-300}"
     ;;
   *)
-    echo "usage: $0 play|test|bench|package|format|fuzz-long [seconds]  (test, package: --arch arm64|armhf; test: --all-arch)" >&2
+    echo "usage: $0 play|test|bench|package|windows|format|fuzz-long [seconds]  (test, package: --arch arm64|armhf; test: --all-arch)" >&2
     exit 2
     ;;
 esac

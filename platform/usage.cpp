@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/exit.h"
 
 namespace dwx {
@@ -10,7 +12,8 @@ namespace {
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    const auto n =
+        ::write(fd, text.data(), static_cast<unsigned>(std::min<size_t>(text.size(), 65536)));
     if (n <= 0) return;
     text.remove_prefix(static_cast<size_t>(n));
   }

@@ -4,12 +4,18 @@
 #   scripts/install-deps.sh --arch ARCH     also the cross build for ARCH (arm64, armhf): Debian's
 #                                           cross compiler, ARCH's libraries, and qemu-user to run
 #                                           ARCH's programs here
+#   scripts/install-deps.sh --windows       also the Windows builds: Debian's mingw-w64 (posix
+#                                           threads) for Win32 and Win64, and Wine (wine64,
+#                                           and wine32 through the i386 architecture) for the tests
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev sharutils tmux clang clang-format libclang-rt-dev lintian
           inetutils-telnet socat binkd libxml2-utils jq)
-arch=
-if [ "${1:-}" = --arch ]; then
+arch= foreign=
+if [ "${1:-}" = --windows ]; then
+  foreign=i386
+  packages+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386)
+elif [ "${1:-}" = --arch ]; then
   arch=${2:?--arch needs arm64 or armhf}
   case $arch in
     arm64) qemu=aarch64 ;;
@@ -18,11 +24,12 @@ if [ "${1:-}" = --arch ]; then
   esac
   packages+=(crossbuild-essential-"$arch" qemu-user-static binfmt-support
              libgtest-dev:"$arch" libgmock-dev:"$arch" libncurses-dev:"$arch" libstdc++6:"$arch")
+  foreign=$arch
 fi
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 updated=
-if [ -n "$arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-  $SUDO dpkg --add-architecture "$arch"
+if [ -n "$foreign" ] && ! dpkg --print-foreign-architectures | grep -qx "$foreign"; then
+  $SUDO dpkg --add-architecture "$foreign"
   $SUDO apt-get update -qq
   updated=1
 fi
