@@ -1,7 +1,6 @@
 #pragma once
 // Raw mode for the caller's terminal and the signals that end a program as a hang-up does.
 
-
 namespace dwx {
 
 // Puts descriptor fd in raw mode (no echo, no line buffering, Ctrl-C as a byte) when it is a
