@@ -7,6 +7,7 @@
 #   ./make.sh test|package --arch arm64|armhf   the same for that architecture (cross-built, the
 #                    suite run under qemu-user); ./make.sh test --all-arch  both ARM suites too
 #   ./make.sh windows  cross-build the Windows programs (Win32 and Win64) with Debian's mingw-w64
+#   ./make.sh test --windows  the Windows builds and their tests under Wine
 #   ./make.sh format  reformat the C++ sources in .clang-format's style (the test command checks it)
 #   ./make.sh fuzz-long [seconds]  run every fuzz target longer (default 300 seconds each)
 set -euo pipefail
@@ -113,6 +114,16 @@ cross_test() {  # arch
   echo "== the $1 suite, under qemu-user"
   ctest --test-dir "$dir" -j "$((2 * jobs))" --output-on-failure
 }
+# The Windows builds: Debian's mingw-w64 for Win32 and Win64 (build-win32, build-win64).
+windows_build() {
+  scripts/install-deps.sh --windows
+  local a
+  for a in win32 win64; do
+    cmake -S . -B "build-$a" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/"$a".cmake \
+      -DCMAKE_BUILD_TYPE=Release -DDWX_TESTS=OFF -DDWX_BENCH=OFF >/dev/null
+    cmake --build "build-$a" -j "$jobs"
+  done
+}
 check_arch() {
   case "$1" in
     arm64|armhf) ;;
@@ -122,12 +133,13 @@ check_arch() {
 
 command=${1:-}
 [ $# -eq 0 ] || shift
-arch= all_arch=
+arch= all_arch= windows=
 while [ $# -gt 0 ]; do
   case "$1" in
     --arch) arch=${2:-}; check_arch "$arch"; shift 2 ;;
     --arch=*) arch=${1#--arch=}; check_arch "$arch"; shift ;;
     --all-arch) all_arch=1; shift ;;
+    --windows) windows=1; shift ;;
     *) break ;;
   esac
 done
@@ -140,6 +152,14 @@ case "$command" in
     ;;
   test)
     cost_start
+    if [ -n "$windows" ]; then
+      windows_build
+      cost_mark "windows build"
+      scripts/wine-tests.sh build-win32 build-win64
+      cost_mark "wine tests"
+      cost_print
+      exit 0
+    fi
     if [ -n "$arch" ]; then
       cross_test "$arch"
       cost_mark "$arch suite"
@@ -181,12 +201,7 @@ case "$command" in
     cost_print
     ;;
   windows)
-    scripts/install-deps.sh --windows
-    for a in win32 win64; do
-      cmake -S . -B "build-$a" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/"$a".cmake \
-        -DCMAKE_BUILD_TYPE=Release -DDWX_TESTS=OFF -DDWX_BENCH=OFF >/dev/null
-      cmake --build "build-$a" -j "$jobs"
-    done
+    windows_build
     ;;
   format)
     git ls-files '*.cpp' '*.h' | grep -v '^fuzz/corpus/' | xargs clang-format -i --style=file
@@ -234,7 +249,7 @@ case "$command" in
     run_fuzzers "${1:-300}"
     ;;
   *)
-    echo "usage: $0 play|test|bench|package|windows|format|fuzz-long [seconds]  (test, package: --arch arm64|armhf; test: --all-arch)" >&2
+    echo "usage: $0 play|test|bench|package|windows|format|fuzz-long [seconds]  (test, package: --arch arm64|armhf; test: --all-arch, --windows)" >&2
     exit 2
     ;;
 esac
