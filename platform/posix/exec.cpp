@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/child_errors.h"
 #include "platform/dosname.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
@@ -23,25 +24,6 @@ namespace {
 void PauseMs(long ms) {
   timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
   nanosleep(&t, nullptr);
-}
-
-// The last component of a DOS or Linux path as given.
-std::string LastComponent(std::string_view program) {
-  size_t cut = program.find_last_of("\\/:");
-  return std::string(cut == std::string_view::npos ? program : program.substr(cut + 1));
-}
-
-std::vector<std::string> SplitAtBlanks(std::string_view text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    size_t j = i;
-    while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
-    if (j > i) words.emplace_back(text.substr(i, j - i));
-    i = j;
-  }
-  return words;
 }
 
 // Reaps the child; true when it ended by itself, false when it was still running. status gets
@@ -59,8 +41,8 @@ int64_t g_child_file_size_limit = -1;  // none
 // left without its end when the child is gone is written too.
 class ErrorLines {
  public:
-  ErrorLines(EventLog* log, std::string program) : log_(log), program_(std::move(program)) {
-    if (log_ && pipe2(fds_, O_CLOEXEC) == 0) {
+  ErrorLines(EventLog* log, std::string program) : lines_(log, std::move(program)) {
+    if (log && pipe2(fds_, O_CLOEXEC) == 0) {
       fcntl(fds_[0], F_SETFL, O_NONBLOCK);
     } else {
       fds_[0] = fds_[1] = -1;
@@ -69,7 +51,6 @@ class ErrorLines {
   ~ErrorLines() {
     CloseWriteEnd();
     if (fds_[0] >= 0) close(fds_[0]);
-    Emit();
   }
   ErrorLines(const ErrorLines&) = delete;
   ErrorLines& operator=(const ErrorLines&) = delete;
@@ -96,28 +77,13 @@ class ErrorLines {
       const ssize_t n = read(fds_[0], buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i) Take(buf[i]);
+      lines_.Take(buf, static_cast<size_t>(n));
     }
   }
 
  private:
-  static constexpr size_t kLineCap = 1000;
-
-  void Take(char c) {
-    if (c == '\n') return Emit();
-    partial_ += c;
-    if (partial_.size() >= kLineCap) Emit();
-  }
-  void Emit() {
-    while (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
-    if (!partial_.empty() && log_) log_->Write(program_ + ": " + partial_);
-    partial_.clear();
-  }
-
-  EventLog* log_;
-  std::string program_;
+  ChildErrorLines lines_;  // destroyed after the pipe: a line left without its end comes last
   int fds_[2] = {-1, -1};
-  std::string partial_;
 };
 
 // How long a child may take to end after the hang-up is passed on, so that the door itself still
@@ -151,9 +117,7 @@ int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view prog
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kNotStarted;
 
   // Everything the child needs is prepared before the fork.
-  std::vector<std::string> words = SplitAtBlanks(command_line);
-  words.insert(words.begin(), LastComponent(program));
-  words.insert(words.end(), args.begin(), args.end());
+  std::vector<std::string> words = StartWords(program, command_line, args);
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
