@@ -9,6 +9,8 @@
 #   ./make.sh windows  cross-build the Windows programs (Win32 and Win64) with Debian's mingw-w64
 #   ./make.sh test --windows  the Windows builds and their tests under Wine
 #   ./make.sh format  reformat the C++ sources in .clang-format's style (the test command checks it)
+#   ./make.sh costs  run the test command's suite and write its slow cases' seconds into
+#                    tests/ctest_costs.txt (COST_SECONDS=n: the least a case listed takes, 1.5)
 #   ./make.sh fuzz-long [seconds]  run every fuzz target longer (default 300 seconds each)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -96,6 +98,32 @@ test_build() {  # dir, extra cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
+# The test command's suite. clang builds it in half the CPU time GCC needs; CXX=g++ builds it with
+# GCC (into build-san-g++).
+san_build() {
+  compiler=${CXX:-clang++} san=build-san
+  [ "$compiler" = clang++ ] || san=build-san-${compiler##*/}
+  test_build "$san" -DDWX_SANITIZE=ON -DCMAKE_CXX_COMPILER="$compiler"
+}
+san_ctest() {  # extra ctest args...
+  # A new build has no timings yet, so ctest would start the longest cases last: seed it with
+  # the seconds the slow ones took once (tests/ctest_costs.txt; any case missing counts as short).
+  local costs=$san/Testing/Temporary/CTestCostData.txt
+  [ -f "$costs" ] || { mkdir -p "${costs%/*}" && cp tests/ctest_costs.txt "$costs"; }
+  # Twice as many tests as cores: most of them wait on sleeps, children and terminals, not the CPU.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$san" -j "$((2 * jobs))" --output-on-failure "$@"
+}
+
+# tests/ctest_costs.txt from a run's JUnit report: every case of at least min seconds, in ctest's
+# own cost file form (name, runs, seconds), sorted, then the line that ends the costs.
+write_costs() {  # junit, min
+  grep -o '<testcase name="[^"]*" [^>]*time="[0-9.]*"' "$1" |
+    sed 's/^<testcase name="\([^"]*\)".*time="\([0-9.]*\)"$/\1 \2/' |
+    awk -v min="$2" '$2 >= min { printf "%s 1 %.1f\n", $1, $2 }' | LC_ALL=C sort
+  echo ---
+}
+
 # The ARM builds: Debian's cross compilers, the suite under qemu-user. AddressSanitizer runs there
 # only without its leak check and makes the suite about eight times slower, so that the cases that
 # kill and time programs run out of time: the ARM suites are optimised and keep their assertions.
@@ -176,18 +204,9 @@ case "$command" in
       printf '  %s\n' $unformatted >&2
       exit 1
     fi
-    # clang builds the suite in half the CPU time GCC needs; CXX=g++ ./make.sh test runs it on GCC.
-    compiler=${CXX:-clang++} san=build-san
-    [ "$compiler" = clang++ ] || san=build-san-${compiler##*/}
-    test_build "$san" -DDWX_SANITIZE=ON -DCMAKE_CXX_COMPILER="$compiler"
+    san_build
     cost_mark "build"
-    # A new build has no timings yet, so ctest would start the longest cases last: seed it with
-    # the seconds the slow ones took once (tests/ctest_costs.txt; any case missing counts as short).
-    costs=$san/Testing/Temporary/CTestCostData.txt
-    [ -f "$costs" ] || { mkdir -p "${costs%/*}" && cp tests/ctest_costs.txt "$costs"; }
-    # Twice as many tests as cores: most of them wait on sleeps, children and terminals, not the CPU.
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir "$san" -j "$((2 * jobs))" --output-on-failure
+    san_ctest
     cost_mark "tests"
     build_fuzzers
     cost_mark "fuzz build"
@@ -202,6 +221,18 @@ case "$command" in
     ;;
   windows)
     windows_build
+    ;;
+  costs)
+    scripts/install-deps.sh
+    san_build
+    junit=$(mktemp)
+    trap 'rm -f "$junit"' EXIT
+    if ! san_ctest --output-junit "$junit"; then
+      echo "$0: a test failed: tests/ctest_costs.txt is left as it was" >&2
+      exit 1
+    fi
+    write_costs "$junit" "${COST_SECONDS:-1.5}" >tests/ctest_costs.txt
+    echo "tests/ctest_costs.txt: $(($(wc -l <tests/ctest_costs.txt) - 1)) cases of ${COST_SECONDS:-1.5} s or more"
     ;;
   format)
     git ls-files '*.cpp' '*.h' | grep -v '^fuzz/corpus/' | xargs clang-format -i --style=file
@@ -249,7 +280,7 @@ case "$command" in
     run_fuzzers "${1:-300}"
     ;;
   *)
-    echo "usage: $0 play|test|bench|package|windows|format|fuzz-long [seconds]  (test, package: --arch arm64|armhf; test: --all-arch, --windows)" >&2
+    echo "usage: $0 play|test|bench|package|windows|format|costs|fuzz-long [seconds]  (test, package: --arch arm64|armhf; test: --all-arch, --windows)" >&2
     exit 2
     ;;
 esac
