@@ -2,7 +2,10 @@
 // directory made by the installed localbbs, characters made by chargen, its own binkd on a port
 // of its own, and the installed configuration template, send job and receive hook.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -42,6 +45,7 @@ std::string FindBinkd() {
 struct Bbs {
   int node;
   int port = 0;
+  std::string extra_settings;
   fs::path game, spool, settings, out;
   std::unique_ptr<ProcessGroup> server;
 };
@@ -121,7 +125,7 @@ class League : public ::testing::Test {
                               "'\nSYSNAME='BBS " + std::to_string(b.node) +
                               "'\nPORT=" + std::to_string(b.port) + "\nBIND=127.0.0.1\nLINKS='\n" +
                               links + "'\nPROGRAMS='" + (prefix_ / "games").string() +
-                              "'\nBINKD='" + binkd_ + "'\nCALL_DELAY=1\n");
+                              "'\nBINKD='" + binkd_ + "'\nCALL_DELAY=1\n" + b.extra_settings);
   }
 
   // The BBS's binkd server, listening before this returns; a port taken meanwhile by another
@@ -376,6 +380,29 @@ TEST_F(League, AnOlderPacketReplayedOverTheMailerIsRefusedAndTheNextNewerOneAppl
   Round();
   ExpectEveryFileEverywhere();
   EXPECT_TRUE(fs::is_empty(receiver.spool / "from/5"));
+}
+
+TEST_F(League, ACallWithoutAnswerIsEndedAfterTheCallTimeAndTold) {
+  // Node 9 is now a host that takes the connection and never says a word.
+  Bbs &sender = bbs_[5], &silent = bbs_[9];
+  silent.server.reset();
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(silent.port));
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  sender.extra_settings = "CALL_TIMEOUT=3\n";
+  WriteSettings(sender);
+  std::string out;
+  EXPECT_EQ(Script("dwx-league-send", sender, out), 1) << out;
+  ::close(fd);
+  EXPECT_NE(out.find("link 7 (21:1/7@testleague): ok"), std::string::npos) << out;
+  EXPECT_NE(out.find("link 9 (21:1/9@testleague): FAILED: not done within CALL_TIMEOUT (3 "
+                     "seconds); G5.UUE waits in to/9"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace
