@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include "check/record_checks.h"
+#include "check/sequence_checks.h"
 #include "common/character_file.h"
 #include "platform/dosname.h"
 #include "platform/event_log.h"
@@ -12,9 +13,10 @@ namespace dwx {
 const SysopCommand kCheckCommand = {
     "dwxcheck",
     "Usage: dwxcheck [--repair]\n"
-    "Checks every character file of the game: whole records, user numbers in range and each in\n"
-    "one slot, the fields within their limits, no save left unfinished. One line a finding;\n"
-    "exit code 1 when something needs the sysop. Run it in the game directory.\n"
+    "Checks every character file of the game (whole records, user numbers in range and each in\n"
+    "one slot, the fields within their limits, no save left unfinished) and the league's\n"
+    "sequence files. One line a finding; exit code 1 when something needs the sysop.\n"
+    "Run it in the game directory.\n"
     "  --repair         rolls back a save left unfinished and drops a partial record at the end\n"
     "  --help, --version\n",
 };
@@ -67,6 +69,11 @@ int RunCheck(SysopRun& run, const CheckOptions& options) {
       run.log.Write("check: " + line);
     }
     findings += found.size();
+  }
+  for (const std::string& line : CheckSequenceFiles(run.game_dir)) {
+    SayLine(run, line);
+    run.log.Write("check: " + line);
+    ++findings;
   }
   const std::string summary =
       std::to_string(files.size()) +

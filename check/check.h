@@ -1,7 +1,7 @@
 #pragma once
-// dwxcheck: every character file of the game checked, one plain line a finding, for the nightly
-// event. --repair does only what the programs do anyway: a save left unfinished rolled back, a
-// partial record at the end dropped.
+// dwxcheck: every character file of the game and the league's sequence files checked, one plain
+// line a finding, for the nightly event. --repair does only what the programs do anyway: a save
+// left unfinished rolled back, a partial record at the end dropped.
 
 #include <string>
 #include <variant>

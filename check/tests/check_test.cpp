@@ -155,6 +155,40 @@ TEST(Check, RepairRollsBackAnUnfinishedSaveAndDropsAPartialRecordOnly) {
   EXPECT_EQ(game.Run(true), 0) << game.out;
 }
 
+TEST(Check, SequenceFilesEachLineReadsAndEachSenderOnce) {
+  Game game;
+  WriteFile(game.dir / "SENT.SEQ", "1766700000000000\r\n");
+  WriteFile(game.dir / "APPLIED.SEQ",
+            "7 1766700000000001 1766700000 WildNet\r\n"
+            "9 1766700000000002 1766700000 Wild Net Two\r\n");
+  EXPECT_EQ(game.Run(false), 0) << game.out;
+  const struct {
+    const char* file;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"APPLIED.SEQ", "7 1766700000000001 1766700000 WildNet\r\n7 12x 1766700000 WildNet\r\n",
+       "APPLIED.SEQ: line 2 does not read, so the last packet applied from its sender is "
+       "forgotten: \"7 12x 1766700000 WildNet\"."},
+      {"APPLIED.SEQ", "7 5 1766700000\r\n",
+       "APPLIED.SEQ: line 1 does not read, so the last packet applied from its sender is "
+       "forgotten: \"7 5 1766700000\"."},
+      {"APPLIED.SEQ",
+       "7 5 1766700000 WildNet\r\n8 5 1766700000 WildNet\r\n7 6 1766700000 WildNet\r\n",
+       "APPLIED.SEQ: line 3: node 7 of league \"WildNet\" again, after line 1."},
+      {"SENT.SEQ", "soon\r\n",
+       "SENT.SEQ: holds no sequence, so the next packet's is taken from the clock alone."},
+  };
+  for (const auto& c : cases) {
+    Game planted;
+    WriteFile(planted.dir / c.file, c.text);
+    EXPECT_EQ(planted.Run(true), kExitAttention) << c.line;
+    EXPECT_EQ(planted.out,
+              std::string(c.line) + "\r\n2 character files, 4 records: 1 finding.\r\n");
+    EXPECT_EQ(ReadFile(planted.dir / c.file), c.text) << "--repair leaves it to the sysop";
+  }
+}
+
 TEST(CheckCommand, TakesOnlyRepair) {
   EXPECT_TRUE(std::holds_alternative<std::string>(ParseCheckOptions({"--repair", "now"})));
   EXPECT_TRUE(std::get<CheckOptions>(ParseCheckOptions({"--repair"})).repair);
