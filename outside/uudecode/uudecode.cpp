@@ -7,8 +7,8 @@
 #include <exception>
 #include <memory>
 
-#include "outside/uucode/uu_files.h"
-#include "outside/uucode/uucode.h"
+#include "common/uu_files.h"
+#include "common/uucode.h"
 #include "platform/dosname.h"
 #include "platform/show_controls.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/config.h"
-#include "outside/uucode/uucode.h"
+#include "common/uucode.h"
 #include "testing/process_group.h"
 #include "testing/session.h"
 

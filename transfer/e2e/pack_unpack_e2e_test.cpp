@@ -14,7 +14,7 @@
 #include "common/character_file.h"
 #include "common/config.h"
 #include "common/record_journal.h"
-#include "outside/uucode/uucode.h"
+#include "common/uucode.h"
 #include "platform/lock_map.h"
 #include "testing/records.h"
 #include "testing/session.h"

@@ -11,7 +11,7 @@
 
 #include "common/character.h"
 #include "common/config.h"
-#include "outside/uucode/uucode.h"
+#include "common/uucode.h"
 #include "testing/session.h"
 
 namespace dwx {

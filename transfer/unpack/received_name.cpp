@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "outside/uucode/uu_files.h"
-#include "outside/uucode/uucode.h"
+#include "common/uu_files.h"
+#include "common/uucode.h"
 
 namespace dwx {
 

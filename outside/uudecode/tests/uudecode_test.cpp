@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "outside/uucode/uucode.h"
+#include "common/uucode.h"
 #include "testing/session.h"
 
 namespace dwx {

@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "outside/uucode/uucode.h"
+#include "common/uucode.h"
 #include "testing/session.h"
 
 namespace dwx {

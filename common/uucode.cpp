@@ -1,4 +1,4 @@
-#include "outside/uucode/uucode.h"
+#include "common/uucode.h"
 
 namespace dwx::uucode {
 namespace {

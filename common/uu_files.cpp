@@ -1,4 +1,4 @@
-#include "outside/uucode/uu_files.h"
+#include "common/uu_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "outside/uucode/uucode.h"
+#include "common/uucode.h"
 
 #include <gtest/gtest.h>
 
