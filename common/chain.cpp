@@ -1,9 +1,9 @@
 #include "common/chain.h"
 
-#include <charconv>
 #include <string>
 
 #include "common/console.h"
+#include "common/drop_file.h"
 #include "common/drop_file_lines.h"
 #include "common/wwiv.h"
 #include "platform/context.h"
@@ -15,39 +15,14 @@ namespace dwx {
 
 namespace {
 
-// A whole number after leading blanks: an optional sign and digits; the rest is ignored.
-// Nothing for a line without one or with a value outside the 16-bit range.
-std::optional<int16_t> ParseUserNumber(std::string_view line) {
-  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  bool negative = false;
-  if (!line.empty() && (line.front() == '+' || line.front() == '-')) {
-    negative = line.front() == '-';
-    line.remove_prefix(1);
-  }
-  size_t digits = 0;
-  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-  if (digits == 0) return std::nullopt;
-  long value = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    value = value * 10 + (line[i] - '0');
-    if (value > 32768) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value < -32768 || value > 32767) return std::nullopt;
-  return static_cast<int16_t>(value);
-}
-
-}  // namespace
-
-namespace {
-
+// The caller as the BBS wrote CHAIN.TXT for the start without -D: any 16-bit user number and the
+// name untrimmed. Empty when line 1 holds no such number.
 std::optional<ChainInfo> ParseChainLines(const std::vector<std::string>& lines) {
-  const std::optional<int16_t> number = ParseUserNumber(lines.empty() ? std::string() : lines[0]);
-  if (!number) return std::nullopt;
-  ChainInfo info;
-  info.ChainUserNumber = *number;
-  if (lines.size() > 1) info.ChainUserName = lines[1];
-  return info;
+  const DropFileFacts facts = ParseChainTxt(lines);
+  if (!facts.user_number || *facts.user_number < -32768 || *facts.user_number > 32767) {
+    return std::nullopt;
+  }
+  return ChainInfo{static_cast<int16_t>(*facts.user_number), facts.handle_as_written};
 }
 
 }  // namespace

@@ -17,8 +17,9 @@ struct ChainInfo {
   std::string ChainUserName;  // up to 255 characters
 };
 
-// Parses the text of the file (LF, CR LF or CR line ends; a line keeps at most 255 characters).
-// Empty when line 1 holds no whole number.
+// Parses the text of the file (LF, CR LF or CR line ends; a line keeps at most 255 characters)
+// through the drop files' CHAIN.TXT reader, keeping the name untrimmed. Empty when line 1 holds no
+// whole number from -32768 to 32767.
 std::optional<ChainInfo> ParseChainText(std::string_view text);
 
 // The caller of the context's session when it came from a drop file. Otherwise reads

@@ -18,6 +18,7 @@ struct DropFileFacts {
   std::optional<int64_t> user_number;  // as written; usable when 1..32767
   size_t user_number_line = 0;         // where it is written, for the refusal
   std::string handle;
+  std::string handle_as_written;  // CHAIN.TXT: its line untrimmed, as the start without -D takes it
   bool ansi = false;
   int node = 0;
   int comm_type = -1;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/console.h"
+#include "common/drop_file.h"
 #include "platform/exit.h"
 #include "testing/session.h"
 
@@ -50,6 +51,45 @@ TEST(ParseChainText, NoWholeNumber) {
   for (const char* text : {"", "\nJoe\n", "abc\nJoe\n", "-\nJoe", "  \nJoe", "x17\nJoe",
                            "32768\nJoe", "-32769\nJoe", "99999999999999999999\nJoe"}) {
     EXPECT_FALSE(ParseChainText(text).has_value()) << text;
+  }
+}
+
+// One reader, two starts: the start without -D takes CHAIN.TXT as the game always took it (any
+// 16-bit user number, the name as written); -D takes the BBS's caller only (1 to 32767) and trims
+// the name, as for every drop file.
+TEST(ChainTxtStarts, WithoutDAnySixteenBitNumberAndTheNameAsWrittenWithDACallerTrimmed) {
+  TempDir dir;
+  struct Case {
+    const char* text;
+    std::optional<int16_t> without_d;  // the number the start without -D takes, if any
+    const char* name_without_d;
+    bool taken_with_d;
+    const char* name_with_d;
+  };
+  const Case cases[] = {
+      {"5\r\n  Tex Ritter \t\r\n", 5, "  Tex Ritter \t", true, "Tex Ritter"},
+      {"0\r\nFREE\r\n", 0, "FREE", false, ""},
+      {"-32768\r\n LOW\r\n", -32768, " LOW", false, ""},
+      {"32767\r\nHIGH \r\n", 32767, "HIGH ", true, "HIGH"},
+      {"32768\r\nOVER\r\n", std::nullopt, "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<ChainInfo> without_d = ParseChainText(c.text);
+    ASSERT_EQ(without_d.has_value(), c.without_d.has_value());
+    if (without_d) {
+      EXPECT_EQ(without_d->ChainUserNumber, *c.without_d);
+      EXPECT_EQ(without_d->ChainUserName, c.name_without_d);
+    }
+    WriteFile(dir / "CHAIN.TXT", c.text);
+    try {
+      const DropFileFacts with_d = ReadDropFile(dir / "CHAIN.TXT");
+      EXPECT_TRUE(c.taken_with_d);
+      EXPECT_EQ(with_d.user_number, *c.without_d);
+      EXPECT_EQ(with_d.handle, c.name_with_d);
+    } catch (const DropFileError& e) {
+      EXPECT_FALSE(c.taken_with_d) << e.message;
+    }
   }
 }
 
