@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/line.h"
+#include "platform/memory_ends.h"
 #include "platform/telnet.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "fuzz/check.h"
 #include "platform/line.h"
+#include "platform/memory_ends.h"
 
 namespace {
 

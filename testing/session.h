@@ -14,6 +14,7 @@
 #include "platform/context.h"
 #include "platform/exec.h"
 #include "platform/line.h"
+#include "platform/memory_ends.h"
 #include "platform/screen.h"
 
 namespace dwx::testing {

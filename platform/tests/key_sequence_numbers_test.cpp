@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/line.h"
+#include "platform/memory_ends.h"
 
 namespace dwx {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/exit.h"
+#include "platform/memory_ends.h"
 
 namespace dwx {
 namespace {

@@ -25,6 +25,7 @@
 #include "platform/exec.h"
 #include "platform/exit.h"
 #include "platform/line.h"
+#include "platform/memory_ends.h"
 #include "platform/screen.h"
 #include "testing/game_config.h"
 #include "testing/session.h"

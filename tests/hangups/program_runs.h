@@ -15,6 +15,7 @@
 #include "platform/context.h"
 #include "platform/exec.h"
 #include "platform/line.h"
+#include "platform/memory_ends.h"
 #include "platform/screen.h"
 #include "testing/game_config.h"
 #include "testing/session.h"

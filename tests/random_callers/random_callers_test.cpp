@@ -29,6 +29,7 @@
 #include "platform/exec.h"
 #include "platform/exit.h"
 #include "platform/line.h"
+#include "platform/memory_ends.h"
 #include "platform/screen.h"
 #include "platform/telnet.h"
 #include "tests/random_callers/game_files.h"
