@@ -16,11 +16,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <random>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -136,10 +138,16 @@ class Network {
     // one BBS's disk is full.
     const bool faults = round == kPartitionFrom + 1;
     if (faults) FillDisk(bbs_[5], true);
-    // The send jobs start spread over two seconds, as BBSes run them at times of their own.
+    // The send jobs start spread over four seconds in an order of each round's own, as BBSes
+    // run them at times of their own: two BBSes that call each other at once find each other
+    // busy, in that round only.
+    std::vector<int> order;
+    for (auto& [node, b] : bbs_) order.push_back(node);
+    std::shuffle(order.begin(), order.end(), std::mt19937(static_cast<unsigned>(round)));
     std::vector<std::unique_ptr<ProcessGroup>> sends;
-    for (auto& [node, b] : bbs_) {
-      dwx::testing::PauseMs(2000 / count_);
+    for (int node : order) {
+      Bbs& b = bbs_[node];
+      dwx::testing::PauseMs(4000 / count_);
       sends.push_back(std::make_unique<ProcessGroup>(
           std::vector<std::string>{"/usr/sbin/ip", "netns", "exec", b.ns,
                                    (kLeague / "dwx-league-send").string(), b.settings.string()},
