@@ -405,5 +405,22 @@ TEST_F(League, ACallWithoutAnswerIsEndedAfterTheCallTimeAndTold) {
       << out;
 }
 
+TEST_F(League, ALinkFoundBusyIsCalledOnceMoreAfterAPause) {
+  // Node 7's binkd holds a session with node 5 (its busy flag, as when both call each other at
+  // once) until a second after the send job began.
+  Bbs &sender = bbs_[5], &receiver = bbs_[7];
+  const fs::path flag = receiver.spool / "outbound/00010005.bsy";
+  WriteFile(flag, std::to_string(::getpid()) + "\n");
+  const fs::path file = root_ / "busy.out";
+  ProcessGroup send({(Share() / "dwx-league-send").string(), sender.settings.string()}, sender.game,
+                    file);
+  PauseMs(1500);
+  fs::remove(flag);
+  EXPECT_EQ(send.Wait(30'000), 0) << ReadFile(file);
+  EXPECT_NE(ReadFile(file).find("link 7 (21:1/7@testleague): ok, 1 sent, "), std::string::npos)
+      << ReadFile(file) << Logs();
+  EXPECT_TRUE(fs::exists(receiver.game / "G5.DAT"));
+}
+
 }  // namespace
 }  // namespace dwx
