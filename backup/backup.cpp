@@ -39,6 +39,7 @@ const std::vector<std::string_view> kGameFiles = {"G*.DAT", "G*.JNL", "DWX.CFG"}
 struct Item {
   std::filesystem::path from, to, temporary;
   bool character_file;
+  bool private_file = false;  // DWX.CFG, with the GM password: its owner's only
 };
 
 void Tell(SysopRun& run, const std::string& line) {
@@ -73,7 +74,7 @@ void CopySet(SysopRun& run, const std::vector<Item>& items, const std::filesyste
         lines.push_back(std::string(done) + " " + ShowControls(name) + ": " +
                         std::to_string(records) + (records == 1 ? " record." : " records."));
       } else {
-        CopyPlainFile(item.from, item.temporary);
+        CopyPlainFile(item.from, item.temporary, item.private_file);
         lines.push_back(std::string(done) + " " + ShowControls(name) + ".");
       }
     }
@@ -126,7 +127,7 @@ int RunBackup(SysopRun& run, const std::string& dir_text) {
   RemoveStaleTemporaries(dir);
   std::vector<Item> items;
   const std::filesystem::path config = FindFiles(run.cwd, "DWX.CFG").front();
-  items.push_back({config, dir / "DWX.CFG", TemporaryBeside(dir / "DWX.CFG"), false});
+  items.push_back({config, dir / "DWX.CFG", TemporaryBeside(dir / "DWX.CFG"), false, true});
   for (const std::filesystem::path& file : FindFiles(run.cwd, run.config.GamePath + "\\G*.DAT")) {
     const std::filesystem::path to = dir / file.filename();
     items.push_back({file, to, TemporaryBeside(to), true});
@@ -180,7 +181,7 @@ int RunRestore(SysopRun& run, const std::string& dir_text) {
   }
   std::vector<Item> items;
   const std::filesystem::path config_to = ResolveDosPath(run.cwd, "DWX.CFG");
-  items.push_back({configs.front(), config_to, TemporaryBeside(config_to), false});
+  items.push_back({configs.front(), config_to, TemporaryBeside(config_to), false, true});
   for (const std::filesystem::path& file : FindFiles(dir, "G*.DAT")) {
     const std::filesystem::path to =
         ResolveDosPath(run.cwd, set_config.GamePath + "\\" + file.filename().string());

@@ -64,9 +64,10 @@ int64_t CopyCharacterFile(const std::filesystem::path& from, const std::filesyst
   return records;
 }
 
-int64_t CopyPlainFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+int64_t CopyPlainFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                      bool private_copy) {
   File in(from, File::Mode::Read, true);
-  File out(to, File::Mode::Create);
+  File out(to, private_copy ? File::Mode::CreatePrivate : File::Mode::Create);
   const int64_t size = in.Size();
   CopyBytes(in, out, size);
   in.Close();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,9 @@ TEST(Backup, CopiesTheConfigAndEveryCharacterFileWithWholeRecordsOnly) {
   EXPECT_FALSE(JournalPending(game.dir / "G5.DAT"));
   EXPECT_EQ(ReadFile(game.dir / "set" / "G7.DAT"), Record(3, "Rose"));
   EXPECT_EQ(ReadFile(game.dir / "set" / "README"), "mine");
+  struct stat st {};
+  ASSERT_EQ(stat((game.dir / "set" / "DWX.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the GM password's copy is its owner's only";
 }
 
 TEST(Backup, AFailureAtAnyStepLeavesTheOldSetWhole) {
@@ -183,6 +187,9 @@ TEST(Restore, RefusedWhileAProgramOfTheGameRunsThenPutsTheSetBack) {
   EXPECT_EQ(game.Run({"--restore", (fresh / "set").string()}), 0);
   EXPECT_EQ(Names(game.dir.path()),
             (std::vector<std::string>{"DWX.CFG", "DWX.LOG", "G5.DAT", "G7.DAT"}));
+  struct stat st {};
+  ASSERT_EQ(stat((game.dir / "DWX.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
   EXPECT_EQ(game.Run({"--restore", game.dir.path().string() + "/nothing"}), kExitAttention);
 }
 
