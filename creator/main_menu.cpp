@@ -1,4 +1,5 @@
 // Start-up of the creator and its menu under the character sheet.
+#include "common/caller_start.h"
 #include "common/console.h"
 #include "common/entry.h"
 #include "common/idle_limit.h"
@@ -10,11 +11,7 @@
 namespace dwx {
 
 void StartChargen(ChargenState& st) {
-  Console& con = st.con;
-  con.ConsoleInit();
-  st.cfg = LoadConfig(con);
-  st.chain = ReadChainFile(con, st.cfg);
-  st.Lookup = FindCallerRecord(con.ctx(), st.cfg, st.chain.ChainUserNumber, st.rec);
+  st.Lookup = StartCaller(st.con, st.cfg, st.chain, st.rec);
   if (!st.Lookup.RecordFound) {
     MakeDefaultCharacter(st.rec, st.chain.ChainUserNumber, st.chain.ChainUserName);
   }

@@ -6,6 +6,7 @@
 
 #include "common/chain.h"
 #include "common/character.h"
+#include "common/character_file.h"
 #include "common/config.h"
 #include "common/console.h"
 #include "common/derived.h"
@@ -21,7 +22,7 @@ struct DoorState {
   ConfigRecord cfg;
   ChainInfo chain;      // ChainUserNumber, ChainUserName
   CharacterRecord rec;  // the caller's record, or the default character
-  bool RecordFound = false;
+  CallerLookup Lookup;  // RecordFound, RecordIndex as the last lookup set them
   RollModifiers RollModifier{};
   bool QuitRequested = false;
   std::string Choice;  // the last menu key, upper-cased

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/caller_start.h"
 #include "common/chain.h"
 #include "common/character_file.h"
 #include "common/console.h"
@@ -13,11 +14,19 @@
 
 namespace dwx {
 
-void LoadCallerCharacter(DoorState& st) {
-  CallerLookup lookup = FindCallerRecord(st.con.ctx(), st.cfg, st.chain.ChainUserNumber, st.rec);
-  st.RecordFound = lookup.RecordFound;
-  if (!st.RecordFound)
+namespace {
+
+// A caller without a saved character plays the default one.
+void DefaultIfNoRecord(DoorState& st) {
+  if (!st.Lookup.RecordFound)
     MakeDefaultCharacter(st.rec, st.chain.ChainUserNumber, st.chain.ChainUserName);
+}
+
+}  // namespace
+
+void LoadCallerCharacter(DoorState& st) {
+  st.Lookup = FindCallerRecord(st.con.ctx(), st.cfg, st.chain.ChainUserNumber, st.rec);
+  DefaultIfNoRecord(st);
 }
 
 namespace {
@@ -82,12 +91,9 @@ int RunDoor(Context& ctx) {
   SetCallerIdleLimit(ctx);
   DoorState st(ctx);
   Console& con = st.con;
-  con.ConsoleInit();
   ShowTitle(ctx);
-
-  st.cfg = LoadConfig(con);
-  st.chain = ReadChainFile(con, st.cfg);
-  LoadCallerCharacter(st);
+  st.Lookup = StartCaller(con, st.cfg, st.chain, st.rec);
+  DefaultIfNoRecord(st);
 
   st.QuitRequested = false;
   while (!st.QuitRequested) {

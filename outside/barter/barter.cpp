@@ -3,6 +3,7 @@
 
 #include "outside/barter/barter.h"
 
+#include "common/caller_start.h"
 #include "common/chain.h"
 #include "common/character_file.h"
 #include "common/config.h"
@@ -19,13 +20,10 @@ int RunBarter(Context& ctx) {
   SetCallerIdleLimit(ctx);
   BarterState st(ctx);
   Console& con = st.con;
-  con.ConsoleInit();
-  st.cfg = LoadConfig(con);
-  st.chain = ReadChainFile(con, st.cfg);
+  st.Lookup = StartCaller(con, st.cfg, st.chain, st.rec);
   st.CharacterFile = CharacterFilePath(ctx, st.cfg);
-  const CallerLookup lookup = FindCallerRecord(ctx, st.cfg, st.chain.ChainUserNumber, st.rec);
   // User number 0 marks a free slot in the file, never a caller's character.
-  if (!lookup.RecordFound || st.chain.ChainUserNumber == 0) {
+  if (!st.Lookup.RecordFound || st.chain.ChainUserNumber == 0) {
     con.WriteLine("^C6You need a character first! Create one from the main menu.^C1"_w);
     Pause(con);
     con.Flush();

@@ -5,6 +5,7 @@
 
 #include "common/chain.h"
 #include "common/character.h"
+#include "common/character_file.h"
 #include "common/config.h"
 #include "common/console.h"
 
@@ -19,6 +20,7 @@ struct BarterState {
   ConfigRecord cfg;
   ChainInfo chain;
   CharacterRecord rec;                  // the caller's record as last read or written
+  CallerLookup Lookup;                  // RecordFound, RecordIndex as the start-up lookup set them
   std::filesystem::path CharacterFile;  // the node's character file
   bool Done = false;
 };

@@ -1,0 +1,18 @@
+#pragma once
+// The start-up of the programs a caller runs (the door, the creator, the trading post): the
+// console's initial state, DWX.CFG, the caller, and the caller's record.
+
+#include "common/chain.h"
+#include "common/character.h"
+#include "common/character_file.h"
+#include "common/config.h"
+#include "common/console.h"
+
+namespace dwx {
+
+// Loads DWX.CFG into cfg, takes the caller from the session or CHAIN.TXT into chain and looks
+// the caller's record up into rec (which holds the last record read when there is none). Ends
+// the program where LoadConfig and ReadChainFile end it.
+CallerLookup StartCaller(Console& con, ConfigRecord& cfg, ChainInfo& chain, CharacterRecord& rec);
+
+}  // namespace dwx
