@@ -1,9 +1,7 @@
 #include "platform/dosname.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <system_error>
 
 namespace dwx {
 
@@ -29,14 +27,10 @@ bool HasDrive(std::string_view p) {
 // The names in a directory (without . and ..), or none when it cannot be read.
 std::vector<std::string> DirectoryNames(const std::filesystem::path& dir) {
   std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return names;
-  while (dirent* e = readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    names.emplace_back(n);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
   }
-  closedir(d);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -44,8 +38,10 @@ std::vector<std::string> DirectoryNames(const std::filesystem::path& dir) {
 // The name in dir that stands for component: itself when it exists, else the first
 // case-insensitive match in name order, else the component as spelled.
 std::string FindComponent(const std::filesystem::path& dir, const std::string& component) {
-  struct stat st {};
-  if (lstat((dir / component).c_str(), &st) == 0) return component;
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(dir / component, ec))) {
+    return component;
+  }
   for (const std::string& name : DirectoryNames(dir)) {
     if (SameIgnoringCase(name, component)) return name;
   }
@@ -76,12 +72,18 @@ bool MatchPart(std::string_view pat, std::string_view name) {
 }  // namespace
 
 std::filesystem::path ResolveDosPath(const std::filesystem::path& cwd, std::string_view dos_path) {
-  std::filesystem::path result = cwd;
+  // A drive letter names that drive's root where the system has drives, else the root; a path
+  // from the root starts at the root of the current directory's drive.
+  std::filesystem::path result;
   if (HasDrive(dos_path)) {
+    result = std::filesystem::path(std::string(dos_path.substr(0, 2)) + "/").root_path();
     dos_path.remove_prefix(2);
-    result = "/";
+    if (result.empty()) result = "/";
   } else if (!dos_path.empty() && IsSeparator(dos_path[0])) {
-    result = "/";
+    result = cwd.root_path();
+    if (result.empty()) result = "/";
+  } else {
+    result = cwd;
   }
   size_t i = 0;
   while (i < dos_path.size()) {
@@ -128,8 +130,8 @@ std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& cwd,
   if (pattern.empty()) return found;
   for (const std::string& name : DirectoryNames(dir)) {
     if (name[0] == '.' || !WildcardMatch(pattern, name)) continue;
-    struct stat st {};
-    if (stat((dir / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(dir / name, ec)) continue;
     found.push_back(dir / name);
   }
   return found;
