@@ -1,16 +1,6 @@
 #include "platform/event_log.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include "platform/clock.h"
-#include "platform/lock_map.h"
-#include "platform/lock_wait.h"
 #include "platform/show_controls.h"
 
 namespace dwx {
@@ -20,69 +10,8 @@ namespace {
 constexpr size_t kMessageCap = 1000;  // a longer message is cut, so one line stays one write
 constexpr size_t kHeldCap = 64;       // lines kept while the directory is not known yet
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Renames the log the descriptor has open to the old log's name, unless another process did
-// that first. The rename happens under an exclusive lock on the file being renamed, after
-// checking that the name still belongs to it, so two processes never rotate one log twice.
-// True when the name no longer belongs to the open file (so the caller opens it again).
-bool Rotate(int fd, const std::filesystem::path& path, size_t adding, int64_t limit) {
-  const bool locked = TakeLock(locks::kLogRotationTimeoutMs, [fd](bool wait) {
-                        return flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-                      }) == 0;
-  struct stat open_file {
-  }, named{};
-  bool moved =
-      fstat(fd, &open_file) != 0 || lstat(path.c_str(), &named) != 0 || !SameFile(open_file, named);
-  if (!moved && locked && open_file.st_size + static_cast<int64_t>(adding) > limit) {
-    std::filesystem::path old = path;
-    old += ".1";
-    moved = rename(path.c_str(), old.c_str()) == 0;
-  }
-  if (locked) flock(fd, LOCK_UN);
-  return moved;
-}
-
-}  // namespace
-
-bool AppendLogLine(const std::filesystem::path& path, std::string_view line,
-                   int64_t limit) noexcept {
-  const int saved_errno = errno;
-  bool written = false;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    // Non-blocking, so that a named pipe in the log's place is no reason to wait. A link is
-    // never followed, and only a regular file is written: whatever else has the log's name (a
-    // link to another file, a device, a pipe) is left alone.
-    const int fd =
-        open(path.c_str(),
-             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
-    if (fd < 0) break;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      break;
-    }
-    if (st.st_size > 0 && st.st_size + static_cast<int64_t>(line.size()) > limit && attempt < 2 &&
-        Rotate(fd, path, line.size(), limit)) {
-      close(fd);
-      continue;
-    }
-    ssize_t n;
-    do {
-      n = write(fd, line.data(), line.size());
-    } while (n < 0 && errno == EINTR);
-    written = n == static_cast<ssize_t>(line.size());
-    close(fd);
-    break;
-  }
-  errno = saved_errno;
-  return written;
-}
-
-namespace {
 EventLog* g_run_log = nullptr;
+
 }  // namespace
 
 EventLog* RunLog() { return g_run_log; }
