@@ -27,7 +27,22 @@ line_pipe_bytes() {  # build dir
   wine "$1/tests/line_echo.exe" <"$input" >"$output" && cmp -s "$input" "$output"
 }
 
+# A started program gets its words as given (blanks, quotes and backslashes quoted for it), the
+# caller's standard output, and its exit code comes back; what it writes to standard error is a
+# line of DWX.LOG; a program that is not there is not started.
+started_program() {  # build dir
+  local run=$work/exec-${1##*/}
+  mkdir -p "$run"
+  cp "$1/tests/exec_probe.exe" "$1/tests/args_echo.exe" "$run/"
+  (cd "$run" && wine exec_probe.exe) >"$run/out" || return 1
+  printf '%s\r\n' '[one]' '[two]' '[with blank]' '[quote"d]' '[back\slash\]' '[]' '[end\"s]' \
+    'exit 7, missing -1' >"$run/expected"
+  cmp -s "$run/expected" "$run/out" && grep -q ' args_echo.EXE: trouble on stderr$' "$run/DWX.LOG"
+}
+
 for dir in "$@"; do
-  check "$(basename "$dir"): the line's pipe ends pass every byte" line_pipe_bytes "$dir"
+  name=$(basename "$dir")
+  check "$name: the line's pipe ends pass every byte" line_pipe_bytes "$dir"
+  check "$name: a started program's words, output, exit code and standard error" started_program "$dir"
 done
 [ "$failed" -eq 0 ] || { echo "$failed Wine test(s) failed" >&2; exit 1; }
