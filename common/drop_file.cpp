@@ -1,7 +1,5 @@
 #include "common/drop_file.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -58,16 +56,16 @@ size_t DropFileLinesUsed(DropFileKind kind) {
 }
 
 std::filesystem::path FindDropFile(const std::filesystem::path& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    Refuse("cannot read drop file " + path.string() + ": " + std::strerror(errno));
-  }
-  if (!S_ISDIR(st.st_mode)) {
+  std::error_code status_ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, status_ec);
+  if (status_ec) Refuse("cannot read drop file " + path.string() + ": " + status_ec.message());
+  if (!std::filesystem::is_directory(st)) {
     if (IsDorinfo(path.filename().string())) RefuseDorinfo(path);
     if (!DropFileKindOf(path.filename().string())) {
       Refuse("drop file " + path.string() + " is none of " + kWorkingKinds + " by its name");
     }
-    if (!S_ISREG(st.st_mode)) Refuse("drop file " + path.string() + " is not a regular file");
+    if (!std::filesystem::is_regular_file(st))
+      Refuse("drop file " + path.string() + " is not a regular file");
     return path;
   }
   std::error_code ec;

@@ -1,7 +1,5 @@
 #include "common/record_journal.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -31,8 +29,8 @@ File OpenJournalFile(const std::filesystem::path& path, File::Mode mode) {
 
 // True when something, of whatever kind, has the journal's name.
 bool JournalNamed(const std::filesystem::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 // The note as the journal holds it, for the file as it stands now.
@@ -93,9 +91,11 @@ std::filesystem::path JournalPath(const std::filesystem::path& character_file) {
 
 bool JournalPending(const std::filesystem::path& character_file) {
   // Never a link or anything but a regular file: no write of ours left that.
-  struct stat st {};
-  return ::lstat(JournalPath(character_file).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         st.st_size > kEntryAt;
+  const std::filesystem::path path = JournalPath(character_file);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return false;
+  const auto size = std::filesystem::file_size(path, ec);
+  return !ec && size > static_cast<uintmax_t>(kEntryAt);
 }
 
 std::optional<int32_t> NotedFreeSlotBound(File& file) {

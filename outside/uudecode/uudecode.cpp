@@ -1,7 +1,5 @@
 #include "outside/uudecode/uudecode.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -32,10 +30,15 @@ std::string RefusalReason(const std::filesystem::path& target, std::string_view 
   if (ext == ".EXE" || ext == ".COM" || ext == ".BAT") return "a program's name";
   if (up == "DWX.CFG") return "the game's configuration";
   if (ext == ".$$$") return "the name of a file put aside";
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0) return {};
-  if (!S_ISREG(st.st_mode)) return "an existing file that is not a plain file";
-  if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return "an existing executable file";
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::symlink_status(target, ec);
+  if (!std::filesystem::exists(st)) return {};
+  if (!std::filesystem::is_regular_file(st)) return "an existing file that is not a plain file";
+  using std::filesystem::perms;
+  if ((st.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
+      perms::none) {
+    return "an existing executable file";
+  }
   return {};
 }
 
