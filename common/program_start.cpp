@@ -1,8 +1,5 @@
 #include "common/program_start.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,20 +8,12 @@
 #include "common/line_stages.h"
 #include "platform/exit.h"
 #include "platform/telnet.h"
+#include "platform/terminal_kind.h"
 #include "platform/usage.h"
 
 namespace dwx {
 
 namespace {
-
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
 
 // The refusal for the caller on a telnet socket, when the command line named one.
 void TellCallerOnSocket(int fd, const std::string& line) {
@@ -42,13 +31,10 @@ int Refuse(const char* program, const std::string& message, int caller_socket = 
            bool with_usage = false) {
   const std::string line = std::string(program) + ": " + message;
   if (caller_socket >= 0) TellCallerOnSocket(caller_socket, line);
-  WriteAll(1, line + "\r\n");
-  struct stat out {
-  }, err{};
-  const bool same = fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
-                    out.st_ino == err.st_ino;
-  if (!same) WriteAll(2, line + "\n");  // a terminal shared by both shows it once
-  if (with_usage) WriteAll(2, UsageText(program));
+  WriteStandard(1, line + "\r\n");
+  if (!OutputAndErrorShared())
+    WriteStandard(2, line + "\n");  // a terminal shared by both shows it once
+  if (with_usage) WriteStandard(2, UsageText(program));
   return kExitUsage;
 }
 

@@ -1,7 +1,5 @@
 #include "common/terminal_program.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,15 +12,6 @@
 namespace dwx {
 
 namespace {
-
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
 
 // The caller programs' options that mean nothing on the sysop's own terminal.
 const char* ForeignOption(const CommandLine& cl) {
@@ -75,8 +64,8 @@ int RunTerminalProgram(int argc, char** argv, const char* program, int (*body)(C
     unknown = true;
   }
   if (!refusal.empty()) {
-    WriteAll(2, std::string(program) + ": " + refusal + "\n" +
-                    (unknown ? TerminalUsageText(program) : std::string()));
+    WriteStandard(2, std::string(program) + ": " + refusal + "\n" +
+                         (unknown ? TerminalUsageText(program) : std::string()));
     return kExitUsage;
   }
   const CommandLine& cl = std::get<CommandLine>(parsed);

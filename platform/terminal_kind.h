@@ -10,4 +10,7 @@ bool IsTerminal(int fd);
 // set. The program's own locale stays "C".
 bool LocaleIsUtf8();
 
+// True when standard output and standard error go to the same file, pipe or terminal.
+bool OutputAndErrorShared();
+
 }  // namespace dwx

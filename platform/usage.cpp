@@ -8,9 +8,7 @@
 
 namespace dwx {
 
-namespace {
-
-void WriteAll(int fd, std::string_view text) {
+void WriteStandard(int fd, std::string_view text) {
   while (!text.empty()) {
     const auto n =
         ::write(fd, text.data(), static_cast<unsigned>(std::min<size_t>(text.size(), 65536)));
@@ -19,8 +17,6 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
-}  // namespace
-
 std::string VersionText(std::string_view program) {
   return std::string(program) + " (Dustwhistler) " DWX_VERSION "\n";
 }
@@ -28,17 +24,17 @@ std::string VersionText(std::string_view program) {
 bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 int AnswerHelp(std::string_view usage) {
-  WriteAll(1, usage);
+  WriteStandard(1, usage);
   return kExitNormal;
 }
 
 int AnswerVersion(std::string_view program) {
-  WriteAll(1, VersionText(program));
+  WriteStandard(1, VersionText(program));
   return kExitNormal;
 }
 
 int RefuseUsage(std::string_view program, std::string_view message, std::string_view usage) {
-  WriteAll(2, std::string(program) + ": " + std::string(message) + "\n" + std::string(usage));
+  WriteStandard(2, std::string(program) + ": " + std::string(message) + "\n" + std::string(usage));
   return kExitUsage;
 }
 

@@ -10,6 +10,10 @@
 
 namespace dwx {
 
+// Writes text to descriptor fd (1: standard output, 2: standard error) as far as it goes; a
+// failed write ends it quietly.
+void WriteStandard(int fd, std::string_view text);
+
 // "<program> (Dustwhistler) <version>" and LF.
 std::string VersionText(std::string_view program);
 

@@ -1,6 +1,7 @@
 #include "platform/terminal_kind.h"
 
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -34,6 +35,13 @@ std::string EnvironmentLocale() {
 }  // namespace
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+bool OutputAndErrorShared() {
+  struct stat out {
+  }, err{};
+  return fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
+}
 
 bool LocaleIsUtf8() {
   const char* before = std::setlocale(LC_ALL, nullptr);
