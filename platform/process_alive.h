@@ -8,4 +8,7 @@ namespace dwx {
 // as running.
 bool ProcessRunning(long pid);
 
+// This process's id.
+long CurrentProcessId();
+
 }  // namespace dwx

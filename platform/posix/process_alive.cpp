@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -21,5 +22,7 @@ bool ProcessRunning(long pid) {
   const char state = line[close + 2];
   return state != 'Z' && state != 'X';
 }
+
+long CurrentProcessId() { return static_cast<long>(getpid()); }
 
 }  // namespace dwx

@@ -13,4 +13,6 @@ bool ProcessRunning(long pid) {
   return running;
 }
 
+long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
 }  // namespace dwx

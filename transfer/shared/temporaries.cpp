@@ -1,7 +1,5 @@
 #include "transfer/shared/temporaries.h"
 
-#include <unistd.h>
-
 #include <optional>
 #include <system_error>
 
@@ -22,7 +20,7 @@ bool AllDigits(std::string_view s) {
 
 struct TemporaryName {
   std::string target;
-  pid_t pid;
+  long pid;
 };
 
 // ".<target>.<pid>.<n>.tmp", or nothing.
@@ -37,15 +35,14 @@ std::optional<TemporaryName> ParseTemporary(std::string_view name) {
   if (pid_dot == std::string_view::npos || pid_dot == 0) return std::nullopt;
   const std::string_view pid = name.substr(pid_dot + 1);
   if (!AllDigits(pid)) return std::nullopt;
-  return TemporaryName{std::string(name.substr(0, pid_dot)),
-                       static_cast<pid_t>(std::stol(std::string(pid)))};
+  return TemporaryName{std::string(name.substr(0, pid_dot)), std::stol(std::string(pid))};
 }
 
 }  // namespace
 
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   return target.parent_path() /
-         ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".0.tmp");
+         ("." + target.filename().string() + "." + std::to_string(CurrentProcessId()) + ".0.tmp");
 }
 
 std::string RemoveStaleTemporaries(const std::filesystem::path& dir, std::string_view dos_pattern) {
