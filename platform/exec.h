@@ -39,6 +39,10 @@ class ChildFileSizeLimit {
   ChildFileSizeLimit& operator=(const ChildFileSizeLimit&) = delete;
 };
 
+// True when a started program's exit code says the system stopped it for a file past the
+// ChildFileSizeLimit (on Linux: 128 + SIGXFSZ).
+bool EndedAtFileSizeLimit(int exit_code);
+
 // fork and exec, never a shell. The caller's output must be flushed before Run; the terminal is
 // put back to its own settings while the child runs and raw again afterwards. With a log, what
 // the child writes to its standard error goes there, one line each after the program's name;

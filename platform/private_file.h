@@ -14,4 +14,8 @@ namespace dwx {
 // IoError.
 void WritePrivateFile(const std::filesystem::path& path, const void* data, size_t size);
 
+// Makes the directory dir, which only this user may enter (on Windows: as its parent's access list
+// passes on). IoError{"create"} when it cannot be made or is already there.
+void MakePrivateDirectory(const std::filesystem::path& dir);
+
 }  // namespace dwx

@@ -110,6 +110,8 @@ ChildFileSizeLimit::ChildFileSizeLimit(int64_t bytes) { g_child_file_size_limit 
 
 ChildFileSizeLimit::~ChildFileSizeLimit() { g_child_file_size_limit = -1; }
 
+bool EndedAtFileSizeLimit(int exit_code) { return exit_code == 128 + SIGXFSZ; }
+
 int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
                          std::string_view command_line, const std::vector<std::string>& args) {
   std::filesystem::path path = ResolveDosPath(cwd, program);

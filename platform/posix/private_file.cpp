@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/exit.h"
@@ -35,6 +36,10 @@ void WritePrivateFile(const std::filesystem::path& path, const void* data, size_
   file.Write(data, size);
   file.Truncate(static_cast<int64_t>(size));
   file.Close();
+}
+
+void MakePrivateDirectory(const std::filesystem::path& dir) {
+  if (::mkdir(dir.c_str(), 0700) != 0) throw IoError{"create", dir.string(), errno};
 }
 
 }  // namespace dwx

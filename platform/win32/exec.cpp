@@ -91,6 +91,8 @@ ChildFileSizeLimit::ChildFileSizeLimit(int64_t) {}
 
 ChildFileSizeLimit::~ChildFileSizeLimit() = default;
 
+bool EndedAtFileSizeLimit(int) { return false; }
+
 int ProcessLauncher::Run(const std::filesystem::path& cwd, std::string_view program,
                          std::string_view command_line, const std::vector<std::string>& args) {
   const std::filesystem::path path = ResolveDosPath(cwd, program);

@@ -1,5 +1,8 @@
 #include "platform/private_file.h"
 
+#include <windows.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "platform/exit.h"
@@ -23,6 +26,11 @@ void WritePrivateFile(const std::filesystem::path& path, const void* data, size_
     std::filesystem::remove(temp, ec);
     throw;
   }
+}
+
+void MakePrivateDirectory(const std::filesystem::path& dir) {
+  if (CreateDirectoryW(dir.c_str(), nullptr)) return;
+  throw IoError{"create", dir.string(), GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES};
 }
 
 }  // namespace dwx

@@ -1,8 +1,5 @@
 #include "transfer/unpack/unpack.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +12,7 @@
 #include "platform/exec.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/private_file.h"
 #include "transfer/shared/temporaries.h"
 #include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/packet_order.h"
@@ -68,7 +66,7 @@ class DecoderDirectory {
       : path_(TemporaryBeside(character_path)) {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);  // left by a run with this process's id
-    if (::mkdir(path_.c_str(), 0700) != 0) throw IoError{"create", path_.string(), errno};
+    MakePrivateDirectory(path_);
   }
   ~DecoderDirectory() {
     std::error_code ec;
@@ -89,15 +87,15 @@ bool IsRootedDosPath(std::string_view path) {
 
 // Why the decoder's file may not become the character file, or empty when it may: the decoder
 // gave no file, or one of other than whole records. One that reached the size limit (the decoder
-// then ends by SIGXFSZ, or after a write failed with EFBIG, and may leave its file there or a
-// temporary one) is too large.
+// then is stopped by the system, or after a write failed with EFBIG, and may leave its file there
+// or a temporary one) is too large.
 std::string DecodedRefusal(const std::filesystem::path& dir, const std::filesystem::path& decoded,
                            const std::string& name, int exit_code) {
   const std::string not_records = ", not 1 to " + std::to_string(kMaxReceivedRecords) +
                                   " whole records of " + std::to_string(kRecordSize) +
                                   " bytes: refused; nothing changed.";
   std::error_code ec;
-  bool too_large = exit_code == 128 + SIGXFSZ;
+  bool too_large = EndedAtFileSizeLimit(exit_code);
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     std::error_code entry_ec;
     too_large = too_large || (entry.is_regular_file(entry_ec) &&
