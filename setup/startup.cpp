@@ -7,7 +7,7 @@
 #include "platform/file.h"
 #include "platform/private_file.h"
 #include "platform/terminal.h"
-#include "platform/vision/ncurses_terminal.h"
+#include "platform/vision/terminal.h"
 #include "setup/setup.h"
 #include "setup/setup_application.h"
 
@@ -57,8 +57,8 @@ int RunSetup(Context& ctx) {
   if (HangupRequested()) throw ProgramExit{kExitHangup};  // a signal during the title
   // The terminal goes back to the sysop's settings when this returns or throws, before any
   // error report is written.
-  vision::NcursesTerminal terminal;
-  return RunSetupApplication(state, terminal);
+  const std::unique_ptr<vision::Terminal> terminal = vision::OpenSystemTerminal();
+  return RunSetupApplication(state, *terminal);
 }
 
 }  // namespace dwx

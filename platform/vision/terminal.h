@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,11 @@ class Terminal {
   // Keeps what is shown for a moment (a pressed button).
   virtual void Pause(int ms) = 0;
 };
+
+// The framework on this machine's own terminal: ncursesw on Linux, the console on Windows. It is
+// put back when the object goes, also when an error ends the program. IoError{"open"} when there
+// is none; a hang-up while waiting throws ProgramExit{kExitHangup}.
+std::unique_ptr<Terminal> OpenSystemTerminal();
 
 // Thrown by ScriptedTerminal when the application asks for an event after the script's last.
 struct ScriptEnded {};

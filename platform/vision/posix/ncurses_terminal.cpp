@@ -1,4 +1,4 @@
-#include "platform/vision/ncurses_terminal.h"
+#include "platform/vision/posix/ncurses_terminal.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -235,5 +235,7 @@ Event NcursesTerminal::NextEvent() {
     return Event::Key(KeyForChar(c));
   }
 }
+
+std::unique_ptr<Terminal> OpenSystemTerminal() { return std::make_unique<NcursesTerminal>(); }
 
 }  // namespace dwx::vision
