@@ -19,6 +19,7 @@
 #include "platform/context.h"
 #include "platform/exit.h"
 #include "testing/game_config.h"
+#include "testing/game_dir.h"
 #include "testing/session.h"
 #include "transfer/pack/pack.h"
 #include "transfer/unpack/unpack.h"
@@ -115,17 +116,11 @@ std::string DamagedRecord() {
 }
 
 // A game directory with a configuration, CHAIN.TXT for the caller and a character file.
-struct GameDir {
-  testing::TempDir dir;
-  GameDir() {
-    SetConfig(Bytes(EncodeConfig(GoodConfig())));
-    SetChain("5\r\nJOHN DOE\r\n");
-    SetCharacters(DamagedRecord() + RecordOf(9));
+struct DamagedGame : testing::GameDir {
+  DamagedGame() : GameDir(GoodConfig()) {
+    WriteChain("5\r\nJOHN DOE\r\n");
+    WriteCharacterBytes(DamagedRecord() + RecordOf(9));
   }
-  void SetConfig(const std::string& bytes) { WriteFile(dir / "DWX.CFG", bytes); }
-  void SetChain(const std::string& text) { WriteFile(dir / "CHAIN.TXT", text); }
-  void SetCharacters(const std::string& bytes) { WriteFile(dir / "G7.DAT", bytes); }
-  std::string Characters() const { return ReadFile(dir / "G7.DAT"); }
 };
 
 struct Outcome {
@@ -170,11 +165,11 @@ TEST(DamagedFiles, ShortConfigIsAReadErrorInEveryProgram) {
   for (const size_t size : {size_t{0}, size_t{1}, size_t{110}, kConfigSize - 1}) {
     for (const Program& program : readers) {
       SCOPED_TRACE(std::string(program.name) + ", DWX.CFG of " + std::to_string(size) + " bytes");
-      GameDir game;
-      game.SetConfig(full.substr(0, size));
-      const std::string characters = game.Characters();
+      DamagedGame game;
+      game.WriteConfigBytes(full.substr(0, size));
+      const std::string characters = game.CharacterBytes();
       ExpectReadError(RunIn(game.dir.path(), program, program.walk), "DWX.CFG");
-      EXPECT_EQ(game.Characters(), characters);
+      EXPECT_EQ(game.CharacterBytes(), characters);
       EXPECT_EQ(ReadFile(game.dir / "DWX.CFG"), full.substr(0, size));
     }
   }
@@ -192,9 +187,9 @@ TEST(DamagedFiles, ChainWithoutANumberIsAReadError) {
     for (const Program& program : Programs()) {
       if (std::string_view(program.name) == "dwxedit") continue;  // the editor reads no CHAIN.TXT
       SCOPED_TRACE(std::string(program.name) + ", CHAIN.TXT \"" + chain + "\"");
-      GameDir game;
+      DamagedGame game;
       fs::remove(game.dir / "G7.DAT");
-      game.SetChain(chain);
+      game.WriteChain(chain);
       ExpectReadError(RunIn(game.dir.path(), program, program.walk), "CHAIN.TXT");
       EXPECT_FALSE(fs::exists(game.dir / "G7.DAT"));
     }
@@ -211,18 +206,18 @@ TEST(DamagedFiles, CharacterFileWithAPartialRecordIsReadAsItsWholeRecords) {
     const std::string whole = two.substr(0, size - size % kRecordSize);
     for (const Program& program : Programs()) {
       SCOPED_TRACE(std::string(program.name) + ", G7.DAT of " + std::to_string(size) + " bytes");
-      GameDir game;
-      game.SetCharacters(two.substr(0, size));
+      DamagedGame game;
+      game.WriteCharacterBytes(two.substr(0, size));
       const Outcome run = RunIn(game.dir.path(), program, program.walk + program.walk);
       EXPECT_EQ(run.code, kExitNormal) << run.out;
       const size_t told = run.out.find(dropped);
       if (std::string_view(program.name) == "dwxedit") {
         EXPECT_NE(told, std::string::npos);
         EXPECT_EQ(run.out.find(dropped, told + 1), std::string::npos) << "told twice";
-        EXPECT_EQ(game.Characters().size(), whole.size());
+        EXPECT_EQ(game.CharacterBytes().size(), whole.size());
       } else {
         EXPECT_EQ(told, std::string::npos);
-        EXPECT_EQ(game.Characters(), two.substr(0, size));
+        EXPECT_EQ(game.CharacterBytes(), two.substr(0, size));
       }
     }
   }
@@ -241,16 +236,16 @@ void ExpectFieldsWithinCapacity(const std::string& out) {
 TEST(DamagedFiles, DamagedRecordIsShownSafelyByEveryProgram) {
   for (const Program& program : Programs()) {
     SCOPED_TRACE(program.name);
-    GameDir game;
-    const std::string characters = game.Characters();
+    DamagedGame game;
+    const std::string characters = game.CharacterBytes();
     const Outcome run = RunIn(game.dir.path(), program, program.walk);
     EXPECT_EQ(run.code, kExitNormal);
     EXPECT_NE(run.out.find(program.last_words), std::string::npos);
     ExpectFieldsWithinCapacity(run.out);
-    EXPECT_EQ(game.Characters(), characters);  // nothing was saved
+    EXPECT_EQ(game.CharacterBytes(), characters);  // nothing was saved
   }
   // Where the sheets show the names, they show all 30 characters.
-  GameDir game;
+  DamagedGame game;
   const Outcome door = RunIn(game.dir.path(), Programs()[kDoor], Programs()[kDoor].walk);
   EXPECT_NE(door.out.find(S("^C3User Name:^C2 "_w) + std::string(30, 'u') + "\r\n"),
             std::string::npos);
@@ -260,11 +255,11 @@ TEST(DamagedFiles, DamagedRecordIsShownSafelyByEveryProgram) {
 }
 
 TEST(DamagedFiles, CreatorSavesADamagedRecordWithinItsCapacities) {
-  GameDir game;
-  const std::string other = game.Characters().substr(kRecordSize);
+  DamagedGame game;
+  const std::string other = game.CharacterBytes().substr(kRecordSize);
   const Outcome run = RunIn(game.dir.path(), Programs()[kChargen], "S");
   ASSERT_EQ(run.code, kExitNormal);
-  const std::string file = game.Characters();
+  const std::string file = game.CharacterBytes();
   ASSERT_EQ(file.size(), 2 * kRecordSize);
   EXPECT_EQ(file.substr(kRecordSize), other);
   for (const auto& s : kRecordStrings) {
@@ -305,12 +300,12 @@ TEST(DamagedFiles, EditingADamagedRecordEndsNormallyAndWritesOnlyIt) {
   for (const Case& c : cases) {
     const Program& program = Programs()[c.program];
     SCOPED_TRACE(program.name);
-    GameDir game;
-    const std::string other = game.Characters().substr(kRecordSize);
+    DamagedGame game;
+    const std::string other = game.CharacterBytes().substr(kRecordSize);
     const Outcome run = RunIn(game.dir.path(), program, c.keys);
     EXPECT_EQ(run.code, kExitNormal);
     EXPECT_NE(run.out.find(program.last_words), std::string::npos);
-    const std::string file = game.Characters();
+    const std::string file = game.CharacterBytes();
     ASSERT_EQ(file.size(), 2 * kRecordSize);
     EXPECT_EQ(file.substr(kRecordSize), other);
     RecordBytes saved{};
@@ -325,9 +320,9 @@ TEST(DamagedFiles, ConfigLengthBytesPastCapacityShowOnlyTheFields) {
   std::fill_n(cfg.begin() + 1, 30, 'b');
   cfg[93] = '\xFF';  // NetworkName, 10
   std::fill_n(cfg.begin() + 94, 10, 'n');
-  GameDir game;
-  game.SetConfig(cfg);
-  game.SetCharacters(RecordOf(kCaller));
+  DamagedGame game;
+  game.WriteConfigBytes(cfg);
+  game.WriteCharacterBytes(RecordOf(kCaller));
   const Outcome run = RunIn(game.dir.path(), Programs()[kDoor], Programs()[kDoor].walk);
   EXPECT_EQ(run.code, kExitNormal);
   const std::string bbs(30, 'b');
@@ -344,8 +339,8 @@ TEST(DamagedFiles, BinaryHelpTextIsListedLineByLineWithinTheLineLength) {
   }
   const std::string text = std::string(300, 'L') + "TAIL\r\n" + garbage + "\n\0\0\0\r\n"s +
                            std::string(5000, '\x80') + "\r\n\r\r\n";
-  GameDir game;
-  game.SetCharacters(RecordOf(kCaller));
+  DamagedGame game;
+  game.WriteCharacterBytes(RecordOf(kCaller));
   WriteFile(game.dir / "dwx1.txt", text);
   // A silence while the text is listed: the keys after it are not yet waiting.
   const Outcome run = RunIn(game.dir.path(), Programs()[kDoor], "41\r", [](testing::Session& s) {

@@ -13,6 +13,7 @@
 #include "outside/barter/barter.h"
 #include "platform/context.h"
 #include "testing/game_config.h"
+#include "testing/game_dir.h"
 #include "testing/session.h"
 
 namespace dwx::barter_test {
@@ -43,20 +44,11 @@ inline std::string FileOf(const std::vector<CharacterRecord>& records) {
   return file;
 }
 
-// A game directory with the configuration, CHAIN.TXT for kCaller and the given character file.
-struct GameDir {
-  testing::TempDir dir;
-  explicit GameDir(const std::vector<CharacterRecord>& records) {
-    testing::WriteConfigFile(dir.path(), TestConfig());
-    testing::WriteFile(dir / "CHAIN.TXT", std::to_string(kCaller) + "\r\nJOHN DOE\r\n");
-    testing::WriteFile(dir / "G7.DAT", FileOf(records));
-  }
-  std::string File() const { return testing::ReadFile(dir / "G7.DAT"); }
-  CharacterRecord Record(size_t index) const {
-    const std::string file = File();
-    RecordBytes bytes{};
-    std::memcpy(bytes.data(), file.data() + index * kRecordSize, kRecordSize);
-    return DecodeCharacter(bytes);
+// The trading post's game directory: TestConfig(), CHAIN.TXT for kCaller, the given records.
+struct BarterGame : testing::GameDir {
+  explicit BarterGame(const std::vector<CharacterRecord>& records) : GameDir(TestConfig()) {
+    WriteChain(kCaller, "JOHN DOE");
+    WriteCharacters(records);
   }
 };
 

@@ -58,7 +58,7 @@ TEST(BarterStart, MissingFilesAndMissingCharacterSendTheCallerBack) {
       {"no character file", "G7.DAT", {}, no_character},
   };
   for (const auto& c : cases) {
-    GameDir game(c.records);
+    BarterGame game(c.records);
     if (*c.remove) std::filesystem::remove(game.dir / c.remove);
     const std::string before = testing::ReadFile(game.dir / "G7.DAT");
     const RunResult run = RunBarterWith(game.dir.path(), "W1\r");
@@ -66,11 +66,11 @@ TEST(BarterStart, MissingFilesAndMissingCharacterSendTheCallerBack) {
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(testing::ReadFile(game.dir / "G7.DAT"), before) << c.what;
   }
-  GameDir free_slot({Character(0, 300)});
+  BarterGame free_slot({Character(0, 300)});
   testing::WriteFile(free_slot.dir / "CHAIN.TXT", "0\r\nNOBODY\r\n");
   EXPECT_EQ(RunBarterWith(free_slot.dir.path(), "W1\r").out, no_character) << "user number 0";
 
-  GameDir fresh({});
+  BarterGame fresh({});
   std::filesystem::remove(fresh.dir / "G7.DAT");
   RunBarterWith(fresh.dir.path(), " ");
   EXPECT_TRUE(std::filesystem::exists(fresh.dir / "G7.DAT"))
@@ -79,17 +79,17 @@ TEST(BarterStart, MissingFilesAndMissingCharacterSendTheCallerBack) {
 
 TEST(BarterMenu, ShowsTheMenuAndLeavesOnLWithAnyCase) {
   for (const char* key : {"L", "l"}) {
-    GameDir game({Character(3, 1), Character(kCaller, 300)});
-    const std::string before = game.File();
+    BarterGame game({Character(3, 1), Character(kCaller, 300)});
+    const std::string before = game.CharacterBytes();
     const RunResult run = RunBarterWith(game.dir.path(), key);
     EXPECT_EQ(run.code, kExitNormal);
     EXPECT_EQ(run.out, Menu(300) + kLeave);
-    EXPECT_EQ(game.File(), before);
+    EXPECT_EQ(game.CharacterBytes(), before);
   }
 }
 
 TEST(BarterMenu, AWrongKeyIsScoldedAndTheKeyAtThePauseIsNotACommand) {
-  GameDir game({Character(kCaller, 300)});
+  BarterGame game({Character(kCaller, 300)});
   const RunResult run = RunBarterWith(game.dir.path(), "xWL");
   EXPECT_EQ(run.out, Menu(300) +
                          std::string("^C7X\r\n^C6Come on partner! Press the right keys!^C1\r\n"_w) +
@@ -97,7 +97,7 @@ TEST(BarterMenu, AWrongKeyIsScoldedAndTheKeyAtThePauseIsNotACommand) {
 }
 
 TEST(BarterMenu, HangUpAndCtrlCEndTheRunAtOnce) {
-  GameDir game({Character(kCaller, 300)});
+  BarterGame game({Character(kCaller, 300)});
   EXPECT_EQ(RunBarterWith(game.dir.path(), "W1\r").code, kExitHangup);  // input ends at the pause
   EXPECT_EQ(game.Record(0).Cash, 260) << "the purchase was written when it was made";
   EXPECT_EQ(RunBarterWith(game.dir.path(), "\x03").code, kExitBreak);
@@ -105,7 +105,7 @@ TEST(BarterMenu, HangUpAndCtrlCEndTheRunAtOnce) {
 }
 
 TEST(BuyWeapon, ListsTheWeaponsInTwoAlignedColumnsWithPrices) {
-  GameDir game({Character(kCaller, 300)});
+  BarterGame game({Character(kCaller, 300)});
   const RunResult run = RunBarterWith(game.dir.path(), "WQ\rL");
   const std::string list = "\x1b[2J"s +
                            std::string(
@@ -132,8 +132,8 @@ TEST(BuyWeapon, ListsTheWeaponsInTwoAlignedColumnsWithPrices) {
 }
 
 TEST(BuyWeapon, BuysWithinTheCashAndWritesTheRecordAtOnce) {
-  GameDir game({Character(3, 1), Character(kCaller, 300, {28, 0, 34}), Character(4, 1)});
-  const std::string before = game.File();
+  BarterGame game({Character(3, 1), Character(kCaller, 300, {28, 0, 34}), Character(4, 1)});
+  const std::string before = game.CharacterBytes();
   const RunResult run = RunBarterWith(game.dir.path(), "W1\r 7\r Q\rL");
   EXPECT_EQ(Count(run.out, std::string("\r\n^C1Weapon bought.\r\n"_w) + kPause), 2u);
   EXPECT_NE(run.out.find(std::string("^C3You have ^C2$260^C3 to spend."_w)), std::string::npos);
@@ -142,8 +142,8 @@ TEST(BuyWeapon, BuysWithinTheCashAndWritesTheRecordAtOnce) {
   EXPECT_EQ(after.Cash, 205);  // 300 - 40 - 55
   EXPECT_EQ(after.Inventory[2], 1);
   EXPECT_EQ(after.Inventory[4], 7);
-  EXPECT_EQ(game.File().substr(0, kRecordSize), before.substr(0, kRecordSize));
-  EXPECT_EQ(game.File().substr(2 * kRecordSize), before.substr(2 * kRecordSize));
+  EXPECT_EQ(game.CharacterBytes().substr(0, kRecordSize), before.substr(0, kRecordSize));
+  EXPECT_EQ(game.CharacterBytes().substr(2 * kRecordSize), before.substr(2 * kRecordSize));
 }
 
 TEST(BuyWeapon, RefusesBeyondTheCashAndWithAFullInventory) {
@@ -160,26 +160,26 @@ TEST(BuyWeapon, RefusesBeyondTheCashAndWithAFullInventory) {
        std::string("\r\n^C6You cannot carry anymore!^C1\r\n"_w) + kPause},
   };
   for (const auto& c : cases) {
-    GameDir game({c.rec});
-    const std::string before = game.File();
+    BarterGame game({c.rec});
+    const std::string before = game.CharacterBytes();
     const RunResult run = RunBarterWith(game.dir.path(), "W1\r Q\rL");
     EXPECT_NE(run.out.find("1\r\n" + c.message), std::string::npos) << c.what;
-    EXPECT_EQ(game.File(), before) << c.what;
+    EXPECT_EQ(game.CharacterBytes(), before) << c.what;
   }
 }
 
 TEST(BuyWeapon, NumbersOutsideTheListAreScolded) {
-  GameDir game({Character(kCaller, 300)});
-  const std::string before = game.File();
+  BarterGame game({Character(kCaller, 300)});
+  const std::string before = game.CharacterBytes();
   const RunResult run = RunBarterWith(game.dir.path(), "W34\r 0\r abc\r \r 1 \r ?\rq\rL");
   EXPECT_EQ(Count(run.out, std::string("\r\n^C6Press the right key, greenhorn!^C1\r\n"_w) + kPause),
             5u);
   EXPECT_EQ(Count(run.out, "of weapon to buy"), 7u);  // "?" shows the list again
-  EXPECT_EQ(game.File(), before);
+  EXPECT_EQ(game.CharacterBytes(), before);
 }
 
 TEST(BuyEquipment, ShowsTwoPagesAndBuysByEquipmentNumber) {
-  GameDir game({Character(kCaller, 300)});
+  BarterGame game({Character(kCaller, 300)});
   const RunResult run = RunBarterWith(game.dir.path(), "EM\r54\r 1\r Q\rL");
   const std::string first_row = std::string(
       "\x1b[2J\r\n^C3 1:^C2 Saddle and Blanket      ^C7$40     "
@@ -205,8 +205,8 @@ TEST(BuyEquipment, ShowsTwoPagesAndBuysByEquipmentNumber) {
 }
 
 TEST(BuyEquipment, EachVisitStartsOnTheFirstPageAndRefusesAsWeaponsDo) {
-  GameDir game({Character(kCaller, 39)});
-  const std::string before = game.File();
+  BarterGame game({Character(kCaller, 39)});
+  const std::string before = game.CharacterBytes();
   const RunResult run = RunBarterWith(game.dir.path(), "EM\rQ\rE55\r 1\r Q\rL");
   EXPECT_EQ(Count(run.out, std::string("^C3 1:^C2 Saddle"_w)), 4u);
   EXPECT_EQ(Count(run.out, std::string("^C327:^C2 Wagon"_w)), 1u);
@@ -214,14 +214,14 @@ TEST(BuyEquipment, EachVisitStartsOnTheFirstPageAndRefusesAsWeaponsDo) {
             std::string::npos);
   EXPECT_NE(run.out.find(std::string("1\r\n\r\n^C6You don't have enough cash for that!^C1\r\n"_w)),
             std::string::npos);
-  EXPECT_EQ(game.File(), before);
+  EXPECT_EQ(game.CharacterBytes(), before);
 }
 
 TEST(SellItem, ListsTheSlotsWithWhatThePostPays) {
   CharacterRecord rec = Character(kCaller, 10, {2, 0, 34});
   rec.Inventory[12] = 95;  // not in the catalogue
   rec.SpecialItems[1] = "Lucky silver dollar";
-  GameDir game({rec});
+  BarterGame game({rec});
   const RunResult run = RunBarterWith(game.dir.path(), "SQ\rL");
   const std::string list =
       "\x1b[2J"s + std::string(" ^C31: ^C2Winchester .44 Carbine         ^C7 $17\r\n"_w) +
@@ -239,7 +239,7 @@ TEST(SellItem, ListsTheSlotsWithWhatThePostPays) {
 }
 
 TEST(SellItem, AnEmptyInventoryShowsNone) {
-  GameDir game({Character(kCaller, 10)});
+  BarterGame game({Character(kCaller, 10)});
   const RunResult run = RunBarterWith(game.dir.path(), "SQ\rL");
   EXPECT_NE(run.out.find(std::string("\r\n^C3<None>\r\n\r\n^C3You have"_w)), std::string::npos);
 }
@@ -248,8 +248,8 @@ TEST(SellItem, SellsForHalfThePriceAndRefusesWhatCannotBeSold) {
   CharacterRecord rec = Character(kCaller, 10, {2, 0, 34});
   rec.Inventory[12] = 95;
   rec.SpecialItems[1] = "Lucky silver dollar";
-  GameDir game({Character(3, 1), rec});
-  const std::string before = game.File();
+  BarterGame game({Character(3, 1), rec});
+  const std::string before = game.CharacterBytes();
   const RunResult run = RunBarterWith(game.dir.path(), "S1\r 2\r 12\r 41\r 3\r Q\rL");
   EXPECT_NE(run.out.find(std::string("1\r\n\r\n^C1Sold for $17.\r\n"_w) + kPause),
             std::string::npos);
@@ -269,14 +269,14 @@ TEST(SellItem, SellsForHalfThePriceAndRefusesWhatCannotBeSold) {
   EXPECT_EQ(after.Inventory[3], 0);
   EXPECT_EQ(after.Inventory[12], 95);
   EXPECT_EQ(after.SpecialItems[1], "Lucky silver dollar");
-  EXPECT_EQ(game.File().substr(0, kRecordSize), before.substr(0, kRecordSize));
+  EXPECT_EQ(game.CharacterBytes().substr(0, kRecordSize), before.substr(0, kRecordSize));
   EXPECT_NE(run.out.find(Menu(47)), std::string::npos);
 }
 
 TEST(LookAtGoods, ShowsTheEquipmentPageAndTheCash) {
   CharacterRecord rec = Character(kCaller, 120, {0, 9});
   rec.SpecialItems[2] = "Lucky silver dollar";
-  GameDir game({rec});
+  BarterGame game({rec});
   const RunResult run = RunBarterWith(game.dir.path(), "G L");
   const std::string page = "\x1b[2J"s + std::string("^C4Test BBS, WildNet @7^C3\r\n"_w) +
                            std::string("^C3User Number:^C2 12^C3 ^C3User Name:^C2 USER 12\r\n"_w) +
@@ -296,7 +296,7 @@ TEST(BarterRecord, AFailedFileOperationEndsTheRunCleanly) {
   const std::vector<CharacterRecord> records = {Character(3, 1), Character(kCaller, 300)};
   long operations = 0;
   {
-    GameDir game(records);
+    BarterGame game(records);
     const long start = file_faults::OperationCount();
     ASSERT_EQ(RunBarterWith(game.dir.path(), "W1\r Q\rL").code, kExitNormal);
     operations = file_faults::OperationCount() - start;
@@ -305,15 +305,16 @@ TEST(BarterRecord, AFailedFileOperationEndsTheRunCleanly) {
   CharacterRecord bought = Character(kCaller, 260, {1});
   const std::string traded = FileOf({records[0], bought});
   for (long k = 1; k <= operations; ++k) {
-    GameDir game(records);
-    const std::string old_bytes = game.File();
+    BarterGame game(records);
+    const std::string old_bytes = game.CharacterBytes();
     file_faults::FailOperation(k);
     const RunResult run = RunBarterWith(game.dir.path(), "W1\r Q\rL");
     file_faults::FailOperation(0);
     EXPECT_EQ(run.code, kExitIoError) << "operation " << k;
     EXPECT_TRUE(run.out.ends_with("\r\n")) << "operation " << k;
     EXPECT_NE(run.out.find("I/O error: cannot "), std::string::npos) << "operation " << k;
-    EXPECT_TRUE(game.File() == old_bytes || game.File() == traded) << "operation " << k;
+    EXPECT_TRUE(game.CharacterBytes() == old_bytes || game.CharacterBytes() == traded)
+        << "operation " << k;
   }
 }
 
@@ -352,7 +353,7 @@ RunResult RunHooked(const std::filesystem::path& dir, std::string script, size_t
 }
 
 TEST(BarterRecord, AChangeMadeMeanwhileByAnotherProgramIsKept) {
-  GameDir game({Character(3, 1), Character(kCaller, 300)});
+  BarterGame game({Character(3, 1), Character(kCaller, 300)});
   const RunResult run = RunHooked(game.dir.path(), "W1\r Q\rL", 1, [&] {
     CharacterRecord edited = game.Record(1);
     edited.Strength = 9;
@@ -372,7 +373,7 @@ TEST(BarterRecord, AChangeMadeMeanwhileByAnotherProgramIsKept) {
 }
 
 TEST(BarterRecord, ARecordDeletedMeanwhileIsNotWrittenAgain) {
-  GameDir game({Character(kCaller, 300, {2})});
+  BarterGame game({Character(kCaller, 300, {2})});
   std::string deleted;
   const RunResult run = RunHooked(game.dir.path(), "S1\r Q\rL", 1, [&] {
     CharacterRecord gone = game.Record(0);
@@ -384,7 +385,7 @@ TEST(BarterRecord, ARecordDeletedMeanwhileIsNotWrittenAgain) {
   EXPECT_TRUE(run.out.ends_with(
       std::string("1\r\n\r\n^C6Your character is no longer on file. Nothing was traded.^C1\r\n"_w) +
       kPause + std::string("^C0\r\n"_w)));
-  EXPECT_EQ(game.File(), deleted);
+  EXPECT_EQ(game.CharacterBytes(), deleted);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace dwx::barter_test {
 namespace {
 
 TEST(DoorStartsBarter, TheDoorShowsTheNewCashAndGoods) {
-  GameDir game({Character(3, 1), Character(kCaller, 300, {0, 48})});
+  BarterGame game({Character(3, 1), Character(kCaller, 300, {0, 48})});
   testing::WriteFile(game.dir / "BARTER.EXE", "");
   // 2: the trading post buys a Henry .44 Rifle and sells the matches, then
   // 3: View your Character with its three pauses, 5: back to the BBS.
@@ -47,7 +47,7 @@ TEST(DoorStartsBarter, TheDoorShowsTheNewCashAndGoods) {
 }
 
 TEST(DoorStartsBarter, ACallerWithoutACharacterIsSentBackToTheMenu) {
-  GameDir game({});
+  BarterGame game({});
   testing::WriteFile(game.dir / "BARTER.EXE", "");
   testing::Session s(game.dir.path(),
                      "2"
@@ -64,7 +64,7 @@ TEST(DoorStartsBarter, ACallerWithoutACharacterIsSentBackToTheMenu) {
                      "^C6You need a character first! Create one from the main menu.^C1\r\n"
                      "^C3[PAUSE]\x1b[2J"_w),
             std::string::npos);
-  EXPECT_EQ(game.File(), "");
+  EXPECT_EQ(game.CharacterBytes(), "");
 }
 
 }  // namespace

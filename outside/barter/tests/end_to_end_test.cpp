@@ -77,7 +77,7 @@ Finished RunProgram(const std::filesystem::path& program, const std::filesystem:
 const std::filesystem::path kBin = DWX_BIN_DIR;
 
 TEST(BarterEndToEnd, TradesOnPipesAndLeaves) {
-  GameDir game({Character(3, 1), Character(kCaller, 300, {0, 48})});
+  BarterGame game({Character(3, 1), Character(kCaller, 300, {0, 48})});
   const Finished run = RunProgram(kBin / "barter", game.dir.path(), "w1\r\nxQ\r\nS2\r\nyQ\r\nL");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("^C1Weapon bought.\r\n^C3[PAUSE]"_w), std::string::npos);
@@ -90,7 +90,7 @@ TEST(BarterEndToEnd, TradesOnPipesAndLeaves) {
 }
 
 TEST(BarterEndToEnd, EndsAtOnceWhenTheCallerHangsUp) {
-  GameDir game({Character(kCaller, 300)});
+  BarterGame game({Character(kCaller, 300)});
   const Finished run = RunProgram(kBin / "barter", game.dir.path(), "W1\r");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(game.Record(0).Cash, 260);
@@ -98,7 +98,7 @@ TEST(BarterEndToEnd, EndsAtOnceWhenTheCallerHangsUp) {
 
 TEST(BarterEndToEnd, TheDoorStartsItAndShowsTheNewCash) {
   if (!std::filesystem::exists(kBin / "dwxdoor")) GTEST_SKIP() << "dwxdoor not built";
-  GameDir game({Character(kCaller, 300)});
+  BarterGame game({Character(kCaller, 300)});
   std::filesystem::create_symlink(kBin / "barter", game.dir / "BARTER.EXE");
   const Finished run = RunProgram(kBin / "dwxdoor", game.dir.path(),
                                   "2"

@@ -35,14 +35,14 @@ TEST(UpdateCallerRecord, WritesOnlyCashAndInventoryOfTheCallersRecord) {
       static_cast<char>(200);  // a damaged length byte, which a re-encode would cut to 30
   caller_bytes[1700] = 'x';    // bytes beyond a string's length
   const std::string other = Bytes(EncodeCharacter(Character(3, 50)));
-  GameDir game({});
+  BarterGame game({});
   testing::WriteFile(game.dir / "G7.DAT", other + caller_bytes + other);
 
   CharacterRecord now;
   EXPECT_EQ(UpdateCallerRecord(game.dir / "G7.DAT", kCaller, GiveBandanna, now),
             UpdateStatus::Written);
 
-  const std::string file = game.File();
+  const std::string file = game.CharacterBytes();
   ASSERT_EQ(file.size(), 3 * kRecordSize);
   EXPECT_EQ(file.substr(0, kRecordSize), other);
   EXPECT_EQ(file.substr(2 * kRecordSize), other);
@@ -53,7 +53,7 @@ TEST(UpdateCallerRecord, WritesOnlyCashAndInventoryOfTheCallersRecord) {
 }
 
 TEST(UpdateCallerRecord, WorksOnTheRecordAsItStandsInTheFile) {
-  GameDir game({Character(kCaller, 300)});
+  BarterGame game({Character(kCaller, 300)});
   CharacterRecord edited = game.Record(0);
   edited.Strength = 9;
   edited.Cash = 20;
@@ -75,17 +75,17 @@ TEST(UpdateCallerRecord, WorksOnTheRecordAsItStandsInTheFile) {
 }
 
 TEST(UpdateCallerRecord, TakesTheFirstOfTwoRecordsWithTheNumber) {
-  GameDir game({Character(3, 1), Character(kCaller, 300), Character(kCaller, 300)});
-  const std::string before = game.File();
+  BarterGame game({Character(3, 1), Character(kCaller, 300), Character(kCaller, 300)});
+  const std::string before = game.CharacterBytes();
   CharacterRecord now;
   UpdateCallerRecord(game.dir / "G7.DAT", kCaller, GiveBandanna, now);
   EXPECT_EQ(game.Record(1).Cash, 299);
-  EXPECT_EQ(game.File().substr(2 * kRecordSize), before.substr(2 * kRecordSize));
+  EXPECT_EQ(game.CharacterBytes().substr(2 * kRecordSize), before.substr(2 * kRecordSize));
 }
 
 TEST(UpdateCallerRecord, WritesNothingWhenDeclinedOrWhenTheRecordIsGone) {
-  GameDir game({Character(3, 1), Character(kCaller, 300)});
-  const std::string before = game.File();
+  BarterGame game({Character(3, 1), Character(kCaller, 300)});
+  const std::string before = game.CharacterBytes();
   CharacterRecord now;
   EXPECT_EQ(UpdateCallerRecord(
                 game.dir / "G7.DAT", kCaller,
@@ -97,7 +97,7 @@ TEST(UpdateCallerRecord, WritesNothingWhenDeclinedOrWhenTheRecordIsGone) {
             UpdateStatus::Unchanged);
   EXPECT_EQ(now.Cash, 300);
   EXPECT_EQ(UpdateCallerRecord(game.dir / "G7.DAT", 99, GiveBandanna, now), UpdateStatus::NotFound);
-  EXPECT_EQ(game.File(), before);
+  EXPECT_EQ(game.CharacterBytes(), before);
   EXPECT_EQ(UpdateCallerRecord(game.dir / "G8.DAT", kCaller, GiveBandanna, now),
             UpdateStatus::NotFound);
   EXPECT_FALSE(std::filesystem::exists(game.dir / "G8.DAT"));
@@ -105,17 +105,17 @@ TEST(UpdateCallerRecord, WritesNothingWhenDeclinedOrWhenTheRecordIsGone) {
 
 // A partial record at the end is no record: the trade is made, and the partial record stays.
 TEST(UpdateCallerRecord, APartialRecordAtTheEndIsNoRecord) {
-  GameDir game({Character(kCaller, 300)});
-  testing::WriteFile(game.dir / "G7.DAT", game.File() + "xyz");
+  BarterGame game({Character(kCaller, 300)});
+  testing::WriteFile(game.dir / "G7.DAT", game.CharacterBytes() + "xyz");
   CharacterRecord now;
   EXPECT_EQ(UpdateCallerRecord(game.dir / "G7.DAT", kCaller, GiveBandanna, now),
             UpdateStatus::Written);
-  EXPECT_EQ(game.File().size(), kRecordSize + 3);
-  EXPECT_TRUE(game.File().ends_with("xyz"));
+  EXPECT_EQ(game.CharacterBytes().size(), kRecordSize + 3);
+  EXPECT_TRUE(game.CharacterBytes().ends_with("xyz"));
 }
 
 TEST(UpdateCallerRecord, WaitsForTheFileLock) {
-  GameDir game({Character(kCaller, 300)});
+  BarterGame game({Character(kCaller, 300)});
   File holder(game.dir / "G7.DAT", File::Mode::ReadWrite);
   holder.Lock();
   std::thread trade([&] {

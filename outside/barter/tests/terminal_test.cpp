@@ -28,7 +28,7 @@ TEST(BarterTerminal, TradesFromTheDoorWithRawKeysAndRestoresTheTerminal) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   const std::filesystem::path bin = DWX_BIN_DIR;
   if (!std::filesystem::exists(bin / "dwxdoor")) GTEST_SKIP() << "dwxdoor not built";
-  GameDir game({Character(kCaller, 300)});
+  BarterGame game({Character(kCaller, 300)});
   std::filesystem::create_symlink(bin / "barter", game.dir / "BARTER.EXE");
   testing::WriteFile(game.dir / "run.sh", "stty -a > before.txt\n'" + (bin / "dwxdoor").string() +
                                               "'\necho $? > rc.txt.new\nstty -a > after.txt\n"
