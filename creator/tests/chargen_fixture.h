@@ -10,6 +10,8 @@
 #include "common/console.h"
 #include "creator/creator.h"
 #include "platform/context.h"
+#include "testing/game_config.h"
+#include "testing/game_dir.h"
 #include "testing/session.h"
 
 namespace dwx::chargen_test {
@@ -32,44 +34,29 @@ inline CharacterRecord StoredCharacter(int16_t user, std::string_view name = "SO
   return rec;
 }
 
-struct GameDir {
-  explicit GameDir(int16_t user = 5, std::string_view name = "JOHN DOE") {
-    cfg.BbsName = "Dusty Trails BBS";
-    cfg.ChainPath = ".";
-    cfg.GamePath = ".";
-    cfg.NetworkName = "WestNet";
-    cfg.NetworkNode = "1";
-    cfg.ArLetter = "C";
-    cfg.DataPath = "DATA";
-    cfg.UseAr = 1;
-    WriteConfig();
+// The creator's game directory: its DWX.CFG, CHAIN.TXT for the caller, and a run of the creator.
+inline ConfigRecord ChargenConfig() {
+  ConfigRecord cfg = testing::GameConfig("Dusty Trails BBS", "1");
+  cfg.NetworkName = "WestNet";
+  cfg.ArLetter = "C";
+  cfg.DataPath = "DATA";
+  return cfg;
+}
+
+struct ChargenGame : testing::GameDir {
+  explicit ChargenGame(int16_t user = 5, std::string_view name = "JOHN DOE")
+      : GameDir(ChargenConfig()) {
     WriteChain(user, name);
   }
 
-  void WriteConfig() {
-    const auto bytes = EncodeConfig(cfg);
-    testing::WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  void WriteChain(int16_t user, std::string_view name) const {
+    GameDir::WriteChain(std::to_string(user) + "\n" + std::string(name) + "\nreal name\n");
   }
-  void WriteChain(int16_t user, std::string_view name) {
-    testing::WriteFile(dir / "CHAIN.TXT",
-                       std::to_string(user) + "\n" + std::string(name) + "\nreal name\n");
-  }
-  std::filesystem::path CharFile() const { return dir / ("G" + cfg.NetworkNode + ".DAT"); }
-  void WriteRecords(const std::vector<CharacterRecord>& records) {
-    std::string bytes;
-    for (const auto& r : records) bytes += Bytes(r);
-    testing::WriteFile(CharFile(), bytes);
-  }
-  std::string FileBytes() const { return testing::ReadFile(CharFile()); }
   // Record i of the file as bytes.
-  std::string RecordAt(size_t i) const { return FileBytes().substr(i * kRecordSize, kRecordSize); }
-  size_t RecordCountInFile() const { return FileBytes().size() / kRecordSize; }
-  CharacterRecord DecodedAt(size_t i) const {
-    const std::string b = RecordAt(i);
-    RecordBytes bytes{};
-    std::copy(b.begin(), b.end(), bytes.begin());
-    return DecodeCharacter(bytes);
+  std::string RecordAt(size_t i) const {
+    return CharacterBytes().substr(i * kRecordSize, kRecordSize);
   }
+  size_t RecordCountInFile() const { return CharacterBytes().size() / kRecordSize; }
 
   // One whole run of the creator with the given keys; output in out, exit code returned.
   int Run(std::string input, std::string* out = nullptr) {
@@ -81,8 +68,6 @@ struct GameDir {
     return code;
   }
 
-  testing::TempDir dir;
-  ConfigRecord cfg;
   FakeLauncher::Handler handler;
   std::vector<FakeLauncher::Start> starts;
 };

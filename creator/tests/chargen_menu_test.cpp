@@ -46,25 +46,25 @@ std::string Page(const ConfigRecord& cfg, CharacterRecord rec, bool skills) {
 std::string Echo(char key) { return std::string("^C7"_w) + key; }
 
 TEST(ChargenMenu, NewCallerQuitsWithoutSaving) {
-  GameDir g(5, "JOHN DOE");
+  ChargenGame g(5, "JOHN DOE");
   std::string out;
   EXPECT_EQ(g.Run("q", &out), kExitNormal);
   const CharacterRecord def = DefaultCharacter(5, "JOHN DOE");
   EXPECT_EQ(out, Page(g.cfg, def, false) + kMenu + Echo('Q') + kEnd);
-  EXPECT_TRUE(std::filesystem::exists(g.CharFile()));  // created empty at start-up
-  EXPECT_EQ(g.FileBytes(), "");
+  EXPECT_TRUE(std::filesystem::exists(g.CharacterFile()));  // created empty at start-up
+  EXPECT_EQ(g.CharacterBytes(), "");
 }
 
 TEST(ChargenMenu, QuitKeepsTheStoredRecordAsItWas) {
-  GameDir g(5);
+  ChargenGame g(5);
   CharacterRecord other = StoredCharacter(2);
   CharacterRecord mine = StoredCharacter(5);
   mine.CharacterName = "Wild Bill";
-  g.WriteRecords({other, mine});
-  const std::string before = g.FileBytes();
+  g.WriteCharacters({other, mine});
+  const std::string before = g.CharacterBytes();
   // statistics, a skill and the race changed, then abandoned
   EXPECT_EQ(g.Run("cs9\rqb1\r1\rq\rr4q"), kExitNormal);
-  EXPECT_EQ(g.FileBytes(), before);
+  EXPECT_EQ(g.CharacterBytes(), before);
 }
 
 TEST(ChargenMenu, WrongKeysScoldAndThePauseKeyIsNotACommand) {
@@ -82,7 +82,7 @@ TEST(ChargenMenu, WrongKeysScoldAndThePauseKeyIsNotACommand) {
       {"cursor key PgDn", "\x1b[6~", std::string(1, '\0')},    // its scan code is 'Q'
   };
   for (const auto& c : cases) {
-    GameDir g(5);
+    ChargenGame g(5);
     std::string out;
     // The key at the pause is S: it must not save.
     EXPECT_EQ(g.Run(c.keys + "sq", &out), kExitNormal) << c.what;
@@ -90,12 +90,12 @@ TEST(ChargenMenu, WrongKeysScoldAndThePauseKeyIsNotACommand) {
     EXPECT_EQ(out, page + kMenu + std::string("^C7"_w) + c.echo + kScold + page + kMenu +
                        Echo('Q') + kEnd)
         << c.what;
-    EXPECT_EQ(g.FileBytes(), "") << c.what;
+    EXPECT_EQ(g.CharacterBytes(), "") << c.what;
   }
 }
 
 TEST(ChargenMenu, MoreSwitchesPagesAndThePageStaysAcrossCommands) {
-  GameDir g(5, "JOHN DOE");
+  ChargenGame g(5, "JOHN DOE");
   std::string out;
   // M: skills page; A with 30: still the skills page; m: statistics again.
   EXPECT_EQ(g.Run("Ma30\rmq", &out), kExitNormal);
@@ -111,10 +111,10 @@ TEST(ChargenMenu, MoreSwitchesPagesAndThePageStaysAcrossCommands) {
 }
 
 TEST(ChargenMenu, LowerCaseCommandsWork) {
-  GameDir g(5);
+  ChargenGame g(5);
   EXPECT_EQ(g.Run("nJane\ra21\rw120 lbs\rh5 ft\rs"), kExitNormal);
   ASSERT_EQ(g.RecordCountInFile(), 1u);
-  const CharacterRecord saved = g.DecodedAt(0);
+  const CharacterRecord saved = g.Record(0);
   EXPECT_EQ(saved.CharacterName, "Jane");
   EXPECT_EQ(saved.Age, 21);
   EXPECT_EQ(saved.Weight, "120 lbs");
@@ -123,31 +123,31 @@ TEST(ChargenMenu, LowerCaseCommandsWork) {
 
 TEST(ChargenMenu, MissingFilesEndTheProgramWithTheirMessages) {
   {
-    GameDir g;
+    ChargenGame g;
     std::filesystem::remove(g.dir / "DWX.CFG");
     std::string out;
     EXPECT_EQ(g.Run("s", &out), kExitNormal);
     EXPECT_EQ(out, std::string("^C6No config file. Please inform sysop.\r\n"
                                "^C6Please wait...Returning to BBS....\r\n"_w));
-    EXPECT_FALSE(std::filesystem::exists(g.CharFile()));
+    EXPECT_FALSE(std::filesystem::exists(g.CharacterFile()));
   }
   {
-    GameDir g;
+    ChargenGame g;
     std::filesystem::remove(g.dir / "CHAIN.TXT");
     std::string out;
     EXPECT_EQ(g.Run("s", &out), kExitNormal);
     EXPECT_EQ(out, std::string("^C6No CHAIN.TXT. Please inform sysop.\r\n"
                                "^C6Please wait...Returning to BBS....\r\n"_w));
-    EXPECT_FALSE(std::filesystem::exists(g.CharFile()));
+    EXPECT_FALSE(std::filesystem::exists(g.CharacterFile()));
   }
 }
 
 TEST(ChargenMenu, HangUpWritesNothing) {
-  GameDir g(5);
-  g.WriteRecords({StoredCharacter(5)});
-  const std::string before = g.FileBytes();
+  ChargenGame g(5);
+  g.WriteCharacters({StoredCharacter(5)});
+  const std::string before = g.CharacterBytes();
   EXPECT_EQ(g.Run("cs15\rq"), kExitHangup);  // the input ends at the menu
-  EXPECT_EQ(g.FileBytes(), before);
+  EXPECT_EQ(g.CharacterBytes(), before);
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ std::filesystem::path Built(const char* name) { return std::filesystem::path(DWX
 
 // A game directory as localbbs makes it: the programs linked under their DOS names, and the
 // BBS's user list with user 17 in DATA.
-struct LinkedGameDir : GameDir {
-  LinkedGameDir() : GameDir(17, "ANNIE OAKLEY") {
+struct LinkedChargenGame : ChargenGame {
+  LinkedChargenGame() : ChargenGame(17, "ANNIE OAKLEY") {
     cfg.UseAr = 0;
     WriteConfig();
     std::filesystem::create_symlink(Built("chargen"), dir / "CHARGEN.EXE");
@@ -97,14 +97,14 @@ struct LinkedGameDir : GameDir {
 };
 
 TEST(ChargenEndToEnd, SavesACharacterAndGrantsTheLetter) {
-  LinkedGameDir g;
+  LinkedChargenGame g;
   const ProgramRun run = RunThroughPipes(Built("chargen"), g.dir.path(),
                                          "nCalamity Jane\ra28\rcs10\rqr3"
                                          "4\rs");
   ASSERT_EQ(run.code, 0) << run.out;
   EXPECT_TRUE(run.out.ends_with(std::string("^C7S\r\n^C2Saving Record.....\r\n^C0\r\n"_w)));
   ASSERT_EQ(g.RecordCountInFile(), 1u);
-  const CharacterRecord rec = g.DecodedAt(0);
+  const CharacterRecord rec = g.Record(0);
   EXPECT_EQ(rec.UserNumber, 17);
   EXPECT_EQ(rec.UserName, "ANNIE OAKLEY");
   EXPECT_EQ(rec.CharacterName, "Calamity Jane");
@@ -121,7 +121,7 @@ TEST(ChargenEndToEnd, SavesACharacterAndGrantsTheLetter) {
 
 TEST(ChargenEndToEnd, DoorStartsTheCreatorAndReloadsTheSavedRecord) {
   if (!std::filesystem::exists(Built("dwxdoor"))) GTEST_SKIP() << "dwxdoor is not built";
-  LinkedGameDir g;
+  LinkedChargenGame g;
   // 1: the creator, which names the character and saves; 3: view it (three pauses); 5: quit.
   const ProgramRun run = RunThroughPipes(Built("dwxdoor"), g.dir.path(), "1nDeadwood Dick\rs3xxx5");
   ASSERT_EQ(run.code, 0) << run.out;
@@ -129,7 +129,7 @@ TEST(ChargenEndToEnd, DoorStartsTheCreatorAndReloadsTheSavedRecord) {
   ASSERT_NE(saved, std::string::npos);
   EXPECT_NE(run.out.find("^C3Character Name:^C2 Deadwood Dick"_w, saved), std::string::npos);
   ASSERT_EQ(g.RecordCountInFile(), 1u);
-  EXPECT_EQ(g.DecodedAt(0).CharacterName, "Deadwood Dick");
+  EXPECT_EQ(g.Record(0).CharacterName, "Deadwood Dick");
   EXPECT_EQ(g.ArOf(17), 1u << 2);
 }
 

@@ -31,10 +31,10 @@ TEST(SaveCharacter, NewCallerPlacement) {
       {"none free", {2, 3, 4}, 3},
   };
   for (const auto& c : cases) {
-    GameDir g(5, "JOHN DOE");
+    ChargenGame g(5, "JOHN DOE");
     std::vector<CharacterRecord> before;
     for (int16_t u : c.users) before.push_back(u ? StoredCharacter(u) : Free());
-    g.WriteRecords(before);
+    g.WriteCharacters(before);
     std::string out;
     ASSERT_EQ(g.Run("s", &out), kExitNormal) << c.what;
     EXPECT_TRUE(out.ends_with(std::string("^C7S\r\n^C2Saving Record.....\r\n^C0\r\n"_w))) << c.what;
@@ -50,14 +50,14 @@ TEST(SaveCharacter, NewCallerPlacement) {
 }
 
 TEST(SaveCharacter, ExistingRecordIsWrittenInPlace) {
-  GameDir g(5);
+  ChargenGame g(5);
   std::vector<CharacterRecord> records;
   for (int16_t u : std::vector<int16_t>{1, 0, 2, 3, 4, 5, 6, 5}) {
     records.push_back(u ? StoredCharacter(u) : Free());
   }
   records[5].CharacterName = "first";
   records[7].CharacterName = "second";  // the same caller again: never seen
-  g.WriteRecords(records);
+  g.WriteCharacters(records);
   ASSERT_EQ(g.Run("a44\rs"), kExitNormal);
   ASSERT_EQ(g.RecordCountInFile(), records.size());
   CharacterRecord expected = records[5];
@@ -68,7 +68,7 @@ TEST(SaveCharacter, ExistingRecordIsWrittenInPlace) {
 }
 
 TEST(SaveCharacter, RecordReadAndWrittenBackKeepsEveryByte) {
-  GameDir g(5);
+  ChargenGame g(5);
   CharacterRecord rec = StoredCharacter(5);
   rec.CharacterName = "Doc";
   rec.Race = "Half-Sioux";
@@ -81,21 +81,21 @@ TEST(SaveCharacter, RecordReadAndWrittenBackKeepsEveryByte) {
     bytes[at] = static_cast<uint8_t>(0xA0 + at % 50);
   }
   const std::string stored(bytes.begin(), bytes.end());
-  WriteFile(g.CharFile(), stored + stored);  // found at 0; the twin at 1 stays as it is
+  WriteFile(g.CharacterFile(), stored + stored);  // found at 0; the twin at 1 stays as it is
 
   ASSERT_EQ(g.Run("s"), kExitNormal);
-  EXPECT_EQ(g.FileBytes(), stored + stored);
+  EXPECT_EQ(g.CharacterBytes(), stored + stored);
 
   // A change touches its own field only.
   ASSERT_EQ(g.Run("a-7\rs"), kExitNormal);
   std::string changed = stored;
   changed[78] = static_cast<char>(0xF9);
   changed[79] = static_cast<char>(0xFF);
-  EXPECT_EQ(g.FileBytes(), changed + stored);
+  EXPECT_EQ(g.CharacterBytes(), changed + stored);
 }
 
 TEST(SaveCharacter, HandOffGrantsTheLetter) {
-  GameDir g(17, "JOHN DOE");
+  ChargenGame g(17, "JOHN DOE");
   g.cfg.NetworkNode = "123";
   g.cfg.UseAr = 0;
   g.WriteConfig();
@@ -109,7 +109,7 @@ TEST(SaveCharacter, HandOffGrantsTheLetter) {
         << program;  // the program started is the file tested for
     EXPECT_EQ(command_line, "DATA\\USER.LST");
     number_dat = ReadFile(g.dir / "NUMBER.DAT");
-    record_at_start = g.FileBytes();
+    record_at_start = g.CharacterBytes();
   };
   ASSERT_EQ(g.Run("s"), kExitNormal);
   ASSERT_EQ(g.starts.size(), 1u);
@@ -122,7 +122,7 @@ TEST(SaveCharacter, HandOffGrantsTheLetter) {
   ASSERT_EQ(g.Run("a30\rs"), kExitNormal);
   EXPECT_EQ(g.starts.size(), 1u);
   EXPECT_EQ(number_dat, std::string("\x11\x00\x02\x00\x7b\x00", 6));
-  EXPECT_EQ(g.DecodedAt(0).Age, 30);
+  EXPECT_EQ(g.Record(0).Age, 30);
 }
 
 TEST(SaveCharacter, HandOffGateAndAbsentProgram) {
@@ -134,7 +134,7 @@ TEST(SaveCharacter, HandOffGateAndAbsentProgram) {
   const Case cases[] = {
       {"UseAr 1", 1, true}, {"UseAr 2", 2, true}, {"UseAr -1", -1, true}, {"no program", 0, false}};
   for (const auto& c : cases) {
-    GameDir g(5);
+    ChargenGame g(5);
     g.cfg.UseAr = c.use_ar;
     g.WriteConfig();
     if (c.program_present) WriteFile(g.dir / "ARGRANT.EXE", "");
@@ -146,7 +146,7 @@ TEST(SaveCharacter, HandOffGateAndAbsentProgram) {
 }
 
 TEST(SaveCharacter, NumberDatRemovedByTheProgramIsNoFailure) {
-  GameDir g(5);
+  ChargenGame g(5);
   g.cfg.UseAr = 0;
   g.WriteConfig();
   WriteFile(g.dir / "argrant.exe", "");  // found whatever its case
@@ -166,23 +166,23 @@ TEST(SaveCharacter, AFailedFileOperationEndsTheProgramCleanly) {
   const std::vector<CharacterRecord> before = {StoredCharacter(2), Free(), StoredCharacter(3)};
   long operations = 0;
   {
-    GameDir g(5);
+    ChargenGame g(5);
     g.cfg.UseAr = 0;
     g.WriteConfig();
     WriteFile(g.dir / "ARGRANT.EXE", "");
-    g.WriteRecords(before);
+    g.WriteCharacters(before);
     const long start = file_faults::OperationCount();
     ASSERT_EQ(g.Run("s"), kExitNormal);
     operations = file_faults::OperationCount() - start;
   }
   ASSERT_GT(operations, 3);
   for (long k = 1; k <= operations; ++k) {
-    GameDir g(5);
+    ChargenGame g(5);
     g.cfg.UseAr = 0;
     g.WriteConfig();
     WriteFile(g.dir / "ARGRANT.EXE", "");
-    g.WriteRecords(before);
-    const std::string old_bytes = g.FileBytes();
+    g.WriteCharacters(before);
+    const std::string old_bytes = g.CharacterBytes();
     bool saved_at_start = false;
     g.handler = [&](const std::filesystem::path&, std::string_view, std::string_view) {
       saved_at_start = g.RecordAt(1) == Bytes(StoredCharacter(5, "JOHN DOE"));
@@ -194,7 +194,7 @@ TEST(SaveCharacter, AFailedFileOperationEndsTheProgramCleanly) {
     EXPECT_EQ(code, kExitIoError) << "operation " << k;
     std::string saved = old_bytes;
     saved.replace(kRecordSize, kRecordSize, Bytes(StoredCharacter(5, "JOHN DOE")));
-    const std::string now = g.FileBytes();
+    const std::string now = g.CharacterBytes();
     EXPECT_TRUE(now == old_bytes || now == saved) << "operation " << k;
     if (!g.starts.empty()) {
       EXPECT_TRUE(saved_at_start) << "operation " << k;
