@@ -24,6 +24,8 @@ struct GameDir {
   TempDir dir;
   ConfigRecord cfg;
 
+  const std::filesystem::path& path() const { return dir.path(); }
+
   void WriteConfig() const { WriteConfigFile(dir.path(), cfg); }
   void WriteConfigBytes(std::string_view bytes) const { WriteFile(dir / "DWX.CFG", bytes); }
 

@@ -199,7 +199,20 @@ Records SplitRecords(const std::string& bytes) {
   return records;
 }
 
-GameDir::GameDir() {
+namespace {
+
+ConfigRecord RandomConfig(int16_t use_ar) {
+  ConfigRecord cfg = testing::GameConfig("Random Gulch");
+  cfg.ArLetter = "C";
+  cfg.DataPath = "DATA";
+  cfg.UseAr = use_ar;
+  cfg.GmPassword = RandomGame::kPassword;
+  return cfg;
+}
+
+}  // namespace
+
+RandomGame::RandomGame() : GameDir(RandomConfig(1)) {
   const std::filesystem::path help = std::filesystem::path(DWX_SOURCE_DIR) / "data" / "help";
   for (const auto& entry : std::filesystem::directory_iterator(help)) {
     std::filesystem::copy_file(entry.path(), path() / entry.path().filename());
@@ -210,24 +223,20 @@ GameDir::GameDir() {
   }
 }
 
-std::filesystem::path GameDir::CharacterFile(const std::string& node) const {
+std::filesystem::path RandomGame::CharacterFile(const std::string& node) const {
   return path() / ("G" + node + ".DAT");
 }
 
-void GameDir::WriteConfig(int16_t use_ar) {
-  ConfigRecord cfg = testing::GameConfig("Random Gulch");
-  cfg.ArLetter = "C";
-  cfg.DataPath = "DATA";
-  cfg.UseAr = use_ar;
-  cfg.GmPassword = kPassword;
-  testing::WriteConfigFile(path(), cfg);
+void RandomGame::WriteConfig(int16_t use_ar) {
+  cfg = RandomConfig(use_ar);
+  GameDir::WriteConfig();
 }
 
-void GameDir::WriteChain(int16_t user, const std::string& name) {
+void RandomGame::WriteChain(int16_t user, const std::string& name) {
   testing::WriteFile(path() / "CHAIN.TXT", std::to_string(user) + "\r\n" + name + "\r\n");
 }
 
-void GameDir::WriteCharacterFile(const Records& records, bool missing, const std::string& node) {
+void RandomGame::WriteCharacterFile(const Records& records, bool missing, const std::string& node) {
   if (missing) {
     Remove("G" + node + ".DAT");
     return;
@@ -235,15 +244,15 @@ void GameDir::WriteCharacterFile(const Records& records, bool missing, const std
   testing::WriteFile(CharacterFile(node), Joined(records));
 }
 
-std::string GameDir::ReadCharacterFile(const std::string& node) const {
+std::string RandomGame::ReadCharacterFile(const std::string& node) const {
   return testing::ReadFile(CharacterFile(node));
 }
 
-bool GameDir::Exists(const std::string& name) const {
+bool RandomGame::Exists(const std::string& name) const {
   return std::filesystem::exists(path() / name);
 }
 
-void GameDir::SetProgramPresent(const std::string& name, bool present) const {
+void RandomGame::SetProgramPresent(const std::string& name, bool present) const {
   if (present) {
     testing::WriteFile(path() / name, "");
   } else {
@@ -251,7 +260,7 @@ void GameDir::SetProgramPresent(const std::string& name, bool present) const {
   }
 }
 
-void GameDir::Remove(const std::string& name) const {
+void RandomGame::Remove(const std::string& name) const {
   std::error_code ec;
   std::filesystem::remove(path() / name, ec);
 }

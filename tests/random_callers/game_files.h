@@ -10,6 +10,7 @@
 
 #include "common/character.h"
 #include "common/config.h"
+#include "testing/game_dir.h"
 #include "testing/session.h"
 #include "tests/random_callers/random_input.h"
 
@@ -42,11 +43,10 @@ std::string Joined(const Records& records);
 // Splits file bytes into records (a partial record at the end is dropped).
 Records SplitRecords(const std::string& bytes);
 
-class GameDir {
+class RandomGame : public testing::GameDir {
  public:
-  GameDir();  // the help texts and the program files the door and the hand-off look for
+  RandomGame();  // the help texts and the program files the door and the hand-off look for
 
-  const std::filesystem::path& path() const { return dir_.path(); }
   std::filesystem::path CharacterFile(const std::string& node = "1") const;
 
   void WriteConfig(int16_t use_ar);
@@ -60,9 +60,6 @@ class GameDir {
   void Remove(const std::string& name) const;
 
   static constexpr const char* kPassword = "SECRET";
-
- private:
-  testing::TempDir dir_;
 };
 
 }  // namespace dwx::random_callers

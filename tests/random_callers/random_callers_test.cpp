@@ -370,7 +370,7 @@ std::string CheckCallerFile(const CallerFile& before, const std::string& after_b
 class RandomCallers : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
-  GameDir game;
+  RandomGame game;
   FuzzRun run("chargen", 1, 3000, GetParam());
   for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
@@ -411,7 +411,7 @@ TEST_P(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
 }
 
 void DoorSessions(FuzzRun& run, bool telnet) {
-  GameDir game;
+  RandomGame game;
   for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
     const CallerFile before = MakeCallerFile(rng);
@@ -535,7 +535,7 @@ Records EditorRecords(Rng& rng, int max_records, int first_user) {
 }
 
 TEST_P(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
-  GameDir game;
+  RandomGame game;
   FuzzRun run("dwxedit", 3, 2500, GetParam());
   for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
@@ -546,7 +546,7 @@ TEST_P(RandomCallers, EditorSessionsChangeOnlyTheRecordsTheyWorkOn) {
     game.WriteConfig(rng.Chance(30) ? 0 : 1);
     game.WriteCharacterFile(node1, node1_missing, "1");
     game.WriteCharacterFile(node2, node2_missing, "2");
-    const std::string input = EditorSession(rng, GameDir::kPassword);
+    const std::string input = EditorSession(rng, RandomGame::kPassword);
     const std::vector<Silence> silences = PlaceSilences(rng, input.size());
 
     run.Begin(i, input, silences);
