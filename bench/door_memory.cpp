@@ -12,6 +12,8 @@
 #include <string>
 
 #include "common/config.h"
+#include "testing/game_config.h"
+#include "testing/game_dir.h"
 #include "testing/session.h"
 
 namespace {
@@ -40,25 +42,15 @@ long PeakKiB(const std::string& program, const std::filesystem::path& dir,
   return usage.ru_maxrss;
 }
 
-struct GameDir {
-  dwx::testing::TempDir dir;
-  GameDir() {
-    dwx::ConfigRecord cfg;
-    cfg.BbsName = "Bench BBS";
-    cfg.ChainPath = ".";
-    cfg.GamePath = ".";
-    cfg.NetworkName = "WildNet";
-    cfg.NetworkNode = "1";
-    const auto bytes = dwx::EncodeConfig(cfg);
-    dwx::testing::WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
-    dwx::testing::WriteFile(dir / "CHAIN.TXT", "1\r\nSYSOP\r\n");
-  }
+// DWX.CFG with everything in the one directory, and CHAIN.TXT for user 1.
+struct BenchGame : dwx::testing::GameDir {
+  BenchGame() : GameDir(dwx::testing::GameConfig("Bench BBS")) { WriteChain(1, "SYSOP"); }
 };
 
 long g_door = -1, g_trivial = -1;
 
 void BM_DoorQuitsAtOnce(benchmark::State& state) {
-  GameDir game;
+  BenchGame game;
   for (auto _ : state) {
     g_door = PeakKiB(DWX_BIN_DIR "/dwxdoor", game.dir.path(), "5");
     g_trivial = PeakKiB(DWX_TRIVIAL_PROGRAM, game.dir.path(), "5");

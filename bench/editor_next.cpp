@@ -14,6 +14,7 @@
 #include "editor/editor_state.h"
 #include "editor/navigation.h"
 #include "platform/file.h"
+#include "testing/game_dir.h"
 #include "testing/session.h"
 
 namespace {
@@ -24,17 +25,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFreeRecords = 30000;
 constexpr double kBound = 2.0;
 
-struct GameDir {
-  dwx::testing::TempDir dir;
-  dwx::ConfigRecord cfg;
-
-  GameDir() {
+struct BenchGame : dwx::testing::GameDir {
+  BenchGame() {
+    cfg = dwx::ConfigRecord{};
     cfg.BbsName = "Bench";
     cfg.GamePath = dir.path().string();
     cfg.NetworkNode = "1";
     cfg.GmPassword = "X";
-    const auto cfg_bytes = dwx::EncodeConfig(cfg);
-    dwx::testing::WriteFile(dir / "DWX.CFG", std::string(cfg_bytes.begin(), cfg_bytes.end()));
+    WriteConfig();
     dwx::CharacterRecord occupied;
     dwx::MakeDefaultCharacter(occupied, 1, "First");
     const auto first = dwx::EncodeCharacter(occupied);
@@ -51,7 +49,7 @@ struct GameDir {
 };
 
 void BM_NextAcrossFreeRecords(benchmark::State& state) {
-  GameDir game;
+  BenchGame game;
   dwx::testing::Session session(game.dir.path());
   dwx::EditorState ed(session.ctx);
   ed.cfg = game.cfg;
