@@ -1,12 +1,11 @@
 #include "common/uu_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <system_error>
+
+#include "platform/exit.h"
+#include "platform/process_alive.h"
 
 namespace dwx::uucode {
 
@@ -15,34 +14,27 @@ void ThrowSystemError(std::string_view what, int err) {
 }
 
 InputFile::InputFile(const std::filesystem::path& path) : name_(path.filename().string()) {
-  // Opened without blocking, so a named pipe is refused rather than waited on.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) ThrowSystemError(name_, errno);
-  struct stat st {};
-  const bool stated = ::fstat(fd_, &st) == 0;
-  const int err = errno;
-  if (!stated || !S_ISREG(st.st_mode)) {
-    ::close(fd_);  // the destructor does not run for a constructor that throws
-    fd_ = -1;
-    if (!stated) ThrowSystemError(name_, err);
-    throw CoderError{name_ + ": not a regular file"};
+  // Only a regular file, and a named pipe is refused rather than waited on.
+  try {
+    file_ = File(path, File::Mode::Read, /*regular_only=*/true);
+  } catch (const IoError& e) {
+    if (e.op == "read" && e.err == EINVAL) throw CoderError{name_ + ": not a regular file"};
+    ThrowSystemError(name_, e.err);
   }
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
-InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+InputFile::~InputFile() = default;
 
 int InputFile::Fill() {
   if (pos_ == end_) {
-    ssize_t n;
-    do {
-      n = ::read(fd_, buffer_, sizeof buffer_);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) ThrowSystemError(name_, errno);
+    size_t n = 0;
+    try {
+      n = file_.Read(buffer_, sizeof buffer_);
+    } catch (const IoError& e) {
+      ThrowSystemError(name_, e.err);
+    }
     pos_ = 0;
-    end_ = static_cast<size_t>(n);
+    end_ = n;
     if (n == 0) return -1;
   }
   return static_cast<unsigned char>(buffer_[pos_++]);
@@ -70,37 +62,43 @@ bool InputFile::ReadLine(std::string& line) {
 
 OutputFile::OutputFile(const std::filesystem::path& target) : target_(target) {
   std::filesystem::path dir = target.parent_path();
-  std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
-  for (int attempt = 0; fd_ < 0; ++attempt) {
+  std::string stem = "." + target.filename().string() + "." + std::to_string(CurrentProcessId());
+  for (int attempt = 0; !file_.is_open(); ++attempt) {
     temp_ = dir / (stem + "." + std::to_string(attempt) + ".tmp");
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt >= 100)) {
-      ThrowSystemError(target.filename().string(), errno);
+    try {
+      file_ = File(temp_, File::Mode::CreateNew, /*regular_only=*/false, /*no_link=*/true);
+    } catch (const IoError& e) {
+      if (e.err != EEXIST || attempt >= 100) ThrowSystemError(target.filename().string(), e.err);
     }
   }
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_) ::unlink(temp_.c_str());
+  if (committed_) return;
+  try {
+    file_.Close();
+  } catch (const IoError&) {
+  }
+  std::error_code ec;
+  std::filesystem::remove(temp_, ec);
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ThrowSystemError(target_.filename().string(), n < 0 ? errno : EIO);
-    bytes.remove_prefix(static_cast<size_t>(n));
+  try {
+    file_.Write(bytes.data(), bytes.size());
+  } catch (const IoError& e) {
+    ThrowSystemError(target_.filename().string(), e.err);
   }
 }
 
 void OutputFile::Commit() {
-  std::string name = target_.filename().string();
-  if (::fsync(fd_) != 0) ThrowSystemError(name, errno);
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) ThrowSystemError(name, errno);
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) ThrowSystemError(name, errno);
+  try {
+    file_.Sync();
+    file_.Close();
+    RenameFile(temp_, target_);
+  } catch (const IoError& e) {
+    ThrowSystemError(target_.filename().string(), e.err);
+  }
   committed_ = true;
 }
 

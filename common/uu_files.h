@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
+
 namespace dwx::uucode {
 
 struct CoderError {
@@ -31,7 +33,7 @@ class InputFile {
 
  private:
   int Fill();  // next byte or -1 at the end
-  int fd_ = -1;
+  File file_;
   std::string name_;
   char buffer_[4096];
   size_t pos_ = 0, end_ = 0;
@@ -50,7 +52,7 @@ class OutputFile {
   void Commit();
 
  private:
-  int fd_ = -1;
+  File file_;
   std::filesystem::path target_, temp_;
   bool committed_ = false;
 };

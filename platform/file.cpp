@@ -153,7 +153,9 @@ File::File(const std::filesystem::path& path, Mode mode, bool regular_only, bool
   how.regular_only = regular_only;
   how.no_link = no_link;
   how.write = mode != Mode::Read;
-  how.create = mode == Mode::Create || mode == Mode::CreatePrivate || mode == Mode::OpenOrCreate;
+  how.create = mode == Mode::Create || mode == Mode::CreatePrivate || mode == Mode::OpenOrCreate ||
+               mode == Mode::CreateNew;
+  how.exclusive = mode == Mode::CreateNew;
   how.truncate = mode == Mode::Create || mode == Mode::CreatePrivate;
   how.owner_only = mode == Mode::CreatePrivate;
   std::error_code ec;

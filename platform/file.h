@@ -18,7 +18,8 @@ class File {
  public:
   // Create: make new or empty an existing file; OpenOrCreate: make new or open as it is. Both
   // read-write. CreatePrivate: as Create, but a new file is readable by its owner only.
-  enum class Mode { Read, ReadWrite, Create, OpenOrCreate, CreatePrivate };
+  // CreateNew: make new only; one that is there (a link too) is IoError{"open", ..., EEXIST}.
+  enum class Mode { Read, ReadWrite, Create, OpenOrCreate, CreatePrivate, CreateNew };
 
   File() = default;
   // throws IoError{"open", ...}. regular_only: anything but a regular file (a device, a pipe, a

@@ -16,6 +16,7 @@ struct OpenHow {
   bool write = false;
   bool create = false;
   bool truncate = false;
+  bool exclusive = false;     // with create: only a new file (EEXIST when one is there)
   bool owner_only = false;    // a new file readable and writable by its owner only
   bool regular_only = false;  // anything but a regular file: -1 with errno EINVAL and
                               // refused_kind set; never waits on a device or a pipe

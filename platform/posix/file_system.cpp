@@ -15,6 +15,7 @@ int Open(const std::filesystem::path& path, const OpenHow& how, bool& refused_ki
   flags |= how.write ? O_RDWR : O_RDONLY;
   if (how.create) flags |= O_CREAT;
   if (how.truncate) flags |= O_TRUNC;
+  if (how.exclusive) flags |= O_EXCL;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, how.owner_only ? 0600 : 0644);
