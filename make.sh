@@ -7,6 +7,7 @@
 #   ./make.sh test|package --arch arm64|armhf   the same for that architecture (cross-built, the
 #                    suite run under qemu-user); ./make.sh test --all-arch  both ARM suites too
 #   ./make.sh windows  cross-build the Windows programs (Win32 and Win64) with Debian's mingw-w64
+#                    and make a zip of each
 #   ./make.sh test --windows  the Windows builds and their tests under Wine
 #   ./make.sh format  reformat the C++ sources in .clang-format's style (the test command checks it)
 #   ./make.sh costs  run the test command's suite and write its slow cases' seconds into
@@ -142,7 +143,8 @@ cross_test() {  # arch
   echo "== the $1 suite, under qemu-user"
   ctest --test-dir "$dir" -j "$((2 * jobs))" --output-on-failure
 }
-# The Windows builds: Debian's mingw-w64 for Win32 and Win64 (build-win32, build-win64).
+# The Windows builds: Debian's mingw-w64 for Win32 and Win64 (build-win32, build-win64), each
+# with its zip for sysops.
 windows_build() {
   scripts/install-deps.sh --windows
   local a
@@ -150,7 +152,9 @@ windows_build() {
     cmake -S . -B "build-$a" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/"$a".cmake \
       -DCMAKE_BUILD_TYPE=Release -DDWX_TESTS=OFF -DDWX_BENCH=OFF >/dev/null
     cmake --build "build-$a" -j "$jobs"
+    cmake --build "build-$a" --target windows-zip
   done
+  ls build-win32/*.zip build-win64/*.zip
 }
 check_arch() {
   case "$1" in
@@ -182,8 +186,10 @@ case "$command" in
     cost_start
     if [ -n "$windows" ]; then
       windows_build
+      cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      cmake --build build -j "$jobs" --target dwxdoor chargen barter localbbs
       cost_mark "windows build"
-      scripts/wine-tests.sh build-win32 build-win64
+      scripts/wine-tests.sh build build-win32 build-win64
       cost_mark "wine tests"
       cost_print
       exit 0

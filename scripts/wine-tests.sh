@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the Windows builds' tests under Wine: scripts/wine-tests.sh BUILD_DIR...
-# Each build dir is a finished Windows build (./make.sh windows). Wine runs in a prefix of its
-# own in a temporary directory, which goes away with its wineserver at the end.
+# Runs the Windows builds' tests under Wine: scripts/wine-tests.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR...
+# The Linux build (dwxdoor, chargen, barter, localbbs) gives the bytes the Windows programs must
+# give too; each Windows build dir is a finished Windows build (./make.sh windows). Wine runs in
+# a prefix of its own in a temporary directory, which goes away with its wineserver at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEDEBUG=-all WINEPREFIX
@@ -40,9 +41,41 @@ started_program() {  # build dir
   cmp -s "$run/expected" "$run/out" && grep -q ' args_echo.EXE: trouble on stderr$' "$run/DWX.LOG"
 }
 
+# The door on pipes, from a game directory localbbs prepared, gives the caller the same bytes and
+# the same exit code under Wine as on Linux: the docs, a character view, the creator started and
+# the caller gone inside it, and a caller gone at once.
+door_cases=('4\r1\r\r\r\r\r5\r' '3\r\r5\r' '1\r' '')
+door_pipes() {  # windows build dir
+  local run=$work/door-${1##*/} i=0 keys
+  mkdir -p "$run"
+  "$linux/bin/localbbs" --prepare "$run/game" >/dev/null
+  printf '5\r\nJANE\r\nJane Doe\r\n' >"$run/game/CHAIN.TXT"
+  for keys in "${door_cases[@]}"; do
+    i=$((i + 1))
+    rm -rf "$run/linux" "$run/windows"
+    cp -r "$run/game" "$run/linux"
+    cp -r "$run/game" "$run/windows"
+    rm -f "$run/windows"/*.EXE "$run/windows"/*.COM
+    cp "$1"/bin/*.EXE "$1"/bin/*.COM "$run/windows/"
+    printf "$keys" >"$run/keys"
+    local linux_code=0 wine_code=0
+    (cd "$run/linux" && "$linux/bin/dwxdoor" -D CHAIN.TXT) <"$run/keys" >"$run/linux.out" 2>&1 ||
+      linux_code=$?
+    (cd "$run/windows" && wine DWXDOOR.EXE -D CHAIN.TXT) <"$run/keys" >"$run/wine.out" 2>&1 ||
+      wine_code=$?
+    if [ "$linux_code" != "$wine_code" ] || ! cmp -s "$run/linux.out" "$run/wine.out"; then
+      echo "  case $i: exit $linux_code on Linux, $wine_code under Wine; bytes $(cmp "$run/linux.out" "$run/wine.out" 2>&1)" >&2
+      return 1
+    fi
+  done
+}
+
+linux=$(cd "$1" && pwd)
+shift
 for dir in "$@"; do
   name=$(basename "$dir")
   check "$name: the line's pipe ends pass every byte" line_pipe_bytes "$dir"
   check "$name: a started program's words, output, exit code and standard error" started_program "$dir"
+  check "$name: the door's pipe cases give the bytes they give on Linux" door_pipes "$dir"
 done
 [ "$failed" -eq 0 ] || { echo "$failed Wine test(s) failed" >&2; exit 1; }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
@@ -115,7 +116,8 @@ int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)
 
 void WriteAll(int fd, std::string_view bytes, std::string_view name) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const auto n =
+        ::write(fd, bytes.data(), static_cast<unsigned>(std::min<size_t>(bytes.size(), 65536)));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw IoError{"write", std::string(name), errno};
