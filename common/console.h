@@ -40,7 +40,7 @@ class Console {
   std::string ReadSecretLine(size_t max_length = 255);  // no echo at all
   void Flush();
 
-  Context& ctx() { return ctx_; }
+  Context& ctx() const { return ctx_; }
 
  private:
   Context& ctx_;

@@ -38,18 +38,18 @@ void SaveConfig(SetupState& state, Application& app) {
   // read-only since then is an error, and its name, permissions and any bytes after the
   // record stay as they are. The record goes out in one write over its first 187 bytes.
   File file(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), File::Mode::ReadWrite);
-  auto bytes = EncodeConfig(state.config);
+  auto bytes = EncodeConfig(state.cfg);
   Capitalise(bytes[kArLetterChar]);
   for (const Field& f : kCapitalised) {
     const size_t len = std::min<size_t>(bytes[f.offset], f.cap);
     for (size_t i = 1; i <= len; ++i) Capitalise(bytes[f.offset + i]);
   }
-  state.config = DecodeConfig(bytes);
+  state.cfg = DecodeConfig(bytes);
   file.Seek(0);
   file.Write(bytes.data(), bytes.size());
   file.Close();
   // From now on the log is in the game directory just saved.
-  SetLogGameDirectory(state.ctx, state.config.GamePath);
+  SetLogGameDirectory(state.ctx, state.cfg.GamePath);
   LogEvent(state.ctx, "saved DWX.CFG");
   SavedNotice notice;
   app.ExecView(notice);  // whatever ends it only closes it

@@ -90,11 +90,11 @@ std::unique_ptr<SetupDialog> MakeSettingsForm(InputLine** first_field) {
 void EditSettings(SetupState& state, Application& app) {
   InputLine* first = nullptr;
   auto form = MakeSettingsForm(&first);
-  auto bytes = EncodeConfig(state.config);
+  auto bytes = EncodeConfig(state.cfg);
   first->Focus();
   // Loaded from the record, run, and read back unless cancelled.
   if (app.ExecuteDialog(*form, std::span<uint8_t>(bytes.data(), kFormDataSize)) != cm::Cancel)
-    state.config = DecodeConfig(bytes);
+    state.cfg = DecodeConfig(bytes);
 }
 
 }  // namespace dwx

@@ -13,10 +13,11 @@ namespace dwx {
 constexpr uint16_t cmSetup = 100;  // open the settings form
 constexpr uint16_t cmSave = 202;   // write DWX.CFG
 
-// The state of one run: the record in memory, changed by the form and written by Save.
+// The state of one run: the record in memory, changed by the form and written by Save. The
+// framework draws and reads the terminal, so the run has no console: it keeps its context.
 struct SetupState {
   Context& ctx;
-  ConfigRecord config{};
+  ConfigRecord cfg{};  // DWX.CFG
 };
 
 // Title splash, then DWX.CFG created (187 zero bytes) when missing, or loaded.

@@ -18,19 +18,19 @@ void StartSetup(SetupState& state) {
   const auto found = FindFiles(state.ctx.cwd, "DWX.CFG");
   std::array<uint8_t, kConfigSize> bytes{};
   if (found.empty()) {
-    state.config = DecodeConfig(bytes);
+    state.cfg = DecodeConfig(bytes);
     // Under a temporary name, renamed into place: a failure never leaves a short DWX.CFG. It
     // will hold the game master's password, so only its owner may read it.
-    const auto record = EncodeConfig(state.config);
+    const auto record = EncodeConfig(state.cfg);
     WritePrivateFile(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), record.data(), record.size());
-    SetLogGameDirectory(state.ctx, state.config.GamePath);
+    SetLogGameDirectory(state.ctx, state.cfg.GamePath);
     LogEvent(state.ctx, "created an empty DWX.CFG");
   } else {
     File file(found.front(), File::Mode::ReadWrite);
     file.ReadExact(bytes.data(), bytes.size());
     file.Close();
-    state.config = DecodeConfig(bytes);
-    SetLogGameDirectory(state.ctx, state.config.GamePath);
+    state.cfg = DecodeConfig(bytes);
+    SetLogGameDirectory(state.ctx, state.cfg.GamePath);
   }
 }
 

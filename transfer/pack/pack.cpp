@@ -16,7 +16,7 @@
 namespace dwx {
 namespace {
 
-std::string CharacterFiles(const TransferRun& run) { return run.config.GamePath + "\\G*.DAT"; }
+std::string CharacterFiles(const TransferRun& run) { return run.cfg.GamePath + "\\G*.DAT"; }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
@@ -45,18 +45,18 @@ void PackFile(TransferRun& run, const std::string& name) {
     // The encoder reads the file on its own: under the shared lock, a write a killed writer left
     // unfinished rolled back first, it reads whole records that no writer changes meanwhile.
     std::optional<SharedFileLock> lock;
-    if (FileExists(run.ctx.cwd, name)) lock.emplace(ResolveDosPath(run.ctx.cwd, name));
-    run.ctx.launcher.Run(run.ctx.cwd, "UUENCODE.COM", name);
+    if (FileExists(run.con.ctx().cwd, name)) lock.emplace(ResolveDosPath(run.con.ctx().cwd, name));
+    run.con.ctx().launcher.Run(run.con.ctx().cwd, "UUENCODE.COM", name);
   }
   if (!run.batch) run.con.WriteLine();
   const std::string uue = BaseName(name) + "UUE";
-  const auto source = ResolveDosPath(run.ctx.cwd, uue);
-  const auto copy = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + uue);
+  const auto source = ResolveDosPath(run.con.ctx().cwd, uue);
+  const auto copy = ResolveDosPath(run.con.ctx().cwd, run.TransferDir + "\\" + uue);
   // This BBS's own file is a league packet: its header says whose it is and its sequence.
   std::string header;
   if (IsOwnBase(run, BaseName(name))) {
-    const uint64_t sequence = NextSentSequence(ResolveDosPath(run.ctx.cwd, run.config.GamePath));
-    header = HeaderLines(run.config.NetworkName, run.config.NetworkNode, sequence);
+    const uint64_t sequence = NextSentSequence(ResolveDosPath(run.con.ctx().cwd, run.cfg.GamePath));
+    header = HeaderLines(run.cfg.NetworkName, run.cfg.NetworkNode, sequence);
   }
   // With the current directory as the transfer directory the file is already in place.
   if (!SameFile(source, copy)) {
@@ -80,9 +80,9 @@ bool OwnFileOnly(TransferRun& run, const std::string& name) {
 // Copies left by a run that was killed are removed, and so are the encoder's unfinished
 // outputs in the current directory.
 void RemoveStaleCopies(TransferRun& run) {
-  RemoveStaleTemporaries(run.ctx.cwd, "G*.UUE");
+  RemoveStaleTemporaries(run.con.ctx().cwd, "G*.UUE");
   if (!run.TransferDir.empty()) {
-    RemoveStaleTemporaries(ResolveDosPath(run.ctx.cwd, run.TransferDir), "G*.UUE");
+    RemoveStaleTemporaries(ResolveDosPath(run.con.ctx().cwd, run.TransferDir), "G*.UUE");
   }
 }
 

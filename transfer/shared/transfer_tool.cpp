@@ -18,13 +18,13 @@ void ResetColours(Console& con) {
 
 void TransferDirError(TransferRun& run) {
   run.con.TextColor(132);
-  run.con.WriteLine("Path to " + run.config.NetworkName + " files not found.");
+  run.con.WriteLine("Path to " + run.cfg.NetworkName + " files not found.");
   ResetColours(run.con);
 }
 
 std::vector<std::string> FindNames(const TransferRun& run, const std::string& dos_pattern) {
   std::vector<std::string> names;
-  for (const auto& path : FindFiles(run.ctx.cwd, dos_pattern))
+  for (const auto& path : FindFiles(run.con.ctx().cwd, dos_pattern))
     names.push_back(path.filename().string());
   return names;
 }
@@ -64,14 +64,14 @@ bool AskPrepare(TransferRun& run, const std::string& name) {
 
 void TellDone(TransferRun& run, const std::string& told) {
   const std::string text = ShowControls(told);
-  LogEvent(run.ctx, text);
+  LogEvent(run.con.ctx(), text);
   if (run.batch) run.con.WriteLine(text);
 }
 
 void TellFailure(TransferRun& run, const std::string& told) {
   const std::string text = ShowControls(told);
   run.failed = true;
-  LogEvent(run.ctx, text);
+  LogEvent(run.con.ctx(), text);
   if (run.batch) {
     run.con.WriteLine(text);
     return;
@@ -106,8 +106,8 @@ namespace {
 int RunBatch(TransferRun& run, const TransferTool& tool) {
   std::error_code ec;
   if (run.TransferDir.empty() ||
-      !std::filesystem::is_directory(ResolveDosPath(run.ctx.cwd, run.TransferDir), ec)) {
-    EndBatchFailed(run.con, "Path to " + run.config.NetworkName + " files not found.");
+      !std::filesystem::is_directory(ResolveDosPath(run.con.ctx().cwd, run.TransferDir), ec)) {
+    EndBatchFailed(run.con, "Path to " + run.cfg.NetworkName + " files not found.");
   }
   const std::vector<std::string> names = FindNames(run, tool.search(run));
   if (names.empty()) run.con.WriteLine("No Data Files Found!");
@@ -127,8 +127,8 @@ int RunBatch(TransferRun& run, const TransferTool& tool) {
 }  // namespace
 
 bool IsOwnBase(const TransferRun& run, std::string_view base) {
-  const std::string own = "G" + run.config.NetworkNode + ".";
-  if (run.config.NetworkNode.empty() || base.size() != own.size()) return false;
+  const std::string own = "G" + run.cfg.NetworkNode + ".";
+  if (run.cfg.NetworkNode.empty() || base.size() != own.size()) return false;
   for (size_t i = 0; i < own.size(); ++i) {
     if (std::toupper(static_cast<unsigned char>(base[i])) !=
         std::toupper(static_cast<unsigned char>(own[i]))) {
@@ -139,13 +139,13 @@ bool IsOwnBase(const TransferRun& run, std::string_view base) {
 }
 
 int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const TransferTool& tool) {
-  Console con(ctx);
+  TransferRun run(ctx);
+  Console& con = run.con;
   con.ConsoleInit();
   const bool batch = !args.empty() && !tool.batch_option.empty() && args[0] == tool.batch_option;
   if (batch && !FileExists(ctx.cwd, "DWX.CFG")) EndBatchFailed(con, "No config file.");
-  TransferRun run{
-      ctx,   con,  LoadConfig(con, batch ? ConfigMessages::Plain : ConfigMessages::Tool), {}, 0, {},
-      batch, false};
+  run.cfg = LoadConfig(con, batch ? ConfigMessages::Plain : ConfigMessages::Tool);
+  run.batch = batch;
   if (batch) {
     if (args.size() > 1) run.TransferDir = args[1];
   } else if (!args.empty()) {

@@ -17,11 +17,13 @@ namespace dwx {
 // The exit code of a run in which a confirmed file was refused or failed.
 inline constexpr int kExitFileFailed = 3;
 
-// The state of one run of a transfer tool.
+// The state of one run of a transfer tool. Like every program's run state: the console it owns
+// (con.ctx() is the run's context), DWX.CFG as cfg, then its own variables.
 struct TransferRun {
-  Context& ctx;
-  Console& con;
-  ConfigRecord config;
+  explicit TransferRun(Context& ctx) : con(ctx) {}
+
+  Console con;
+  ConfigRecord cfg;
   std::string TransferDir;  // first word of the command line, used unchanged
   int16_t FileCount = 0;
   std::string Answer;   // the last key read at the prompt, upper-cased

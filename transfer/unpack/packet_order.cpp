@@ -10,7 +10,7 @@ namespace dwx {
 namespace {
 
 std::filesystem::path GameDir(const TransferRun& run) {
-  return ResolveDosPath(run.ctx.cwd, run.config.GamePath);
+  return ResolveDosPath(run.con.ctx().cwd, run.cfg.GamePath);
 }
 
 // The node in G<node>.UUE.
@@ -21,7 +21,7 @@ std::string NodeOf(const std::string& name) {
 
 std::optional<AppliedSequence> LastApplied(const TransferRun& run, const std::string& node) {
   for (const AppliedSequence& e : ReadAppliedSequences(GameDir(run))) {
-    if (e.node == node && e.league == run.config.NetworkName) return e;
+    if (e.node == node && e.league == run.cfg.NetworkName) return e;
   }
   return std::nullopt;
 }
@@ -39,9 +39,9 @@ std::string OrderRefusal(const TransferRun& run, const std::string& name,
            std::to_string(last->sequence) + kept;
   }
   if (!header.Complete()) return name + " has a damaged header" + kept;
-  if (*header.league != run.config.NetworkName) {
+  if (*header.league != run.cfg.NetworkName) {
     return name + " is a packet of the league " + *header.league + ", not of " +
-           run.config.NetworkName + kept;
+           run.cfg.NetworkName + kept;
   }
   if (*header.from != node) return name + " comes from node " + *header.from + kept;
   if (last && *header.sequence <= last->sequence) {
@@ -60,7 +60,7 @@ std::string KeepApplied(const TransferRun& run, const std::string& name,
   if (!header.present) return {};
   KeepAppliedSequence(
       GameDir(run),
-      {node, *header.sequence, static_cast<int64_t>(std::time(nullptr)), run.config.NetworkName});
+      {node, *header.sequence, static_cast<int64_t>(std::time(nullptr)), run.cfg.NetworkName});
   return ", sequence " + std::to_string(*header.sequence) + " of node " + node;
 }
 

@@ -7,16 +7,16 @@
 namespace dwx {
 
 void RecoverInterruptedRuns(TransferRun& run) {
-  for (const auto& aside : FindFiles(run.ctx.cwd, run.config.GamePath + "\\G*.$$$")) {
+  for (const auto& aside : FindFiles(run.con.ctx().cwd, run.cfg.GamePath + "\\G*.$$$")) {
     const std::string name = aside.filename().string();
-    const std::string character = run.config.GamePath + "\\" + BaseName(name) + "DAT";
-    if (FileExists(run.ctx.cwd, character)) continue;
-    RenameFile(aside, ResolveDosPath(run.ctx.cwd, character));
+    const std::string character = run.cfg.GamePath + "\\" + BaseName(name) + "DAT";
+    if (FileExists(run.con.ctx().cwd, character)) continue;
+    RenameFile(aside, ResolveDosPath(run.con.ctx().cwd, character));
     TellDone(run,
              "Put back " + BaseName(name) + "DAT from " + name + ", left by an interrupted run.");
   }
   // The decoder works in a directory of its own in the game directory.
-  RemoveStaleTemporaries(ResolveDosPath(run.ctx.cwd, run.config.GamePath), "G*.DAT");
+  RemoveStaleTemporaries(ResolveDosPath(run.con.ctx().cwd, run.cfg.GamePath), "G*.DAT");
 }
 
 }  // namespace dwx

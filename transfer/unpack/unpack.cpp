@@ -121,9 +121,9 @@ std::string DecodedRefusal(const std::filesystem::path& dir, const std::filesyst
 void UnpackFile(TransferRun& run, const std::string& name) {
   // Two unpack runs (a mailer's hook started twice, say) never work on one game directory at
   // once: each holds the unpack lock while it works on a file, never at a prompt.
-  const DirectoryLock one_unpack_at_a_time(run.ctx.cwd, locks::kUnpackRun);
+  const DirectoryLock one_unpack_at_a_time(run.con.ctx().cwd, locks::kUnpackRun);
   const std::string base = BaseName(name);
-  const auto transfer_path = ResolveDosPath(run.ctx.cwd, run.TransferDir + "\\" + name);
+  const auto transfer_path = ResolveDosPath(run.con.ctx().cwd, run.TransferDir + "\\" + name);
   const PacketHeader header = ReadPacketHeader(transfer_path);
   std::string why = Refusal(run, name, NameInside(transfer_path));
   if (why.empty()) why = OrderRefusal(run, name, header);
@@ -132,11 +132,11 @@ void UnpackFile(TransferRun& run, const std::string& name) {
     TellFailure(run, why);
     return;
   }
-  const std::string character = run.config.GamePath + "\\" + base + "DAT";
-  const auto character_path = ResolveDosPath(run.ctx.cwd, character);
-  const auto aside_path = ResolveDosPath(run.ctx.cwd, run.config.GamePath + "\\" + base + "$$$");
+  const std::string character = run.cfg.GamePath + "\\" + base + "DAT";
+  const auto character_path = ResolveDosPath(run.con.ctx().cwd, character);
+  const auto aside_path = ResolveDosPath(run.con.ctx().cwd, run.cfg.GamePath + "\\" + base + "$$$");
   const DecoderDirectory work(character_path);
-  const bool had_old = FileExists(run.ctx.cwd, character);
+  const bool had_old = FileExists(run.con.ctx().cwd, character);
   if (had_old) RenameFile(character_path, aside_path);
 
   // The decoder is this directory's UUDECODE.COM; the transfer file is named so that it finds it
@@ -147,8 +147,8 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   int exit_code;
   {
     const ChildFileSizeLimit limit(kDecoderFileLimit);
-    exit_code = run.ctx.launcher.Run(
-        work.path(), ResolveDosPath(run.ctx.cwd, "UUDECODE.COM").string(),
+    exit_code = run.con.ctx().launcher.Run(
+        work.path(), ResolveDosPath(run.con.ctx().cwd, "UUDECODE.COM").string(),
         rooted ? source : std::string(),
         rooted ? std::vector<std::string>{} : std::vector<std::string>{transfer_path.string()});
   }
@@ -174,7 +174,7 @@ void UnpackFile(TransferRun& run, const std::string& name) {
 bool Every(TransferRun&, const std::string&) { return true; }
 
 void TakeLockAndRecover(TransferRun& run) {
-  const DirectoryLock one_unpack_at_a_time(run.ctx.cwd, locks::kUnpackRun);
+  const DirectoryLock one_unpack_at_a_time(run.con.ctx().cwd, locks::kUnpackRun);
   RecoverInterruptedRuns(run);
 }
 
