@@ -112,7 +112,8 @@ namespace {
 // A SIGTERM that comes at any moment around a reader's wait must end that wait. In a child, the
 // main thread reads an input that never comes, again and again, each time after a random pause
 // of a few microseconds; a second thread sends it SIGTERM as the pause begins, and counts the
-// signals that left the wait running (it then wakes the wait with another).
+// signals that left the wait running for a second, which a loaded machine never takes to
+// deliver one (it then wakes the wait with another).
 TEST(HangupSignal, SentJustBeforeTheWaitStillEndsIt) {
   constexpr int kTries = 20000;
   int input[2];
@@ -134,7 +135,7 @@ TEST(HangupSignal, SentJustBeforeTheWaitStillEndsIt) {
         while (reading.load() != i) {
         }
         pthread_kill(reader, SIGTERM);
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
         while (done.load() != i) {
           if (std::chrono::steady_clock::now() > give_up) {
             if (++missed == 20) _exit(missed);
