@@ -182,5 +182,29 @@ TEST_F(PacketOrder, APacketWithoutHeaderIsAppliedUntilItsSenderSendsSequencedOne
   EXPECT_EQ(Unpack(uucode::EncodeAll(R("older version"), "G5.DAT")), 0) << output;
 }
 
+// A line of APPLIED.SEQ that does not read might have been any sender's last sequence: while it is
+// there nothing is applied, so no replay slips in, and the line stays for the sysop to mend.
+TEST_F(PacketOrder, ADamagedLineOfTheAppliedSequencesStopsEveryPacket) {
+  const std::string older = Pack(R("older")), newer = Pack(R("newer"));
+  ASSERT_EQ(Unpack(newer), 0) << output;
+  const std::string kept = ReadFile(receiver / "APPLIED.SEQ");
+  const std::string damaged = "7 12x 1796000000 DustNet\r\n\r\n" + kept;
+  WriteFile(receiver / "APPLIED.SEQ", damaged);
+  for (const std::string& packet : {older, Pack(R("newest"))}) {
+    EXPECT_EQ(Unpack(packet), kFileFailed) << output;
+    const std::string told =
+        "G5.UUE: line 1 of APPLIED.SEQ does not read, so the last packet applied is not known: "
+        "refused; nothing changed.";
+    EXPECT_NE(output.find(told), std::string::npos) << output;
+    EXPECT_NE(Log().find(told), std::string::npos);
+    EXPECT_EQ(ReadFile(receiver / "G5.DAT"), R("newer"));
+    EXPECT_EQ(ReadFile(receiver / "APPLIED.SEQ"), damaged);
+  }
+  WriteFile(receiver / "APPLIED.SEQ", kept);  // the sysop takes the damaged line out
+  EXPECT_EQ(Unpack(older), kFileFailed) << output;
+  EXPECT_EQ(Unpack(Pack(R("newest"))), 0) << output;
+  EXPECT_EQ(ReadFile(receiver / "G5.DAT"), R("newest"));
+}
+
 }  // namespace
 }  // namespace dwx

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -60,15 +61,22 @@ uint64_t NextSentSequence(const std::filesystem::path& game_dir) {
   return next;
 }
 
-std::vector<AppliedSequence> ReadAppliedSequences(const std::filesystem::path& game_dir) {
+std::vector<AppliedSequence> ReadAppliedSequences(const std::filesystem::path& game_dir,
+                                                  std::vector<int>* unreadable) {
   std::vector<AppliedSequence> entries;
+  int number = 0;
   for (const std::string& line : Lines(game_dir / kAppliedSequenceFile)) {
+    ++number;
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
     std::istringstream words(line);
     AppliedSequence e;
     std::string sequence;
-    if (!(words >> e.node >> sequence >> e.applied_at)) continue;
-    const auto parsed = ParseSequence(sequence);
-    if (!parsed) continue;
+    std::optional<uint64_t> parsed;
+    if (words >> e.node >> sequence >> e.applied_at) parsed = ParseSequence(sequence);
+    if (!parsed) {
+      if (unreadable) unreadable->push_back(number);
+      continue;
+    }
     e.sequence = *parsed;
     words.get();  // the blank before the league, which may hold blanks itself
     std::getline(words, e.league);

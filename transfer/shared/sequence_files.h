@@ -28,8 +28,11 @@ struct AppliedSequence {
   std::string league;
 };
 
-// The lines of APPLIED.SEQ that read as such (none when it is missing).
-std::vector<AppliedSequence> ReadAppliedSequences(const std::filesystem::path& game_dir);
+// The lines of APPLIED.SEQ that read as such (none when it is missing). The numbers (from 1) of
+// lines that do not read, blank lines aside, go to unreadable when it is given: while one is
+// there, the last packet applied from some BBS is not known.
+std::vector<AppliedSequence> ReadAppliedSequences(const std::filesystem::path& game_dir,
+                                                  std::vector<int>* unreadable = nullptr);
 
 // Replaces the line of entry's league and node, or adds it.
 void KeepAppliedSequence(const std::filesystem::path& game_dir, const AppliedSequence& entry);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "platform/dosname.h"
 #include "transfer/shared/sequence_files.h"
@@ -19,8 +20,9 @@ std::string NodeOf(const std::string& name) {
   return base.size() > 2 ? base.substr(1, base.size() - 2) : std::string();
 }
 
-std::optional<AppliedSequence> LastApplied(const TransferRun& run, const std::string& node) {
-  for (const AppliedSequence& e : ReadAppliedSequences(GameDir(run))) {
+std::optional<AppliedSequence> LastApplied(const TransferRun& run, const std::string& node,
+                                           std::vector<int>& unreadable) {
+  for (const AppliedSequence& e : ReadAppliedSequences(GameDir(run), &unreadable)) {
     if (e.node == node && e.league == run.cfg.NetworkName) return e;
   }
   return std::nullopt;
@@ -32,7 +34,13 @@ std::string OrderRefusal(const TransferRun& run, const std::string& name,
                          const PacketHeader& header) {
   const std::string node = NodeOf(name);
   const std::string kept = ": refused; nothing changed.";
-  const auto last = LastApplied(run, node);
+  std::vector<int> unreadable;
+  const auto last = LastApplied(run, node, unreadable);
+  // A damaged line may have been any sender's: none is taken until the sysop mends it.
+  if (!unreadable.empty()) {
+    return name + ": line " + std::to_string(unreadable.front()) + " of " + kAppliedSequenceFile +
+           " does not read, so the last packet applied is not known" + kept;
+  }
   if (!header.present) {
     if (!last) return {};
     return name + " carries no sequence, and node " + node + " has sent sequence " +
