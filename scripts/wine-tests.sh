@@ -70,6 +70,48 @@ door_pipes() {  # windows build dir
   done
 }
 
+# Six nodes writing one record of a character file at once, twenty times each: each write waits
+# for the others' (LockFileEx), so the record is always one writer's whole record and the others
+# stay as they were.
+concurrent_saves() {  # windows build dir
+  local run=$work/saves-${1##*/} i failed=0
+  mkdir -p "$run"
+  cp "$1/tests/record_tool.exe" "$run/"
+  : >"$run/G1.DAT"
+  (cd "$run" && wine record_tool.exe write G1.DAT 0 OLD 1 && wine record_tool.exe write G1.DAT 1 OLD 1) || return 1
+  for i in 1 2 3 4 5 6; do
+    (cd "$run" && wine record_tool.exe write G1.DAT 1 "NAME$i" 20 >"w$i.out" 2>&1) &
+  done
+  for i in 1 2 3 4 5 6; do wait -n || failed=1; done
+  [ "$failed" -eq 0 ] || { cat "$run"/w*.out >&2; return 1; }
+  (cd "$run" && wine record_tool.exe read G1.DAT) >"$run/records"
+  grep -qx $'0 OLD OLD\r' "$run/records" && grep -Eqx $'1 (NAME[1-6]) \\1\r' "$run/records" &&
+    [ "$(wc -l <"$run/records")" -eq 2 ]
+}
+
+# A save killed at each of its writes and syncs in turn, the last write torn halfway: the next
+# reader finds the record as it was before that save or as the save wrote it, whole, by the
+# journal beside the file.
+killed_saves() {  # windows build dir
+  local run=$work/killed-${1##*/} k code before=OLD
+  mkdir -p "$run"
+  cp "$1/tests/record_tool.exe" "$run/"
+  : >"$run/G1.DAT"
+  (cd "$run" && wine record_tool.exe write G1.DAT 0 OLD 1) || return 1
+  for k in 1 2 3 4 5 6; do
+    code=0
+    (cd "$run" && wine record_tool.exe write G1.DAT 0 "KILLED$k" 1 "$k") || code=$?
+    [ "$code" -eq 0 ] || [ "$code" -eq 86 ] || return 1
+    (cd "$run" && wine record_tool.exe read G1.DAT) >"$run/records"
+    if grep -qx "0 KILLED$k KILLED$k"$'\r' "$run/records"; then
+      before=KILLED$k
+    elif ! grep -qx "0 $before $before"$'\r' "$run/records"; then
+      echo "  killed after $k: $(cat "$run/records")" >&2
+      return 1
+    fi
+  done
+}
+
 linux=$(cd "$1" && pwd)
 shift
 for dir in "$@"; do
@@ -77,5 +119,7 @@ for dir in "$@"; do
   check "$name: the line's pipe ends pass every byte" line_pipe_bytes "$dir"
   check "$name: a started program's words, output, exit code and standard error" started_program "$dir"
   check "$name: the door's pipe cases give the bytes they give on Linux" door_pipes "$dir"
+  check "$name: six nodes saving one record at once" concurrent_saves "$dir"
+  check "$name: a save killed at each step, then the journal's recovery" killed_saves "$dir"
 done
 [ "$failed" -eq 0 ] || { echo "$failed Wine test(s) failed" >&2; exit 1; }
