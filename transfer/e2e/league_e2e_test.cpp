@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <regex>
@@ -391,7 +392,16 @@ TEST_F(League, ACallWithoutAnswerIsEndedAfterTheCallTimeAndTold) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(static_cast<uint16_t>(silent.port));
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  // The port binkd just left may still hold its closed connections; under load its last child
+  // may take a moment to let go of it.
+  const int on = 1;
+  ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on), 0);
+  int bound = -1;
+  for (int tries = 0; tries < 100 && bound != 0; ++tries) {
+    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (bound != 0) PauseMs(50);
+  }
+  ASSERT_EQ(bound, 0) << "port " << silent.port << ": " << std::strerror(errno);
   ASSERT_EQ(::listen(fd, 4), 0);
   sender.extra_settings = "CALL_TIMEOUT=3\n";
   WriteSettings(sender);
