@@ -63,8 +63,6 @@ File OpenJournal(const std::filesystem::path& character_file) {
   return journal;
 }
 
-}  // namespace
-
 // The free-slot note follows a write: a record freed below the bound lowers it, the slot at the
 // bound taken raises it. Without a note, what the writer knows is noted.
 void NoteWrite(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes,
@@ -82,6 +80,8 @@ void NoteWrite(File& file, int32_t index, std::span<const uint8_t, kRecordSize> 
   journal.Seek(0);
   journal.Write(note.data(), note.size());
 }
+
+}  // namespace
 
 std::filesystem::path JournalPath(const std::filesystem::path& character_file) {
   std::filesystem::path path = character_file;
