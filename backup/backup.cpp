@@ -11,8 +11,8 @@
 #include "platform/file.h"
 #include "platform/running_programs.h"
 #include "platform/show_controls.h"
+#include "platform/temporaries.h"
 #include "platform/usage.h"
-#include "sysop/atomic_file.h"
 
 namespace dwx {
 
@@ -45,20 +45,6 @@ struct Item {
 void Tell(SysopRun& run, const std::string& line) {
   SayLine(run, line);
   run.log.Write(line);
-}
-
-// Removes what a run killed before it finished left in dir: our temporaries of the set's files.
-void RemoveStaleTemporaries(const std::filesystem::path& dir) {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const size_t tmp = name.rfind(".tmp");
-    if (name.size() < 2 || name[0] != '.' || tmp == std::string::npos) continue;
-    const std::string base = name.substr(1, tmp - 1);
-    if (WildcardMatch("G*.DAT", base) || WildcardMatch("DWX.CFG", base)) {
-      std::filesystem::remove(it->path(), ec);
-    }
-  }
 }
 
 // Copies every item into its temporary, then gives each its name: the set in the target changes
@@ -124,7 +110,9 @@ int RunBackup(SysopRun& run, const std::string& dir_text) {
     return kExitAttention;
   }
   DirectoryLock lock(dir, locks::kBackupSet);
-  RemoveStaleTemporaries(dir);
+  // What a run killed before it finished left: temporaries of the set's files.
+  RemoveStaleTemporaries(dir, "G*.DAT");
+  RemoveStaleTemporaries(dir, "DWX.CFG");
   std::vector<Item> items;
   const std::filesystem::path config = FindFiles(run.cwd, "DWX.CFG").front();
   items.push_back({config, dir / "DWX.CFG", TemporaryBeside(dir / "DWX.CFG"), false, true});

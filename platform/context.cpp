@@ -39,18 +39,6 @@ const char* ThrownEndReason(int code) {
   }
 }
 
-// DWX_LOG_LIMIT: the log's size in bytes before it becomes DWX.LOG.1.
-int64_t LogLimit() {
-  const char* text = std::getenv("DWX_LOG_LIMIT");
-  if (!text || !*text) return kDefaultLogLimit;
-  int64_t value = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9' || value > (int64_t{1} << 40)) return kDefaultLogLimit;
-    value = value * 10 + (*p - '0');
-  }
-  return value > 0 ? value : kDefaultLogLimit;
-}
-
 }  // namespace
 
 void LogEvent(Context& ctx, std::string_view message) {
@@ -122,7 +110,7 @@ int RunReal(const char* program, const std::function<int(Context&)>& body, bool 
   TerminalScreen screen(show_title_always);
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
-  EventLog log(clock, program, static_cast<long>(getpid()), cwd, LogLimit());
+  EventLog log(clock, program, static_cast<long>(getpid()), cwd, ConfiguredLogLimit());
   ProcessLauncher process_launcher(&log);
   LoggingLauncher launcher(process_launcher, log);
   Context ctx{line, clock, launcher, screen, cwd, &log, session};

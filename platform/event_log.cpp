@@ -1,5 +1,7 @@
 #include "platform/event_log.h"
 
+#include <cstdlib>
+
 #include "platform/clock.h"
 #include "platform/show_controls.h"
 
@@ -19,6 +21,17 @@ EventLog* RunLog() { return g_run_log; }
 RunLogBinding::RunLogBinding(EventLog* log) : previous_(g_run_log) { g_run_log = log; }
 
 RunLogBinding::~RunLogBinding() { g_run_log = previous_; }
+
+int64_t ConfiguredLogLimit() {
+  const char* text = std::getenv("DWX_LOG_LIMIT");
+  if (!text || !*text) return kDefaultLogLimit;
+  int64_t value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9' || value > (int64_t{1} << 40)) return kDefaultLogLimit;
+    value = value * 10 + (*p - '0');
+  }
+  return value > 0 ? value : kDefaultLogLimit;
+}
 
 EventLog::EventLog(Clock& clock, std::string program, long pid, std::filesystem::path fallback_dir,
                    int64_t limit)

@@ -5,8 +5,8 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/show_controls.h"
+#include "platform/temporaries.h"
 #include "roster/sheet_file.h"
-#include "sysop/atomic_file.h"
 
 namespace dwx {
 

@@ -19,18 +19,6 @@ namespace dwx {
 
 namespace {
 
-// DWX_LOG_LIMIT: the log's size in bytes before it becomes DWX.LOG.1.
-int64_t LogLimit() {
-  const char* text = std::getenv("DWX_LOG_LIMIT");
-  if (!text || !*text) return kDefaultLogLimit;
-  int64_t value = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9' || value > (int64_t{1} << 40)) return kDefaultLogLimit;
-    value = value * 10 + (*p - '0');
-  }
-  return value > 0 ? value : kDefaultLogLimit;
-}
-
 void WriteQuietly(int fd, std::string_view bytes) {
   try {
     WriteAll(fd, bytes, "standard error");
@@ -110,7 +98,7 @@ int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)
   SystemClock clock;
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  EventLog log(clock, command.name, static_cast<long>(getpid()), cwd, LogLimit());
+  EventLog log(clock, command.name, static_cast<long>(getpid()), cwd, ConfiguredLogLimit());
   return RunSysopCommand(command, cwd, clock, log, body, config_optional);
 }
 

@@ -79,7 +79,7 @@ TEST(Backup, CopiesTheConfigAndEveryCharacterFileWithWholeRecordsOnly) {
   torn.SpecialItems[5] = "torn hat";
   ASSERT_TRUE(testing::TearRecordWrite(game.dir / "G5.DAT", 1, torn));
   std::filesystem::create_directory(game.dir / "set");
-  WriteFile(game.dir / "set" / ".G5.DAT.tmp999", "stale");
+  WriteFile(game.dir / "set" / ".G5.DAT.999999999.0.tmp", "stale");
   WriteFile(game.dir / "set" / "README", "mine");
 
   ASSERT_EQ(game.Run({"set"}), 0);

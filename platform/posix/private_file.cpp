@@ -7,22 +7,24 @@
 
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/temporaries.h"
 
 namespace dwx {
 
 void WritePrivateFile(const std::filesystem::path& path, const void* data, size_t size) {
   struct stat old {};
   const bool exists = ::stat(path.c_str(), &old) == 0;
-  std::filesystem::path temp = path;
-  temp += ".tmp";
+  const std::filesystem::path temp = TemporaryBeside(path);
   bool in_place = false;
   try {
     File file(temp, File::Mode::CreatePrivate);
     in_place = exists && !file.SetOwnerAndMode(old.st_uid, old.st_gid, old.st_mode);
     if (!in_place) {
       file.Write(data, size);
+      file.Sync();
       file.Close();
       RenameFile(temp, path);
+      SyncDirectory(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
       return;
     }
   } catch (const IoError&) {
@@ -35,6 +37,7 @@ void WritePrivateFile(const std::filesystem::path& path, const void* data, size_
   File file(path, File::Mode::ReadWrite);
   file.Write(data, size);
   file.Truncate(static_cast<int64_t>(size));
+  file.Sync();
   file.Close();
 }
 

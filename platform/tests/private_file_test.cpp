@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/session.h"
 
@@ -16,6 +17,12 @@ namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  return names;
+}
 
 struct stat StatOf(const fs::path& path) {
   struct stat st {};
@@ -31,7 +38,7 @@ TEST(PrivateFile, NewFileIsReadableByItsOwnerOnly) {
   ::umask(mask);
   EXPECT_EQ(StatOf(dir / "DWX.CFG").st_mode & 07777, 0600u);
   EXPECT_EQ(ReadFile(dir / "DWX.CFG"), "secret");
-  EXPECT_FALSE(fs::exists(dir / "DWX.CFG.tmp"));
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"DWX.CFG"});  // no temporary stays
 }
 
 // A file the sysop shared with a group keeps its owner, group and mode; its content is replaced
@@ -49,7 +56,7 @@ TEST(PrivateFile, RewriteKeepsOwnerGroupAndMode) {
   EXPECT_EQ(st.st_uid, geteuid());
   EXPECT_EQ(st.st_gid, group);
   EXPECT_EQ(ReadFile(path), "new");
-  EXPECT_FALSE(fs::exists(dir / "DWX.CFG.tmp"));
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"DWX.CFG"});  // no temporary stays
 }
 
 // Another user's file that this user may write, in a directory this user may write: a renamed
@@ -85,7 +92,7 @@ TEST(PrivateFile, AnotherUsersFileIsWrittenInPlace) {
   EXPECT_EQ(st.st_gid, 65534u);
   EXPECT_EQ(st.st_mode & 07777, 0660u);
   EXPECT_EQ(ReadFile(path), "new");
-  EXPECT_FALSE(fs::exists(dir / "DWX.CFG.tmp"));
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"DWX.CFG"});  // no temporary stays
 }
 
 }  // namespace

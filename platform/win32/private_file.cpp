@@ -3,29 +3,19 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <system_error>
+#include <string_view>
 
 #include "platform/exit.h"
-#include "platform/file.h"
+#include "platform/temporaries.h"
 
 namespace dwx {
 
 // Windows files have no owner, group and mode bits to keep: who may read the file is what the
 // directory's access list passes on to it, as for every other file of the game. The content goes
-// into a temporary file beside it that is renamed over it, so a failure leaves the old file.
+// into a temporary file beside it, is synced and renamed over it, so a failure leaves the old
+// file.
 void WritePrivateFile(const std::filesystem::path& path, const void* data, size_t size) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  try {
-    File file(temp, File::Mode::Create);
-    file.Write(data, size);
-    file.Close();
-    RenameFile(temp, path);
-  } catch (const IoError&) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    throw;
-  }
+  WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size));
 }
 
 void MakePrivateDirectory(const std::filesystem::path& dir) {

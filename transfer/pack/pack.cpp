@@ -7,10 +7,10 @@
 #include "common/character_file.h"
 #include "platform/dosname.h"
 #include "platform/file.h"
+#include "platform/temporaries.h"
 #include "transfer/shared/line_copy.h"
 #include "transfer/shared/packet_header.h"
 #include "transfer/shared/sequence_files.h"
-#include "transfer/shared/temporaries.h"
 #include "transfer/shared/transfer_tool.h"
 
 namespace dwx {

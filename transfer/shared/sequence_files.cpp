@@ -8,8 +8,8 @@
 
 #include "platform/dir_lock.h"
 #include "platform/file.h"
+#include "platform/temporaries.h"
 #include "transfer/shared/packet_header.h"
-#include "transfer/shared/temporaries.h"
 
 namespace dwx {
 namespace {
@@ -23,23 +23,6 @@ std::vector<std::string> Lines(const std::filesystem::path& path) {
     lines.push_back(line);
   }
   return lines;
-}
-
-// Writes text as the whole new file at path.
-void ReplaceFile(const std::filesystem::path& path, const std::string& text) {
-  const auto temp = TemporaryBeside(path);
-  try {
-    File out(temp, File::Mode::Create);
-    out.Write(text.data(), text.size());
-    out.Sync();
-    out.Close();
-    RenameFile(temp, path);
-    SyncDirectory(path.parent_path());
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    throw;
-  }
 }
 
 uint64_t MicrosecondsNow() {
@@ -57,7 +40,7 @@ uint64_t NextSentSequence(const std::filesystem::path& game_dir) {
   if (const auto lines = Lines(path); !lines.empty()) last = ParseSequence(lines[0]).value_or(0);
   uint64_t next = MicrosecondsNow();
   if (next <= last) next = last == UINT64_MAX ? last : last + 1;
-  ReplaceFile(path, std::to_string(next) + "\r\n");
+  WriteFileAtomically(path, std::to_string(next) + "\r\n");
   return next;
 }
 
@@ -101,7 +84,7 @@ void KeepAppliedSequence(const std::filesystem::path& game_dir, const AppliedSeq
     text += entry.node + " " + std::to_string(entry.sequence) + " " +
             std::to_string(entry.applied_at) + " " + entry.league + "\r\n";
   }
-  ReplaceFile(game_dir / kAppliedSequenceFile, text);
+  WriteFileAtomically(game_dir / kAppliedSequenceFile, text);
 }
 
 }  // namespace dwx

@@ -2,7 +2,7 @@
 
 #include "platform/dosname.h"
 #include "platform/file.h"
-#include "transfer/shared/temporaries.h"
+#include "platform/temporaries.h"
 
 namespace dwx {
 

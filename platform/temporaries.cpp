@@ -1,9 +1,10 @@
-#include "transfer/shared/temporaries.h"
+#include "platform/temporaries.h"
 
 #include <optional>
 #include <system_error>
 
 #include "platform/dosname.h"
+#include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/process_alive.h"
 
@@ -43,6 +44,22 @@ std::optional<TemporaryName> ParseTemporary(std::string_view name) {
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   return target.parent_path() /
          ("." + target.filename().string() + "." + std::to_string(CurrentProcessId()) + ".0.tmp");
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path temporary = TemporaryBeside(path);
+  try {
+    File file(temporary, File::Mode::Create);
+    file.Write(bytes.data(), bytes.size());
+    file.Sync();
+    file.Close();
+    RenameFile(temporary, path);
+  } catch (const IoError&) {
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    throw;
+  }
+  SyncDirectory(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
 }
 
 std::string RemoveStaleTemporaries(const std::filesystem::path& dir, std::string_view dos_pattern) {
