@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/helpers/collecting_reporter.h"
 #include "bench/helpers/read_anchor.h"
 #include "common/character.h"
 #include "common/character_file.h"
@@ -67,26 +67,11 @@ void BM_FindCallerAtTheEnd(benchmark::State& state) {
 BENCHMARK(BM_ReadFileOnce)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_FindCallerAtTheEnd)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// Keeps each benchmark's time per iteration beside the usual console report.
-class Collecting : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Time(const std::string& name) const {
-    for (const auto& [key, t] : times)
-      if (key.rfind(name, 0) == 0) return t;
-    return 0;
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Collecting reporter;
+  dwx::bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double anchor = reporter.Time("BM_ReadFileOnce");
   const double lookup = reporter.Time("BM_FindCallerAtTheEnd");
