@@ -30,6 +30,7 @@
 
 #include "common/character.h"
 #include "common/config.h"
+#include "testing/game_config.h"
 #include "testing/process_group.h"
 #include "testing/session.h"
 
@@ -334,8 +335,7 @@ class Network {
     cfg.GamePath = ".";
     cfg.NetworkName = "NetLeague";
     cfg.NetworkNode = std::to_string(b.node);
-    const auto bytes = dwx::EncodeConfig(cfg);
-    WriteFile(b.game / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+    dwx::testing::WriteConfigFile(b.game, cfg);
     fs::create_symlink(kBin / "dwx-uuencode", b.game / "UUENCODE.COM");
     fs::create_symlink(kBin / "dwx-uudecode", b.game / "UUDECODE.COM");
     Save(b, 0);

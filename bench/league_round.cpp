@@ -17,6 +17,7 @@
 
 #include "common/character.h"
 #include "common/config.h"
+#include "testing/game_config.h"
 #include "testing/process_group.h"
 #include "testing/session.h"
 
@@ -129,8 +130,7 @@ class League {
     cfg.GamePath = ".";
     cfg.NetworkName = "BenchNet";
     cfg.NetworkNode = std::to_string(b.node);
-    const auto bytes = dwx::EncodeConfig(cfg);
-    WriteFile(b.game / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+    dwx::testing::WriteConfigFile(b.game, cfg);
     fs::create_symlink(kBin / "dwx-uuencode", b.game / "UUENCODE.COM");
     fs::create_symlink(kBin / "dwx-uudecode", b.game / "UUDECODE.COM");
     std::string file;

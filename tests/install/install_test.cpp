@@ -17,6 +17,7 @@
 
 #include "common/config.h"
 #include "common/wwiv.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 #include "tests/install/readme_steps.h"
 
@@ -138,8 +139,7 @@ void FillConfig(const fs::path& game) {
   cfg.ArLetter = "R";
   cfg.DataPath = ".";
   cfg.UseAr = 1;
-  const auto bytes = EncodeConfig(cfg);
-  WriteFile(game / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  testing::WriteConfigFile(game, cfg);
 }
 
 // Every command a sysop runs, the league's scripts too, has a manual page; every file of the

@@ -18,6 +18,7 @@
 
 #include "common/config.h"
 #include "common/uucode.h"
+#include "testing/game_config.h"
 #include "testing/process_group.h"
 #include "testing/session.h"
 
@@ -99,8 +100,7 @@ class League : public ::testing::Test {
     cfg.GamePath = ".";
     cfg.NetworkName = "DustNet";
     cfg.NetworkNode = std::to_string(b.node);
-    const auto bytes = EncodeConfig(cfg);
-    WriteFile(b.game / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+    testing::WriteConfigFile(b.game, cfg);
   }
 
   // A new caller of the BBS saves a character with chargen.

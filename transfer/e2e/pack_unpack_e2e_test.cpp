@@ -16,6 +16,7 @@
 #include "common/record_journal.h"
 #include "common/uucode.h"
 #include "platform/lock_map.h"
+#include "testing/game_config.h"
 #include "testing/records.h"
 #include "testing/session.h"
 
@@ -329,8 +330,7 @@ TEST(TransferEndToEnd, TheDecoderWritesIntoTheGamePath) {
   cfg.NetworkName = "DustNet";
   cfg.GamePath = "DATA";
   cfg.NetworkNode = "7";
-  const auto bytes = EncodeConfig(cfg);
-  WriteFile(receiver / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  testing::WriteConfigFile(receiver, cfg);
   std::filesystem::create_directory(receiver / "data");
   std::filesystem::create_directory(receiver / "inbound");
   const std::string records = SampleFile();

@@ -12,6 +12,7 @@
 #include "common/character.h"
 #include "common/config.h"
 #include "common/uucode.h"
+#include "testing/game_config.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -31,8 +32,7 @@ void MakeGameDir(const fs::path& dir, const char* node) {
   cfg.NetworkName = "DustNet";
   cfg.GamePath = ".";
   cfg.NetworkNode = node;
-  const auto bytes = EncodeConfig(cfg);
-  WriteFile(dir / "DWX.CFG", std::string(bytes.begin(), bytes.end()));
+  testing::WriteConfigFile(dir, cfg);
   fs::create_symlink(kBin / "dwx-uuencode", dir / "UUENCODE.COM");
   fs::create_symlink(kBin / "dwx-uudecode", dir / "UUDECODE.COM");
 }
