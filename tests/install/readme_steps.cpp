@@ -85,7 +85,8 @@ const char* const kRunSections[] = {"Installing",
                                     "Setting it up: dwxsetup",
                                     "The network tools in a batch job",
                                     "Leagues",
-                                    "The editor"};
+                                    "The editor",
+                                    "The nightly jobs"};
 
 // The passwords the steps give: the game master's (dwxsetup saves it in capitals) and the
 // session password of the README's league.
@@ -155,7 +156,8 @@ class Steps {
   std::string Map(const std::string& text) const {
     std::string out;
     static const std::regex paths(
-        "(/srv/|/etc/dustwhistler|/var/spool/|/usr/share/dustwhistler|/usr/games/)");
+        "(/srv/|/etc/dustwhistler|/var/spool/|/var/backups/|/var/www/|/usr/share/dustwhistler|"
+        "/usr/games/)");
     std::sregex_iterator it(text.begin(), text.end(), paths), end;
     size_t at = 0;
     for (; it != end; ++it) {
@@ -385,7 +387,16 @@ std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const f
             std::string::npos)
       << ReadFile(spool / "send.log");
 
-  // No file that holds a password may be read, or written, by others.
+  // The nightly jobs: the bulletin, the web page and a backup set, written by the BBS's user.
+  EXPECT_TRUE(fs::is_regular_file(steps.system() / "srv/bbs/gfiles/dwxroster.ans"));
+  EXPECT_NE(ReadFile(steps.system() / "var/www/html/dustwhistler/riders.html").find("</html>"),
+            std::string::npos);
+  bool backed_up = false;
+  for (const auto& set : fs::directory_iterator(steps.system() / "var/backups/dustwhistler"))
+    backed_up = backed_up || fs::is_regular_file(set.path() / "DWX.CFG");
+  EXPECT_TRUE(backed_up);
+
+  // No file that holds a password may be read, or written, by others (the backup's too).
   const std::vector<fs::path> secret_files = FilesWithSecrets(steps.system());
   EXPECT_GE(secret_files.size(), 3u);
   for (const fs::path& file : secret_files) EXPECT_EQ(ModeOf(file) & 0007, 0u) << file;
