@@ -9,14 +9,6 @@ namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasDrive(std::string_view p) {
@@ -70,6 +62,14 @@ bool MatchPart(std::string_view pat, std::string_view name) {
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
 
 std::filesystem::path ResolveDosPath(const std::filesystem::path& cwd, std::string_view dos_path) {
   // A drive letter names that drive's root where the system has drives, else the root; a path

@@ -14,6 +14,9 @@ namespace dwx {
 // spelled).
 std::filesystem::path ResolveDosPath(const std::filesystem::path& cwd, std::string_view dos_path);
 
+// The same name as DOS compares names: letters A to Z equal to a to z, every other byte itself.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // DOS wildcard match of one name ('*' and '?', case-insensitive; '*.*' matches every name).
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 

@@ -14,13 +14,6 @@ namespace dwx {
 
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 std::filesystem::path Canonical(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::path canonical = std::filesystem::canonical(path, ec);
@@ -49,7 +42,7 @@ std::vector<RunningProgram> ProgramsUsingDirectory(const std::filesystem::path& 
     const bool runs_there =
         !link_ec && cwd == wanted &&
         std::any_of(programs.begin(), programs.end(),
-                    [&](std::string_view program) { return SameNoCase(program, name); });
+                    [&](std::string_view program) { return SameIgnoringCase(program, name); });
     bool holds_file = false;
     std::error_code fd_ec;
     for (std::filesystem::directory_iterator fd(it->path() / "fd", fd_ec), fd_end;

@@ -18,18 +18,11 @@ namespace dwx {
 
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // A program name with or without ".exe".
 bool NamesProgram(std::string_view wanted, std::string_view exe) {
-  if (SameNoCase(wanted, exe)) return true;
-  return exe.size() > 4 && SameNoCase(exe.substr(exe.size() - 4), ".exe") &&
-         SameNoCase(wanted, exe.substr(0, exe.size() - 4));
+  if (SameIgnoringCase(wanted, exe)) return true;
+  return exe.size() > 4 && SameIgnoringCase(exe.substr(exe.size() - 4), ".exe") &&
+         SameIgnoringCase(wanted, exe.substr(0, exe.size() - 4));
 }
 
 bool HeldOpen(const std::filesystem::path& file) {
