@@ -7,6 +7,7 @@
 // Reads take the shared lock a block of records at a time; every write takes the exclusive lock
 // and goes through the journal (common/record_journal.h), so a record is always whole, old or
 // new, and on disk once the write returns. Anything but a regular file is the read error.
+// Where a caller's record is saved is the slot search's (common/slot_search.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -71,13 +72,6 @@ struct HeldRecordWrite {
 // user_number; a place past the last record holds nobody.
 HeldRecordWrite WriteHeldRecord(const std::filesystem::path& file, int32_t index,
                                 int16_t user_number, const CharacterRecord& rec);
-
-// Saves the caller's record: at lookup.RecordIndex when the record was found and still holds
-// the caller, else into a free slot (UserNumber 0), else appended. The search for a free slot
-// reads under the shared lock; under the exclusive lock only the slot found and the records
-// added since are checked. Returns the position written.
-int32_t SaveCallerRecord(const std::filesystem::path& file, const CallerLookup& lookup,
-                         const CharacterRecord& rec);
 
 // Under the exclusive lock: finds the first record with user_number and lets change alter its
 // bytes; when change returns true the record is written back. bytes receives the record as it

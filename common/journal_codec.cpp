@@ -3,42 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/journal_fields.h"
+
 namespace dwx {
 
 namespace {
 
+using journal_fields::Checksum;
+using journal_fields::Get32;
+using journal_fields::Get64;
+using journal_fields::Put32;
+using journal_fields::Put64;
+
 constexpr uint8_t kMagic[4] = {'D', 'W', 'X', 'J'};
 constexpr size_t kChecksumAt = 40;
-constexpr uint8_t kNoteMagic[4] = {'D', 'W', 'X', 'F'};
-constexpr size_t kNoteChecksumAt = 56;
 constexpr int64_t kRecord = static_cast<int64_t>(kRecordSize);
-
-void Put64(std::vector<uint8_t>& b, size_t at, uint64_t v) {
-  for (int i = 0; i < 8; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint64_t Get64(std::span<const uint8_t> b, size_t at) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
-  return v;
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(std::span<const uint8_t> b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
-  return v;
-}
-
-// FNV-1a, 64 bits, over the bytes without the checksum field at skip.
-uint64_t Checksum(std::span<const uint8_t> bytes, size_t skip) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i >= skip && i < skip + 8) continue;
-    h = (h ^ bytes[i]) * 0x100000001b3ULL;
-  }
-  return h;
-}
 
 }  // namespace
 
@@ -87,31 +66,6 @@ bool EntryFits(const JournalEntry& e, const File::Status& file) {
   if (e.index < 0 || e.index >= records || e.old_bytes.size() != kRecordSize) return false;
   const int64_t whole = static_cast<int64_t>(records) * kRecord;
   return e.old_size >= whole && e.old_size - whole < kRecord;
-}
-
-std::vector<uint8_t> EncodeNote(int32_t bound, const File::Status& st) {
-  std::vector<uint8_t> b(kNoteSize, 0);
-  std::memcpy(b.data(), kNoteMagic, sizeof kNoteMagic);
-  Put32(b, 4, static_cast<uint32_t>(bound));
-  Put64(b, 8, st.device);
-  Put64(b, 16, st.inode);
-  Put64(b, 24, static_cast<uint64_t>(st.size));
-  Put64(b, 32, static_cast<uint64_t>(st.changed_ns));
-  Put64(b, kNoteChecksumAt, Checksum(b, kNoteChecksumAt));
-  return b;
-}
-
-std::optional<int32_t> DecodeNote(std::span<const uint8_t> b, const File::Status& st) {
-  if (b.size() != kNoteSize || std::memcmp(b.data(), kNoteMagic, sizeof kNoteMagic) != 0 ||
-      Get64(b, kNoteChecksumAt) != Checksum(b, kNoteChecksumAt)) {
-    return std::nullopt;
-  }
-  const File::Status noted{Get64(b, 8), Get64(b, 16), static_cast<int64_t>(Get64(b, 24)),
-                           static_cast<int64_t>(Get64(b, 32))};
-  if (noted != st) return std::nullopt;
-  const auto bound = static_cast<int32_t>(Get32(b, 4));
-  if (bound < 0 || bound > WholeRecords(st.size)) return std::nullopt;
-  return bound;
 }
 
 }  // namespace dwx

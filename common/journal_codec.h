@@ -1,7 +1,7 @@
 #pragma once
-// The bytes of a character file's journal (common/record_journal.h): the free-slot note at its
-// start, then the entry of a record write in progress. Both carry a checksum; both are believed
-// only for the file as it stands when they are read.
+// The bytes of the entry of a record write in progress in a character file's journal
+// (common/record_journal.h), after the free-slot note at its start (common/free_slot_note.h).
+// It carries a checksum and is believed only for the file as it stands when it is read.
 
 #include <array>
 #include <cstddef>
@@ -15,9 +15,6 @@
 
 namespace dwx {
 
-// The note: "DWXF", bound (4), device (8), inode (8), size (8), change time (8), 12 zero bytes,
-// checksum (8) of all the rest. The entry follows it.
-constexpr size_t kNoteSize = 64;
 // The entry: "DWXJ", record index (4), old file size (8), device (8), inode (8), old length (4),
 // 4 zero bytes, checksum (8) of all the rest; then the old bytes of the record (as many as the
 // file held, up to a record) and the new record.
@@ -42,10 +39,5 @@ std::optional<JournalEntry> DecodeEntry(std::span<const uint8_t> bytes);
 // rolled back: its old bytes and size then touch that one record, cut no whole record off and
 // never make the file longer.
 bool EntryFits(const JournalEntry& e, const File::Status& file);
-
-std::vector<uint8_t> EncodeNote(int32_t bound, const File::Status& file);
-// The note's bound, when the note is whole and was made for the file as it stands, and its
-// bound lies within the file's records (at most their number).
-std::optional<int32_t> DecodeNote(std::span<const uint8_t> bytes, const File::Status& file);
 
 }  // namespace dwx

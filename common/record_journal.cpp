@@ -4,8 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/free_slot_note.h"
 #include "common/journal_codec.h"
-#include "common/pstring.h"
+#include "common/journal_file.h"
 #include "common/repairs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
@@ -15,31 +16,12 @@ namespace dwx {
 
 namespace {
 
-constexpr int64_t kEntryAt = static_cast<int64_t>(kNoteSize);
+using journal_file::kEntryAt;
+using journal_file::OpenJournal;
+using journal_file::OpenJournalFile;
 
 int64_t Position(int32_t index) {
   return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize);
-}
-
-// The journal is the programs' own: opened without following a link, and taken only when it is
-// a regular file; anything else in its place is refused with the open or read error.
-File OpenJournalFile(const std::filesystem::path& path, File::Mode mode) {
-  return File(path, mode, /*regular_only=*/true, /*no_link=*/true);
-}
-
-// True when something, of whatever kind, has the journal's name.
-bool JournalNamed(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-// The note as the journal holds it, for the file as it stands now.
-std::optional<int32_t> ReadNote(File& journal, File& file) {
-  if (journal.Size() < kEntryAt) return std::nullopt;
-  std::vector<uint8_t> b(kNoteSize);
-  journal.Seek(0);
-  journal.ReadExact(b.data(), b.size());
-  return DecodeNote(b, file.Stat());
 }
 
 // Puts back what the file held before the write: the old bytes, and the old length.
@@ -51,34 +33,6 @@ void RollBack(File& file, const JournalEntry& e) {
   }
   if (file.Size() > e.old_size) file.Truncate(e.old_size);
   file.Sync();
-}
-
-// The journal, made when missing; a new one is synced into its directory before it is relied on.
-File OpenJournal(const std::filesystem::path& character_file) {
-  // (made read-write; the note is read through it too)
-  const std::filesystem::path path = JournalPath(character_file);
-  if (JournalNamed(path)) return OpenJournalFile(path, File::Mode::ReadWrite);
-  File journal = OpenJournalFile(path, File::Mode::OpenOrCreate);
-  SyncDirectory(path.parent_path());
-  return journal;
-}
-
-// The free-slot note follows a write: a record freed below the bound lowers it, the slot at the
-// bound taken raises it. Without a note, what the writer knows is noted.
-void NoteWrite(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes,
-               std::optional<int32_t> noted, int32_t none_free_below) {
-  int32_t bound = -1;
-  const bool freed = GetInt16(bytes, 0) == 0;
-  if (noted) {
-    bound = freed ? std::min(*noted, index) : (index == *noted ? *noted + 1 : *noted);
-  } else if (none_free_below >= 0 && !freed) {
-    bound = index == none_free_below ? index + 1 : none_free_below;
-  }
-  if (bound < 0) return;
-  const std::vector<uint8_t> note = EncodeNote(bound, file.Stat());
-  File journal = OpenJournal(file.path());
-  journal.Seek(0);
-  journal.Write(note.data(), note.size());
 }
 
 }  // namespace
@@ -96,13 +50,6 @@ bool JournalPending(const std::filesystem::path& character_file) {
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return false;
   const auto size = std::filesystem::file_size(path, ec);
   return !ec && size > static_cast<uintmax_t>(kEntryAt);
-}
-
-std::optional<int32_t> NotedFreeSlotBound(File& file) {
-  const std::filesystem::path path = JournalPath(file.path());
-  if (!JournalNamed(path)) return std::nullopt;
-  File journal = OpenJournalFile(path, File::Mode::Read);
-  return ReadNote(journal, file);
 }
 
 void RecoverJournal(File& file) {

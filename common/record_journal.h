@@ -5,18 +5,15 @@
 // journal. A journal that is not empty while no writer holds the lock was left by a write that
 // did not finish: whoever takes the exclusive lock next puts the old bytes back when the journal
 // is complete and the record is not yet whole, and discards an incomplete one (its write never
-// began). The journal file stays between writes, holding only the free-slot note: the bound
-// below which the file holds no free slot, valid while the character file stands as it was
-// noted (same file, size and time of change). The note is a hint, never trusted for a write.
-// The bytes are laid out in common/journal_codec.h. An entry is rolled back only when it fits
-// the file as it stands (a record the file holds, its old size); any other is discarded. The
-// journal is taken only when it is a regular file reached without a link: a link, a pipe or a
-// device in its place is never read or written, and a write is refused with the open or read
-// error before it touches the character file.
+// began). The journal file stays between writes, holding only the free-slot note
+// (common/free_slot_note.h). The entry's bytes are laid out in common/journal_codec.h. An entry
+// is rolled back only when it fits the file as it stands (a record the file holds, its old size);
+// any other is discarded. The journal is taken only when it is a regular file reached without a
+// link: a link, a pipe or a device in its place is never read or written, and a write is refused
+// with the open or read error before it touches the character file.
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 
 #include "common/character.h"
@@ -34,9 +31,6 @@ bool JournalPending(const std::filesystem::path& character_file);
 // Under the exclusive lock of file (open read-write): rolls back or discards what the journal
 // holds. Nothing to do when it is empty or missing.
 void RecoverJournal(File& file);
-
-// Under a lock of file: the free-slot note's bound, when the note holds for the file as it is.
-std::optional<int32_t> NotedFreeSlotBound(File& file);
 
 // Under the exclusive lock of file (open read-write, recovered): writes bytes as record index.
 // Ending signals are held off meanwhile. When it fails, the file is put back as it was before

@@ -2,6 +2,7 @@
 #include "common/console.h"
 #include "common/handoff.h"
 #include "common/record_log.h"
+#include "common/slot_search.h"
 #include "common/wwiv.h"
 #include "creator/creator.h"
 

@@ -22,6 +22,7 @@
 
 #include "common/character.h"
 #include "common/character_file.h"
+#include "common/free_slot_note.h"
 #include "common/journal_codec.h"
 #include "common/record_journal.h"
 #include "fuzz/check.h"

@@ -19,6 +19,7 @@
 #include "backup/backup.h"
 #include "common/character.h"
 #include "common/character_file.h"
+#include "common/slot_search.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/file.h"

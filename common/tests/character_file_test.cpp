@@ -13,6 +13,7 @@
 #include <set>
 
 #include "common/record_journal.h"
+#include "common/slot_search.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "testing/records.h"

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/character_file.h"
+#include "common/free_slot_note.h"
 #include "common/journal_codec.h"
+#include "common/slot_search.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"

@@ -1,0 +1,91 @@
+#include "common/record_access.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "common/pstring.h"
+#include "common/record_journal.h"
+
+namespace dwx::record_access {
+
+int64_t Position(int32_t index) {
+  return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize);
+}
+
+File OpenForRead(const std::filesystem::path& path) { return File(path, File::Mode::Read, true); }
+File OpenForWrite(const std::filesystem::path& path) {
+  return File(path, File::Mode::ReadWrite, true);
+}
+
+LockGuard::LockGuard(File& file) : file_(file) { file_.Lock(kLockTimeoutMs); }
+LockGuard::~LockGuard() {
+  try {
+    if (file_.is_open()) file_.Unlock();
+  } catch (...) {
+    // closing the file releases the lock anyway
+  }
+}
+
+WriteLock::WriteLock(File& file) : lock_(file) { RecoverJournal(file); }
+
+void LockShared(File& file) {
+  for (;;) {
+    file.Lock(kLockTimeoutMs);
+    if (!JournalPending(file.path())) return;
+    file.Unlock();
+    File writer = OpenForWrite(file.path());
+    WriteLock lock(writer);
+  }
+}
+
+int32_t ReadBlock(File& file, int32_t first, int32_t n, uint8_t* out, int32_t& count,
+                  bool recover) {
+  if (recover) {
+    LockShared(file);
+  } else {
+    file.Lock(kLockTimeoutMs);
+  }
+  try {
+    count = WholeRecords(file.Size());
+    const int32_t got = std::clamp(count - first, 0, n);
+    if (got > 0) {
+      file.Seek(Position(first));
+      file.ReadExact(out, static_cast<size_t>(got) * kRecordSize);
+    }
+    file.Unlock();
+    return got;
+  } catch (...) {
+    file.Unlock();
+    throw;
+  }
+}
+
+ScanResult Scan(const std::filesystem::path& path, int32_t first, const RecordVisit& visit) {
+  File file = OpenForRead(path);
+  // A block no larger than the file was at the open: most files are much smaller than a block.
+  const int32_t n = std::clamp(WholeRecords(file.Size()) - std::max(first, 0), 1, kBlock);
+  std::vector<uint8_t> block(static_cast<size_t>(n) * kRecordSize);
+  int32_t count = 0;
+  for (int32_t index = std::max(first, 0);;) {
+    const int32_t got = ReadBlock(file, index, n, block.data(), count, index == std::max(first, 0));
+    if (got == 0) break;
+    for (int32_t i = 0; i < got; ++i) {
+      std::span<const uint8_t, kRecordSize> bytes(
+          block.data() + static_cast<size_t>(i) * kRecordSize, kRecordSize);
+      if (visit(index + i, bytes)) return {index + i, std::max(count, index + i + 1)};
+    }
+    index += got;
+  }
+  file.Close();
+  return {count, count};
+}
+
+int16_t UserAt(File& file, int32_t index) {
+  uint8_t number[2];
+  file.Seek(Position(index));
+  file.ReadExact(number, sizeof number);
+  return GetInt16(number, 0);
+}
+
+}  // namespace dwx::record_access
