@@ -34,10 +34,11 @@ SavedNotice::SavedNotice() : Dialog({20, 6, 60, 15}, "") {
 }
 
 void SaveConfig(SetupState& state, Application& app) {
+  Context& ctx = state.con.ctx();
   // The file made or found at start-up, opened for writing in place: a file removed or made
   // read-only since then is an error, and its name, permissions and any bytes after the
   // record stay as they are. The record goes out in one write over its first 187 bytes.
-  File file(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), File::Mode::ReadWrite);
+  File file(ResolveDosPath(ctx.cwd, "DWX.CFG"), File::Mode::ReadWrite);
   auto bytes = EncodeConfig(state.cfg);
   Capitalise(bytes[kArLetterChar]);
   for (const Field& f : kCapitalised) {
@@ -49,8 +50,8 @@ void SaveConfig(SetupState& state, Application& app) {
   file.Write(bytes.data(), bytes.size());
   file.Close();
   // From now on the log is in the game directory just saved.
-  SetLogGameDirectory(state.ctx, state.cfg.GamePath);
-  LogEvent(state.ctx, "saved DWX.CFG");
+  SetLogGameDirectory(ctx, state.cfg.GamePath);
+  LogEvent(ctx, "saved DWX.CFG");
   SavedNotice notice;
   app.ExecView(notice);  // whatever ends it only closes it
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/config.h"
+#include "common/console.h"
 #include "platform/context.h"
 #include "platform/vision/terminal.h"
 
@@ -13,11 +14,14 @@ namespace dwx {
 constexpr uint16_t cmSetup = 100;  // open the settings form
 constexpr uint16_t cmSave = 202;   // write DWX.CFG
 
-// The state of one run: the record in memory, changed by the form and written by Save. The
-// framework draws and reads the terminal, so the run has no console: it keeps its context.
+// The state of one run. Like every program's run state: the console it owns (con.ctx() is the
+// run's context), DWX.CFG as cfg, changed by the form and written by Save. The framework draws
+// and reads the terminal, so nothing is written through the console.
 struct SetupState {
-  Context& ctx;
-  ConfigRecord cfg{};  // DWX.CFG
+  explicit SetupState(Context& ctx) : con(ctx) {}
+
+  Console con;
+  ConfigRecord cfg{};
 };
 
 // Title splash, then DWX.CFG created (187 zero bytes) when missing, or loaded.

@@ -14,23 +14,24 @@
 namespace dwx {
 
 void StartSetup(SetupState& state) {
-  ShowTitle(state.ctx);
-  const auto found = FindFiles(state.ctx.cwd, "DWX.CFG");
+  Context& ctx = state.con.ctx();
+  ShowTitle(ctx);
+  const auto found = FindFiles(ctx.cwd, "DWX.CFG");
   std::array<uint8_t, kConfigSize> bytes{};
   if (found.empty()) {
     state.cfg = DecodeConfig(bytes);
     // Under a temporary name, renamed into place: a failure never leaves a short DWX.CFG. It
     // will hold the game master's password, so only its owner may read it.
     const auto record = EncodeConfig(state.cfg);
-    WritePrivateFile(ResolveDosPath(state.ctx.cwd, "DWX.CFG"), record.data(), record.size());
-    SetLogGameDirectory(state.ctx, state.cfg.GamePath);
-    LogEvent(state.ctx, "created an empty DWX.CFG");
+    WritePrivateFile(ResolveDosPath(ctx.cwd, "DWX.CFG"), record.data(), record.size());
+    SetLogGameDirectory(ctx, state.cfg.GamePath);
+    LogEvent(ctx, "created an empty DWX.CFG");
   } else {
     File file(found.front(), File::Mode::ReadWrite);
     file.ReadExact(bytes.data(), bytes.size());
     file.Close();
     state.cfg = DecodeConfig(bytes);
-    SetLogGameDirectory(state.ctx, state.cfg.GamePath);
+    SetLogGameDirectory(ctx, state.cfg.GamePath);
   }
 }
 
@@ -41,13 +42,13 @@ int RunSetupApplication(SetupState& state, vision::Terminal& terminal) {
 }
 
 int RunSetupOn(Context& ctx, vision::Terminal& terminal) {
-  SetupState state{ctx};
+  SetupState state(ctx);
   StartSetup(state);
   return RunSetupApplication(state, terminal);
 }
 
 int RunSetup(Context& ctx) {
-  SetupState state{ctx};
+  SetupState state(ctx);
   try {
     StartSetup(state);
   } catch (const IoError&) {
