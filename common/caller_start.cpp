@@ -3,7 +3,6 @@
 namespace dwx {
 
 CallerLookup StartCaller(Console& con, ConfigRecord& cfg, ChainInfo& chain, CharacterRecord& rec) {
-  con.ConsoleInit();
   cfg = LoadConfig(con);
   chain = ReadChainFile(con, cfg);
   return FindCallerRecord(con.ctx(), cfg, chain.ChainUserNumber, rec);

@@ -1,6 +1,6 @@
 #pragma once
-// The start-up of the programs a caller runs (the door, the creator, the trading post): the
-// console's initial state, DWX.CFG, the caller, and the caller's record.
+// The start-up of the programs a caller runs (the door, the creator, the trading post): DWX.CFG,
+// the caller, and the caller's record.
 
 #include "common/chain.h"
 #include "common/character.h"

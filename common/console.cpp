@@ -25,8 +25,6 @@ constexpr int64_t kTitleLimitMs = 3000;
 
 }  // namespace
 
-void Console::ConsoleInit() { state = ConsoleState{}; }
-
 void Console::ClearScreen() { Write("\x1b[2J"); }
 
 void Console::GotoXY(int x, int y) {

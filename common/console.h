@@ -10,6 +10,7 @@
 
 namespace dwx {
 
+// As a new console starts: BreakCheck on, light grey on black.
 struct ConsoleState {
   bool BreakCheck = true;
   uint8_t CurrentForeground = 7;
@@ -24,7 +25,6 @@ class Console {
 
   ConsoleState state;
 
-  void ConsoleInit();         // the initial state above
   void ClearScreen();         // ESC[2J
   void GotoXY(int x, int y);  // ESC[y;xH when 1<=x<=80 and 1<=y<=25, else nothing
   uint8_t ReadKey();          // flushes, waits; Ctrl-C with BreakCheck ends the program (255)

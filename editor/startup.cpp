@@ -57,7 +57,6 @@ void ExitPath(EditorState& ed) {
 
 int RunDwxedit(Context& ctx) {
   EditorState ed(ctx);
-  ed.con.ConsoleInit();
   ShowTitle(ctx);
   ed.cfg = LoadConfig(ed.con);
   if (PasswordAccepted(ed)) {

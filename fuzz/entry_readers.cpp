@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string script(reinterpret_cast<const char*>(data) + kChoices, size - kChoices);
   dwx::testing::Session s("/nonexistent", script);
   dwx::Console con(s.ctx);
-  con.ConsoleInit();
 
   size_t reads = 0;
   try {

@@ -45,7 +45,6 @@ TEST(LoadConfig, MissingFileTellsTheCallerAndEnds) {
   WriteFile(dir / "sub" / "DWX.CFG", ConfigBytes(187));  // another directory does not count
   Session s(dir.path());
   Console con(s.ctx);
-  con.ConsoleInit();
   EXPECT_EQ(ExitCode([&] { LoadConfig(con); }), kExitNormal);
   EXPECT_EQ(s.Output(),
             "\x03"
@@ -58,7 +57,6 @@ TEST(LoadConfig, MissingFileForTheSysopsTools) {
   TempDir dir;
   Session s(dir.path());
   Console con(s.ctx);
-  con.ConsoleInit();
   EXPECT_EQ(ExitCode([&] { LoadConfig(con, ConfigMessages::Tool); }), kExitNormal);
   EXPECT_EQ(s.Output(),
             "\x1b[0m\x1b[40m\x1b[5m\x1b[31m"
@@ -118,7 +116,6 @@ TEST(LoadConfig, AGamePathAtTheRootIsAGameNotSetUp) {
     for (ConfigMessages style : {ConfigMessages::Caller, ConfigMessages::Tool}) {
       Session s(dir / "a" / "b");
       Console con(s.ctx);
-      con.ConsoleInit();
       if (!c.refused) {
         EXPECT_EQ(LoadConfig(con, style).GamePath, c.game_path);
         EXPECT_EQ(s.Output(), "");

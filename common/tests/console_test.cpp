@@ -20,9 +20,7 @@ const std::string kEsc = "\x1b";
 class ConsoleTest : public ::testing::Test {
  protected:
   explicit ConsoleTest(std::string input = {})
-      : session(dir.path(), std::move(input)), con(session.ctx) {
-    con.ConsoleInit();
-  }
+      : session(dir.path(), std::move(input)), con(session.ctx) {}
   std::string Take() {
     std::string out = session.Output();
     session.out.out.clear();
@@ -34,9 +32,6 @@ class ConsoleTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleTest, InitialState) {
-  con.state.BreakCheck = false;
-  con.state.TextAttr = 0x4F;
-  con.ConsoleInit();
   EXPECT_TRUE(con.state.BreakCheck);
   EXPECT_EQ(con.state.CurrentForeground, 7);
   EXPECT_EQ(con.state.CurrentBackground, 0);
@@ -85,12 +80,12 @@ TEST_F(ConsoleTest, TextColorSequencesAndState) {
       {143, kEsc + "[0m" + kEsc + "[40m" + kEsc + "[5m" + kEsc + "[1;37m", true, 0x0F},
   };
   for (const auto& c : cases) {
-    con.ConsoleInit();
-    con.TextColor(c.colour);
+    Console fresh(session.ctx);
+    fresh.TextColor(c.colour);
     EXPECT_EQ(Take(), c.sent) << c.colour;
-    EXPECT_EQ(con.state.CurrentForeground, c.colour);
-    EXPECT_EQ(con.state.BlinkOn, c.blink);
-    EXPECT_EQ(con.state.TextAttr, c.attr) << c.colour;
+    EXPECT_EQ(fresh.state.CurrentForeground, c.colour);
+    EXPECT_EQ(fresh.state.BlinkOn, c.blink);
+    EXPECT_EQ(fresh.state.TextAttr, c.attr) << c.colour;
   }
 }
 
@@ -145,7 +140,6 @@ TEST(ConsoleInput, ReadKeyFlushesAndCtrlCBreaksWhenChecked) {
   TempDir dir;
   Session s(dir.path(), "a\x03\x03");
   Console con(s.ctx);
-  con.ConsoleInit();
   con.Write("prompt> ");
   EXPECT_EQ(con.ReadKey(), 'a');
   EXPECT_EQ(s.out.out, "prompt> ");  // written out before the wait, without a Flush of our own

@@ -41,7 +41,6 @@ std::string Goto(int x, int y) {
 class SheetTest : public ::testing::Test {
  protected:
   SheetTest() : session(dir.path()), con(session.ctx) {
-    con.ConsoleInit();
     cfg.BbsName = "Dusty Trails";
     cfg.NetworkName = "WestNet";
     cfg.NetworkNode = "123";

@@ -141,7 +141,6 @@ bool IsOwnBase(const TransferRun& run, std::string_view base) {
 int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const TransferTool& tool) {
   TransferRun run(ctx);
   Console& con = run.con;
-  con.ConsoleInit();
   const bool batch = !args.empty() && !tool.batch_option.empty() && args[0] == tool.batch_option;
   if (batch && !FileExists(ctx.cwd, "DWX.CFG")) EndBatchFailed(con, "No config file.");
   run.cfg = LoadConfig(con, batch ? ConfigMessages::Plain : ConfigMessages::Tool);
