@@ -13,8 +13,9 @@
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/line.h"
-#include "platform/memory_ends.h"
 #include "platform/telnet.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
 
 namespace {
 constexpr size_t kChoices = 8;
@@ -55,8 +56,8 @@ void Run(const uint8_t* data, size_t size, bool telnet) {
   std::array<size_t, kSilences> at{};
   for (size_t k = 0; k < kSilences; ++k) at[k] = data[kChoices + k];
   std::sort(at.begin(), at.end());
-  dwx::ManualClock clock;
-  dwx::ScriptSource in;
+  dwx::testing::ManualClock clock;
+  dwx::testing::ScriptSource in;
   in.SetClock(&clock);
   size_t taken = 0;
   for (size_t k = 0; k < kSilences; ++k) {
@@ -66,8 +67,8 @@ void Run(const uint8_t* data, size_t size, bool telnet) {
     in.AppendSilence(k % 2 ? 30 : 200);  // shorter and longer than the wait after ESC
   }
   in.Append(std::string_view(script).substr(taken));
-  dwx::StringSink out;
-  dwx::StringSink wire, answers;
+  dwx::testing::StringSink out;
+  dwx::testing::StringSink wire, answers;
   dwx::TelnetSource telnet_in(in, answers);
   dwx::TelnetSink telnet_out(wire);
   if (telnet) telnet_in.Offer();

@@ -13,13 +13,13 @@
 
 #include "fuzz/check.h"
 #include "platform/line.h"
-#include "platform/memory_ends.h"
+#include "testing/memory_ends.h"
 
 namespace {
 
 std::string Through(dwx::ColourMode colour, dwx::Charset charset, std::string_view a,
                     std::string_view b, bool screen_reader = false) {
-  dwx::StringSink below;
+  dwx::testing::StringSink below;
   dwx::OutputStages stages(below, colour, charset, screen_reader);
   stages.Write(a.data(), a.size());
   stages.Write(b.data(), b.size());
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(c != 0x7F && !(c >= 0xB0 && c <= 0xDF) && c < 0xFE);
   }
 
-  dwx::ScriptSource typed{std::string(text)};
+  dwx::testing::ScriptSource typed{std::string(text)};
   dwx::Utf8InputStage stage(typed);
   size_t got = 0;
   for (int b; (b = stage.Read(0)) != dwx::ByteSource::kEnd;) {

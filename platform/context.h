@@ -62,7 +62,8 @@ int RunWithRealContext(const char* program, const std::function<int(Context&)>& 
 int RunWithRealContext(const char* program, const std::function<int(Context&)>& body,
                        const Session& session, const LineStages& stages);
 
-// The same handling for a run in tests: catches ProgramExit and IoError (reporting it on the line).
+// The same handling for a run on a context already bound (the tests bind their own): catches
+// ProgramExit and IoError (reporting it on the line).
 // With a log, the start, the end with its exit code and why, and any I/O error report go into it.
 int RunGuarded(Context& ctx, const std::function<int(Context&)>& body);
 

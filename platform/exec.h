@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,26 +55,6 @@ class ProcessLauncher : public Launcher {
 
  private:
   EventLog* error_log_;
-};
-
-// For tests: records each start and runs a callback in its place.
-class FakeLauncher : public Launcher {
- public:
-  using Launcher::Run;
-  using Handler = std::function<void(const std::filesystem::path& cwd, std::string_view program,
-                                     std::string_view command_line)>;
-  explicit FakeLauncher(Handler handler = {}) : handler_(std::move(handler)) {}
-  int Run(const std::filesystem::path& cwd, std::string_view program, std::string_view command_line,
-          const std::vector<std::string>& args) override;  // returns exit_code
-  int exit_code = 0;
-  struct Start {
-    std::string program, command_line;
-    std::vector<std::string> args;
-  };
-  std::vector<Start> starts;
-
- private:
-  Handler handler_;
 };
 
 // Tells the log of each start and how it ended, and leaves the starting to another launcher.

@@ -1,7 +1,7 @@
 #pragma once
-// The caller's line: bytes in from descriptor 0 (or a script: platform/memory_ends.h), bytes out
-// through one buffer. Reads one byte at a time and never reads ahead, so a started program sees
-// every key not yet taken.
+// The caller's line: bytes in from descriptor 0 (or any other source), bytes out through one
+// buffer. Reads one byte at a time and never reads ahead, so a started program sees every key
+// not yet taken.
 
 #include <cstddef>
 #include <cstdint>

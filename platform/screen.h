@@ -32,15 +32,4 @@ class TerminalScreen : public LocalScreen {
   bool always_show_;
 };
 
-// For tests: keeps the last image shown.
-class MemoryScreen : public LocalScreen {
- public:
-  void Show(const ScreenImage& image) override {
-    last = image;
-    shown++;
-  }
-  ScreenImage last{};
-  int shown = 0;
-};
-
 }  // namespace dwx

@@ -8,14 +8,9 @@
 #include "common/character_file.h"
 #include "common/console.h"
 #include "common/derived.h"
+#include "common/screen_capture.h"
 #include "common/sheet.h"
 #include "common/tables.h"
-#include "platform/clock.h"
-#include "platform/context.h"
-#include "platform/exec.h"
-#include "platform/line.h"
-#include "platform/memory_ends.h"
-#include "platform/screen.h"
 #include "roster/roster.h"
 #include "sysop/visible_text.h"
 #include "sysop/web_text.h"
@@ -54,26 +49,18 @@ constexpr const char* kPageNames[3] = {"statistics", "skills", "equipment"};
 
 // The pages the door writes for the record, each as a terminal shows it.
 std::array<TextPage, 3> SheetPages(const ConfigRecord& cfg, const CharacterRecord& stored) {
-  ScriptSource in;
-  StringSink out;
-  Line line(in, out);
-  ManualClock clock;
-  FakeLauncher launcher;
-  MemoryScreen screen;
-  Context ctx{line, clock, launcher, screen, {}};
-  Console con(ctx);
+  ScreenCapture capture;
+  Console& con = capture.con();
   const ConfigRecord shown_cfg = Visible(cfg);
   CharacterRecord rec = Visible(stored);
   RollModifiers roll{};
   ComputeDerived(rec, roll);
   std::array<TextPage, 3> pages;
   for (int p = 0; p < 3; ++p) {
-    out.out.clear();
     if (p == 0) StatsPage(con, shown_cfg, rec);
     if (p == 1) SkillsPage(con, shown_cfg, rec, roll);
     if (p == 2) EquipmentPage(con, shown_cfg, rec);
-    con.Flush();
-    pages[static_cast<size_t>(p)] = PageFromDoorOutput(out.out);
+    pages[static_cast<size_t>(p)] = PageFromDoorOutput(capture.Take());
   }
   return pages;
 }

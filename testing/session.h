@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
 #include "platform/context.h"
-#include "platform/exec.h"
 #include "platform/line.h"
-#include "platform/memory_ends.h"
-#include "platform/screen.h"
+#include "testing/fake_launcher.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
+#include "testing/memory_screen.h"
 
 namespace dwx::testing {
 

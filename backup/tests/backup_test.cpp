@@ -18,6 +18,7 @@
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "testing/game_config.h"
+#include "testing/manual_clock.h"
 #include "testing/records.h"
 #include "testing/session.h"
 
@@ -49,7 +50,7 @@ struct Game {
     auto parsed = ParseBackupOptions(args);
     if (std::holds_alternative<std::string>(parsed)) return -1;
     const BackupOptions options = std::get<BackupOptions>(parsed);
-    ManualClock clock;
+    testing::ManualClock clock;
     EventLog log(clock, "dwxbackup", 1, dir.path());
     return RunSysopCommand(
         kBackupCommand, dir.path(), clock, log,

@@ -14,6 +14,7 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "testing/game_config.h"
+#include "testing/manual_clock.h"
 #include "testing/records.h"
 #include "testing/session.h"
 
@@ -45,7 +46,7 @@ struct Game {
   }
   // Runs dwxcheck; out gets what it wrote on standard output.
   int Run(bool repair) {
-    ManualClock clock;
+    testing::ManualClock clock;
     EventLog log(clock, "dwxcheck", 1, dir.path());
     out.clear();
     return RunSysopCommand(kCheckCommand, dir.path(), clock, log, [&](SysopRun& run) {

@@ -10,6 +10,7 @@
 
 #include "common/console.h"
 #include "platform/exit.h"
+#include "testing/fake_launcher.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -43,8 +44,8 @@ class HandOffTest : public ::testing::Test {
     cfg.DataPath = "C:\\WWIV\\DATA";
     cfg.ArLetter = "C";
     cfg.NetworkNode = "123";
-    session.launcher =
-        FakeLauncher([this](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+    session.launcher = testing::FakeLauncher(
+        [this](const std::filesystem::path& cwd, std::string_view, std::string_view) {
           seen_cwd = cwd;
           number_dat = ReadFile(cwd / "NUMBER.DAT");
           output_before_start = session.out.out;
@@ -134,19 +135,18 @@ TEST(HandOffNodes, NodesHandingOffAtOnceEachGiveTheProgramTheirOwnNumber) {
     const pid_t pid = fork();
     if (pid == 0) {
       Session s(dir.path());
-      s.launcher =
-          FakeLauncher([&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
-            const std::string bytes = ReadFile(cwd / "NUMBER.DAT");
-            usleep(30'000);
-            const std::string line =
-                (bytes.size() == 6 ? std::to_string(static_cast<uint8_t>(bytes[0]))
-                                   : std::string("none")) +
-                "\n";
-            const int fd = open(seen.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-            if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-              _exit(3);
-            close(fd);
-          });
+      s.launcher = testing::FakeLauncher([&](const std::filesystem::path& cwd, std::string_view,
+                                             std::string_view) {
+        const std::string bytes = ReadFile(cwd / "NUMBER.DAT");
+        usleep(30'000);
+        const std::string line = (bytes.size() == 6 ? std::to_string(static_cast<uint8_t>(bytes[0]))
+                                                    : std::string("none")) +
+                                 "\n";
+        const int fd = open(seen.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+        if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+          _exit(3);
+        close(fd);
+      });
       Console con(s.ctx);
       ConfigRecord cfg;
       cfg.GamePath = ".";

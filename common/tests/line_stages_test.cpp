@@ -5,14 +5,14 @@
 #include <string>
 
 #include "platform/line.h"
-#include "platform/memory_ends.h"
+#include "testing/memory_ends.h"
 
 namespace dwx {
 namespace {
 
 std::string Through(ColourMode colour, Charset charset,
                     std::initializer_list<std::string_view> writes) {
-  StringSink below;
+  testing::StringSink below;
   OutputStages stages(below, colour, charset);
   for (std::string_view w : writes) stages.Write(w.data(), w.size());
   return below.out;
@@ -55,7 +55,7 @@ TEST(ColourStage, CodesAsAnsiOrLeftOut) {
     std::string all;
     for (auto w : c.writes) all += w;
     SCOPED_TRACE(::testing::PrintToString(all));
-    StringSink ansi_below, plain_below;
+    testing::StringSink ansi_below, plain_below;
     ColourStage ansi(ansi_below, ColourMode::Ansi), plain(plain_below, ColourMode::Plain);
     for (auto w : c.writes) {
       ansi.Write(w.data(), w.size());
@@ -101,13 +101,13 @@ TEST(ScreenReaderStage, PlainWordsOnly) {
     std::string all;
     for (auto w : c.writes) all += w;
     SCOPED_TRACE(::testing::PrintToString(all));
-    StringSink below;
+    testing::StringSink below;
     ScreenReaderStage stage(below);
     for (auto w : c.writes) stage.Write(w.data(), w.size());
     EXPECT_EQ(below.out, c.read);
   }
   // In UTF-8 the letters come as UTF-8, and the screen reader's stage is on top of it.
-  StringSink below;
+  testing::StringSink below;
   OutputStages stages(below, ColourMode::Ansi, Charset::Utf8, /*screen_reader=*/true);
   const std::string_view w =
       "\x1b[2J\x03"
@@ -151,7 +151,7 @@ TEST(Utf8InputStage, TypedUtf8BecomesCp437) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.typed));
-    ScriptSource below(c.typed);
+    testing::ScriptSource below(c.typed);
     Utf8InputStage stage(below);
     std::string read;
     for (int b; (b = stage.Read(-1)) >= 0;) read.push_back(static_cast<char>(b));

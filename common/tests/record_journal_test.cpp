@@ -21,6 +21,7 @@
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "testing/log_lines.h"
+#include "testing/manual_clock.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -45,7 +46,7 @@ File::Status StatOf(const std::filesystem::path& path) {
 // The repairs logged while use runs.
 std::vector<std::string> Logged(const std::filesystem::path& dir,
                                 const std::function<void()>& use) {
-  ManualClock clock;
+  testing::ManualClock clock;
   EventLog log(clock, "dwxdoor", 1, dir);
   log.SetDirectory(dir);
   {

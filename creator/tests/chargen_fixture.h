@@ -10,6 +10,7 @@
 #include "common/console.h"
 #include "creator/creator.h"
 #include "platform/context.h"
+#include "testing/fake_launcher.h"
 #include "testing/game_config.h"
 #include "testing/game_dir.h"
 #include "testing/session.h"
@@ -61,15 +62,15 @@ struct ChargenGame : testing::GameDir {
   // One whole run of the creator with the given keys; output in out, exit code returned.
   int Run(std::string input, std::string* out = nullptr) {
     testing::Session s(dir.path(), std::move(input));
-    if (handler) s.launcher = FakeLauncher(handler);
+    if (handler) s.launcher = testing::FakeLauncher(handler);
     const int code = RunGuarded(s.ctx, RunChargen);
     starts = s.launcher.starts;
     if (out) *out = s.Output();
     return code;
   }
 
-  FakeLauncher::Handler handler;
-  std::vector<FakeLauncher::Start> starts;
+  testing::FakeLauncher::Handler handler;
+  std::vector<testing::FakeLauncher::Start> starts;
 };
 
 // A console on scripted input, for driving one command on a record.

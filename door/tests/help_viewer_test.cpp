@@ -3,6 +3,10 @@
 #include "door/door.h"
 #include "door_fixture.h"
 #include "platform/exit.h"
+#include "testing/fake_launcher.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
+#include "testing/memory_screen.h"
 #include "typing_source.h"
 
 namespace dwx::door_test {
@@ -44,11 +48,11 @@ std::string Listed(std::initializer_list<std::string_view> lines) {
 struct HelpRun {
   explicit HelpRun(std::vector<std::string> bursts) : in(std::move(bursts)) {}
   TypingSource in;
-  StringSink out;
+  testing::StringSink out;
   Line line{in, out};
-  ManualClock clock{8 * 3600 * 1000};
-  FakeLauncher launcher;
-  MemoryScreen screen;
+  testing::ManualClock clock{8 * 3600 * 1000};
+  testing::FakeLauncher launcher;
+  testing::MemoryScreen screen;
   int code = -1;
 
   std::string Run(const std::filesystem::path& dir) {
@@ -170,7 +174,7 @@ TEST_F(DoorHelp, KeyDuringListingStopsAfterTheCurrentLine) {
   // The key arrives while the second line is being listed.
   struct ArmingSink : ByteSink {
     TypingSource* src;
-    StringSink* out;
+    testing::StringSink* out;
     bool armed = false;
     void Write(const char* data, size_t size) override {
       out->Write(data, size);

@@ -3,6 +3,7 @@
 #include "door/door.h"
 #include "door_fixture.h"
 #include "platform/exit.h"
+#include "testing/fake_launcher.h"
 
 namespace dwx::door_test {
 namespace {
@@ -47,8 +48,8 @@ TEST(DoorLaunch, RecordWrittenByTheProgramShowsAfterwards) {
     testing::WriteFile(dir / p.file, "");
     testing::Session s(dir.path(), std::string(1, p.key) + "3   5");
     std::string seen_before_start;
-    s.launcher =
-        FakeLauncher([&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+    s.launcher = testing::FakeLauncher(
+        [&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
           seen_before_start = s.out.out;  // what reached the caller before the program started
           testing::WriteFile(cwd / "G7.DAT", RecordBytes(CallerWithCash(1234)));
         });
@@ -70,8 +71,8 @@ TEST(DoorLaunch, RecordRemovedByTheProgramGivesTheDefaultAgain) {
   testing::WriteFile(dir / "CHARGEN.EXE", "");
   testing::WriteFile(dir / "G7.DAT", RecordBytes(CallerWithCash(999)));
   testing::Session s(dir.path(), "13   5");
-  s.launcher =
-      FakeLauncher([](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+  s.launcher = testing::FakeLauncher(
+      [](const std::filesystem::path& cwd, std::string_view, std::string_view) {
         CharacterRecord freed = CallerWithCash(999);
         freed.UserNumber = 0;
         testing::WriteFile(cwd / "G7.DAT", RecordBytes(freed));

@@ -10,6 +10,7 @@
 #include "common/config.h"
 #include "common/wwiv.h"
 #include "editor/editor.h"
+#include "testing/fake_launcher.h"
 #include "testing/session.h"
 
 namespace dwx::testing {

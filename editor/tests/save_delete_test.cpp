@@ -17,7 +17,11 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/fake_launcher.h"
 #include "testing/log_lines.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
+#include "testing/memory_screen.h"
 #include "testing/records.h"
 
 namespace dwx::testing {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/exit.h"
+#include "testing/fake_launcher.h"
 #include "testing/log_lines.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
+#include "testing/memory_screen.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -63,7 +67,7 @@ TEST(SetLogGameDirectory, TheGameDirectoryWhenThereIsOneButNeverTheRoot) {
   };
   for (const auto& [game_path, log_dir] : cases) {
     SCOPED_TRACE(game_path);
-    ManualClock clock(0);
+    testing::ManualClock clock(0);
     EventLog log(clock, "dwxsetup", 1, dir.path());
     Session s(dir.path());
     s.ctx.log = &log;
@@ -81,11 +85,11 @@ TEST(RunGuarded, AGoneLineWhileEndingDoesNotLoop) {
       throw ProgramExit{kExitHangup};
     }
   } gone;
-  ScriptSource in;
+  testing::ScriptSource in;
   Line line(in, gone);
-  ManualClock clock;
-  FakeLauncher launcher;
-  MemoryScreen screen;
+  testing::ManualClock clock;
+  testing::FakeLauncher launcher;
+  testing::MemoryScreen screen;
   Context ctx{line, clock, launcher, screen, "/"};
   EXPECT_EQ(RunGuarded(ctx,
                        [](Context& c) {
@@ -173,7 +177,7 @@ TEST(LoggingLauncher, LogsEachStartAndItsExitCode) {
   EXPECT_EQ(run.logged.Run(dir.path(), "UUENCODE.COM", "G5.DAT"), 3);
   run.s.launcher.exit_code = Launcher::kNotStarted;
   run.logged.Run(dir.path(), "CHARGEN.EXE", "");
-  FakeLauncher hangs_up([](auto&&...) { throw ProgramExit{kExitHangup}; });
+  testing::FakeLauncher hangs_up([](auto&&...) { throw ProgramExit{kExitHangup}; });
   LoggingLauncher logged(hangs_up, run.log);
   EXPECT_THROW(logged.Run(dir.path(), "BARTER.EXE", ""), ProgramExit);
   EXPECT_EQ(run.Lines(),

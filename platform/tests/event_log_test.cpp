@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "testing/log_lines.h"
+#include "testing/manual_clock.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -23,7 +24,7 @@ constexpr int64_t kSevenFortyFour = (7 * 3600 + 44 * 60 + 4) * 1000LL;
 
 TEST(EventLog, LinesTellTimeProgramPidNodeAndUserWhereKnown) {
   TempDir dir;
-  ManualClock clock(kSevenFortyFour + 999);
+  testing::ManualClock clock(kSevenFortyFour + 999);
   EventLog log(clock, "dwxdoor", 4711, dir.path());
   log.SetDirectory(dir.path());
   log.Write("start");
@@ -45,7 +46,7 @@ TEST(EventLog, LinesTellTimeProgramPidNodeAndUserWhereKnown) {
 
 TEST(EventLog, LinesBeforeTheDirectoryIsKnownWaitForIt) {
   TempDir fallback, game;
-  ManualClock clock(kSevenFortyFour);
+  testing::ManualClock clock(kSevenFortyFour);
   {
     EventLog log(clock, "chargen", 1, fallback.path());
     log.Write("start");
@@ -90,7 +91,7 @@ TEST(EventLog, ALogThatCannotBeWrittenIsSkippedQuietly) {
     const auto dir = root / "game";
     std::filesystem::create_directory(dir);
     c.prepare(dir);
-    ManualClock clock;
+    testing::ManualClock clock;
     EventLog log(clock, "dwxdoor", 1, dir);
     log.SetDirectory(dir);
     errno = EAGAIN;
@@ -107,7 +108,7 @@ TEST(EventLog, ALinkOrADeviceIsNoLog) {
   const auto target = elsewhere / "precious";
   testing::WriteFile(target, "kept\n");
   std::filesystem::create_symlink(target, dir / "DWX.LOG");
-  ManualClock clock;
+  testing::ManualClock clock;
   EventLog log(clock, "dwxdoor", 1, dir.path());
   log.SetDirectory(dir.path());
   log.Write("start");

@@ -110,17 +110,5 @@ TEST(Launcher, AHangupWhileTheChildRunsEndsBoth) {
   ClearHangupForTests();
 }
 
-TEST(Launcher, FakeRecordsStartsAndRunsItsHandler) {
-  std::vector<std::string> seen;
-  FakeLauncher fake([&](const fs::path& cwd, std::string_view program, std::string_view line) {
-    seen.push_back(cwd.string() + "|" + std::string(program) + "|" + std::string(line));
-  });
-  fake.Run("/game", "ARGRANT.EXE", "C:\\WWIV\\DATA\\USER.LST");
-  ASSERT_EQ(fake.starts.size(), 1u);
-  EXPECT_EQ(fake.starts[0].program, "ARGRANT.EXE");
-  EXPECT_EQ(fake.starts[0].command_line, "C:\\WWIV\\DATA\\USER.LST");
-  EXPECT_EQ(seen, std::vector<std::string>{"/game|ARGRANT.EXE|C:\\WWIV\\DATA\\USER.LST"});
-}
-
 }  // namespace
 }  // namespace dwx

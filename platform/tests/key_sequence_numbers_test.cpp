@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/line.h"
-#include "platform/memory_ends.h"
+#include "testing/memory_ends.h"
 
 namespace dwx {
 namespace {
@@ -14,8 +14,8 @@ TEST(LineKeySequenceNumbers, HugeNumbersAreNoKeyAndAreDroppedWhole) {
   // 4294967298 is 2 (Ins) modulo 2^32: a number that wrapped would pass for a key.
   for (const std::string number : {"4294967298", "0111111111111116", "99999999999"}) {
     SCOPED_TRACE(number);
-    ScriptSource in("\x1b[" + number + "~x\x1b[3~");
-    StringSink out;
+    testing::ScriptSource in("\x1b[" + number + "~x\x1b[3~");
+    testing::StringSink out;
     Line line(in, out);
     EXPECT_EQ(line.ReadKey(), 'x');
     EXPECT_EQ(line.ReadKey(), 0);

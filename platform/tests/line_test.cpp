@@ -8,7 +8,8 @@
 
 #include "platform/clock.h"
 #include "platform/exit.h"
-#include "platform/memory_ends.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
 
 namespace dwx {
 namespace {
@@ -17,8 +18,8 @@ using namespace std::string_literals;
 
 struct Rig {
   explicit Rig(std::string script) : in(std::move(script)) {}
-  ScriptSource in;
-  StringSink out;
+  testing::ScriptSource in;
+  testing::StringSink out;
   Line line{in, out};
 };
 
@@ -84,7 +85,7 @@ TEST(LineKeys, DecodesLineEndsAndKeySequences) {
 
 TEST(LineKeys, EscWaitsOnlyBrieflyForTheRestOfASequence) {
   Rig rig("\x1b");
-  ManualClock clock;
+  testing::ManualClock clock;
   rig.in.SetClock(&clock);
   rig.in.AppendSilence(200);
   rig.in.Append("[A");
@@ -144,7 +145,7 @@ TEST(LineKeys, KeyPressedSilentCaller) {
 TEST(LineOutput, ReadsAndPollsFlushFirst) {
   // A source that notes what the caller had been sent when the program began to wait.
   struct Watch : ByteSource {
-    StringSink* sink = nullptr;
+    testing::StringSink* sink = nullptr;
     std::vector<std::string> seen;
     std::string script = "ab";
     int Read(int) override {
@@ -159,7 +160,7 @@ TEST(LineOutput, ReadsAndPollsFlushFirst) {
       return true;
     }
   } watch;
-  StringSink sink;
+  testing::StringSink sink;
   watch.sink = &sink;
   Line line(watch, sink);
   line.Write("Menu: ");
@@ -184,7 +185,7 @@ TEST(LineOutput, AHangupWhileFlushingIsNotTriedAgain) {
       throw ProgramExit{kExitHangup};
     }
   } gone;
-  ScriptSource in("x");
+  testing::ScriptSource in("x");
   Line line(in, gone);
   line.Write("text");
   EXPECT_THROW(line.Flush(), ProgramExit);
@@ -262,7 +263,7 @@ TEST(LineEntry, EndOfInputIsAHangup) {
 
 TEST(LineIdle, WarnsOnceThenSaysGoodbye) {
   Rig rig("a");
-  ManualClock clock(5000);
+  testing::ManualClock clock(5000);
   rig.in.SetClock(&clock);
   rig.in.AppendSilence(130'000);
   rig.in.Append("b");
@@ -287,7 +288,7 @@ TEST(LineIdle, WarnsOnceThenSaysGoodbye) {
 
 TEST(LineIdle, EachWaitStartsAfresh) {
   Rig rig("");
-  ManualClock clock;
+  testing::ManualClock clock;
   rig.in.SetClock(&clock);
   for (int i = 0; i < 5; ++i) {
     rig.in.AppendSilence(100'000);
@@ -303,7 +304,7 @@ TEST(LineIdle, EachWaitStartsAfresh) {
 
 TEST(LineIdle, OffByDefaultSoASilenceIsWaitedThrough) {
   Rig rig("");
-  ManualClock clock;
+  testing::ManualClock clock;
   rig.in.SetClock(&clock);
   rig.in.AppendSilence(3'600'000);
   rig.in.Append("z");
@@ -319,7 +320,7 @@ TEST(FdLine, ReadsOneByteAtATimeAndNeverAhead) {
   std::string typed = "n\r\nName\rrest of the session";
   ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   FdSource in(fds[0]);
-  StringSink out;
+  testing::StringSink out;
   Line line(in, out);
   EXPECT_EQ(line.ReadKey(), 'n');
   EXPECT_EQ(line.ReadKey(), 13);

@@ -99,14 +99,5 @@ TEST(Screen, ShownOnTheLocalTerminalOnlyWhenTheCallerIsElsewhere) {
   EXPECT_EQ(ShownOnTty(true, true, image), shown);  // the setup program's own terminal
 }
 
-TEST(Screen, MemoryScreenKeepsTheLastImage) {
-  MemoryScreen screen;
-  ScreenImage image{};
-  image[5] = 42;
-  screen.Show(image);
-  EXPECT_EQ(screen.shown, 1);
-  EXPECT_EQ(screen.last, image);
-}
-
 }  // namespace
 }  // namespace dwx

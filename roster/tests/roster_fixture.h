@@ -12,6 +12,7 @@
 #include "platform/event_log.h"
 #include "roster/roster_command.h"
 #include "testing/game_config.h"
+#include "testing/manual_clock.h"
 #include "testing/session.h"
 
 namespace dwx::testing {

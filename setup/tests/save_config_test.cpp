@@ -10,6 +10,7 @@
 
 #include "platform/exit.h"
 #include "setup/tests/setup_fixture.h"
+#include "testing/scripted_terminal.h"
 
 namespace dwx::testing {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "setup/tests/setup_fixture.h"
+#include "testing/scripted_terminal.h"
 
 namespace dwx::testing {
 namespace {

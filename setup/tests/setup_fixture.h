@@ -13,13 +13,13 @@
 #include "platform/vision/keys.h"
 #include "platform/vision/terminal.h"
 #include "setup/setup.h"
+#include "testing/scripted_terminal.h"
 #include "testing/session.h"
 
 namespace dwx::testing {
 
 using vision::CellBuffer;
 using vision::KeyForChar;
-using vision::ScriptedTerminal;
 namespace key = vision::key;
 
 // A record with every field set, and stale bytes after some of the texts.
@@ -56,7 +56,7 @@ struct SetupRun {
     int code = -1;
     try {
       code = RunGuarded(s.ctx, [&](Context& c) { return RunSetupOn(c, term); });
-    } catch (const vision::ScriptEnded&) {
+    } catch (const ScriptEnded&) {
       ADD_FAILURE() << "the script ended before the program";
     }
     output = s.Output();

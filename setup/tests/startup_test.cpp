@@ -6,6 +6,7 @@
 #include "platform/exit.h"
 #include "setup/setup_application.h"
 #include "setup/tests/setup_fixture.h"
+#include "testing/scripted_terminal.h"
 
 namespace dwx::testing {
 namespace {

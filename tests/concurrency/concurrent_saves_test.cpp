@@ -25,9 +25,12 @@
 #include "platform/exec.h"
 #include "platform/exit.h"
 #include "platform/line.h"
-#include "platform/memory_ends.h"
 #include "platform/screen.h"
+#include "testing/fake_launcher.h"
 #include "testing/game_config.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
+#include "testing/memory_screen.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -118,11 +121,11 @@ std::vector<int> RunAtOnce(const std::vector<Node>& nodes,
       int code = 99;
       {
         GatedSource in(node.before_gate, node.after_gate, ready[1], gate[0]);
-        StringSink out;
+        testing::StringSink out;
         Line line(in, out);
-        ManualClock clock(12 * 3600 * 1000);
-        FakeLauncher launcher;
-        MemoryScreen screen;
+        testing::ManualClock clock(12 * 3600 * 1000);
+        testing::FakeLauncher launcher;
+        testing::MemoryScreen screen;
         Context ctx{line, clock, launcher, screen, node.dir};
         code = RunGuarded(ctx, node.program);
       }

@@ -12,6 +12,7 @@
 #include "editor/editor.h"
 #include "outside/barter/barter.h"
 #include "platform/exit.h"
+#include "testing/fake_launcher.h"
 #include "tests/hangups/program_runs.h"
 
 namespace dwx::hangup_test {
@@ -89,7 +90,7 @@ TEST(IdleCallers, TheDoorsWaitForAStartedProgramIsNotIdleTime) {
   run.in.AppendSilence(kIdleWarnMs - 1000);
   run.in.Append("5");
   run.launcher =
-      FakeLauncher([&](const std::filesystem::path&, std::string_view, std::string_view) {
+      testing::FakeLauncher([&](const std::filesystem::path&, std::string_view, std::string_view) {
         run.clock.Advance(20 * 60 * 1000);  // the caller is busy in the creator
       });
   EXPECT_EQ(RunGuarded(run.ctx, RunDoor), kExitNormal);

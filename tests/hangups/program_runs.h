@@ -15,9 +15,12 @@
 #include "platform/context.h"
 #include "platform/exec.h"
 #include "platform/line.h"
-#include "platform/memory_ends.h"
 #include "platform/screen.h"
+#include "testing/fake_launcher.h"
 #include "testing/game_config.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
+#include "testing/memory_screen.h"
 #include "testing/session.h"
 
 namespace dwx::hangup_test {
@@ -46,12 +49,12 @@ struct ProgramRun {
       : in(std::move(script)), out(clock), line(in, out), ctx{line, clock, launcher, screen, dir} {
     in.SetClock(&clock);
   }
-  ManualClock clock{12 * 3600 * 1000};
-  ScriptSource in;
+  testing::ManualClock clock{12 * 3600 * 1000};
+  testing::ScriptSource in;
   TimedSink out;
   Line line;
-  FakeLauncher launcher;
-  MemoryScreen screen;
+  testing::FakeLauncher launcher;
+  testing::MemoryScreen screen;
   Context ctx;
 };
 

@@ -8,6 +8,7 @@
 
 #include "setup/tests/setup_fixture.h"
 #include "testing/log_lines.h"
+#include "testing/manual_clock.h"
 
 namespace dwx::testing {
 namespace {

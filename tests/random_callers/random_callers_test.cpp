@@ -29,9 +29,12 @@
 #include "platform/exec.h"
 #include "platform/exit.h"
 #include "platform/line.h"
-#include "platform/memory_ends.h"
 #include "platform/screen.h"
 #include "platform/telnet.h"
+#include "testing/fake_launcher.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
+#include "testing/memory_screen.h"
 #include "tests/random_callers/game_files.h"
 #include "tests/random_callers/random_input.h"
 
@@ -87,16 +90,16 @@ struct CallerSession {
     in.Append(std::string_view(input).substr(at));
     if (telnet) telnet_in.Offer();
   }
-  ScriptSource in;
+  testing::ScriptSource in;
   BoundedSink out;
-  StringSink answers;
+  testing::StringSink answers;
   TelnetSource telnet_in{in, answers};
   TelnetSink telnet_out{out};
   bool telnet;
   Line line;
-  ManualClock clock{12 * 3600 * 1000};
-  FakeLauncher launcher;
-  MemoryScreen screen;
+  testing::ManualClock clock{12 * 3600 * 1000};
+  testing::FakeLauncher launcher;
+  testing::MemoryScreen screen;
   Context ctx;
 
   // What the caller saw: on telnet, the wire with each doubled 0xFF taken back to one; a 0xFF
@@ -433,7 +436,7 @@ void DoorSessions(FuzzRun& run, bool telnet) {
       CallerSession s(game.path(), input, silences, telnet);
       // The programs the door starts run on the same line, as a started program shares the
       // caller's line with the door.
-      s.launcher = FakeLauncher(
+      s.launcher = testing::FakeLauncher(
           [&](const std::filesystem::path& cwd, std::string_view program, std::string_view) {
             Context child{s.line, s.clock, s.launcher, s.screen, cwd};
             if (SameName(program, "chargen.exe"))

@@ -7,6 +7,10 @@
 #include "outside/barter/tests/barter_fixture.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/fake_launcher.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_ends.h"
+#include "testing/memory_screen.h"
 
 namespace dwx::barter_test {
 namespace {
@@ -341,11 +345,11 @@ class HookedSource : public ByteSource {
 RunResult RunHooked(const std::filesystem::path& dir, std::string script, size_t before_byte,
                     std::function<void()> hook) {
   HookedSource in(std::move(script), before_byte, std::move(hook));
-  StringSink out;
+  testing::StringSink out;
   Line line(in, out);
-  ManualClock clock;
-  FakeLauncher launcher;
-  MemoryScreen screen;
+  testing::ManualClock clock;
+  testing::FakeLauncher launcher;
+  testing::MemoryScreen screen;
   Context ctx{line, clock, launcher, screen, dir};
   const int code = RunGuarded(ctx, RunBarter);
   line.Flush();

@@ -7,6 +7,7 @@
 #include "door/door.h"
 #include "outside/barter/tests/barter_fixture.h"
 #include "platform/exit.h"
+#include "testing/fake_launcher.h"
 
 namespace dwx::barter_test {
 namespace {
@@ -24,7 +25,7 @@ TEST(DoorStartsBarter, TheDoorShowsTheNewCashAndGoods) {
                      "3abc"
                      "5");
   int barter_code = -1;
-  s.launcher = FakeLauncher(
+  s.launcher = testing::FakeLauncher(
       [&](const std::filesystem::path& cwd, std::string_view, std::string_view command_line) {
         EXPECT_EQ(command_line, "");
         Context child{s.line, s.clock, s.launcher, s.screen, cwd};
@@ -53,8 +54,8 @@ TEST(DoorStartsBarter, ACallerWithoutACharacterIsSentBackToTheMenu) {
                      "2"
                      " "
                      "5");
-  s.launcher =
-      FakeLauncher([&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
+  s.launcher = testing::FakeLauncher(
+      [&](const std::filesystem::path& cwd, std::string_view, std::string_view) {
         Context child{s.line, s.clock, s.launcher, s.screen, cwd};
         RunGuarded(child, RunBarter);
       });

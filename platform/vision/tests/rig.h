@@ -11,8 +11,12 @@
 #include "platform/vision/keys.h"
 #include "platform/vision/label.h"
 #include "platform/vision/radio_buttons.h"
+#include "testing/scripted_terminal.h"
 
 namespace dwx::vision::testing {
+
+using dwx::testing::ScriptedTerminal;
+using dwx::testing::ScriptEnded;
 
 struct Rig {
   explicit Rig(int width = 80, int height = 25) : term(width, height), app(term) { app.Build(); }

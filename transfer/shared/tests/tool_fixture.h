@@ -12,7 +12,9 @@
 #include "common/config.h"
 #include "platform/context.h"
 #include "platform/lock_map.h"
+#include "testing/fake_launcher.h"
 #include "testing/log_lines.h"
+#include "testing/manual_clock.h"
 #include "testing/session.h"
 
 namespace dwx::transfer_testing {
@@ -74,7 +76,7 @@ inline std::set<std::string> Names(const std::filesystem::path& dir) {
 
 // root/game is the current and game directory (GamePath "."), root/net the transfer directory.
 struct ToolFixture {
-  using Handler = FakeLauncher::Handler;
+  using Handler = testing::FakeLauncher::Handler;
 
   dwx::testing::TempDir root;
   std::filesystem::path game = root / "game";
@@ -89,7 +91,7 @@ struct ToolFixture {
   std::vector<std::string> LogLines() const {
     return dwx::testing::UnstampedLogLines(ReadFile(game / "DWX.LOG"));
   }
-  ManualClock log_clock;
+  testing::ManualClock log_clock;
   std::optional<EventLog> kept_log;
 
   ToolFixture() {
@@ -111,7 +113,7 @@ struct ToolFixture {
   struct Result {
     int code;
     std::string output;
-    std::vector<FakeLauncher::Start> starts;
+    std::vector<testing::FakeLauncher::Start> starts;
   };
 
   using Entry = int (*)(Context&, const std::vector<std::string>&);
@@ -119,7 +121,7 @@ struct ToolFixture {
   Result RunTool(Entry entry, const std::vector<std::string>& args, const std::string& keys,
                  Handler handler = {}) {
     dwx::testing::Session s(game, keys);
-    FakeLauncher launcher(std::move(handler));
+    testing::FakeLauncher launcher(std::move(handler));
     Context ctx{s.line, s.clock, launcher, s.screen, game, log};
     int code = RunGuarded(ctx, [&](Context& c) { return entry(c, args); });
     return {code, s.Output(), launcher.starts};

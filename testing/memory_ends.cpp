@@ -1,11 +1,11 @@
-#include "platform/memory_ends.h"
+#include "testing/memory_ends.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "platform/clock.h"
 
-namespace dwx {
+namespace dwx::testing {
 
 void ScriptSource::AppendSilence(int64_t ms) {
   if (ms <= 0) return;
@@ -54,4 +54,4 @@ int ScriptSource::Peek() {
   return static_cast<unsigned char>(script_[pos_]);
 }
 
-}  // namespace dwx
+}  // namespace dwx::testing

@@ -1,18 +1,17 @@
 #pragma once
-// The line's ends in memory: a scripted input and an output that collects bytes, for tests and
-// for output that goes into a string rather than to a caller.
+// The line's ends in memory: a scripted input and an output that collects bytes.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/line.h"
 
-namespace dwx {
-
-class Clock;
+namespace dwx::testing {
 
 // A scripted input that ends when used up, and an output that collects bytes.
 // A script may hold silences: a caller who types nothing for a while. A Read with a timeout
@@ -49,4 +48,4 @@ class StringSink : public ByteSink {
   std::string out;
 };
 
-}  // namespace dwx
+}  // namespace dwx::testing

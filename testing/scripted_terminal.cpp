@@ -1,7 +1,12 @@
-#include "platform/vision/keys.h"
-#include "platform/vision/terminal.h"
+#include "testing/scripted_terminal.h"
 
-namespace dwx::vision {
+#include "platform/vision/keys.h"
+
+namespace dwx::testing {
+
+using vision::Event;
+using vision::EventType;
+using vision::KeyForChar;
 
 ScriptedTerminal& ScriptedTerminal::Key(uint16_t code) {
   steps_.push_back({Event::Key(code), {}});
@@ -52,4 +57,4 @@ Event ScriptedTerminal::NextEvent() {
   throw ScriptEnded{};
 }
 
-}  // namespace dwx::vision
+}  // namespace dwx::testing

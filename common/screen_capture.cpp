@@ -1,0 +1,12 @@
+#include "common/screen_capture.h"
+
+#include <utility>
+
+namespace dwx {
+
+std::string ScreenCapture::Take() {
+  con_.Flush();
+  return std::exchange(out_.bytes, {});
+}
+
+}  // namespace dwx
