@@ -372,58 +372,24 @@ std::string CheckCallerFile(const CallerFile& before, const std::string& after_b
 
 class RandomCallers : public ::testing::TestWithParam<int> {};
 
-TEST_P(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
+// The caller programs' sessions: the creator alone, or the door, which starts the creator and
+// the trading post on the same line (on telnet, the line sees the keys through the telnet layer).
+enum class CallerProgram { kCreator, kDoor };
+
+void CallerSessions(FuzzRun& run, CallerProgram program, bool telnet = false) {
+  const bool door = program == CallerProgram::kDoor;
   RandomGame game;
-  FuzzRun run("chargen", 1, 3000, GetParam());
   for (int i = run.first(); i < run.end(); ++i) {
     Rng rng = run.SessionRng(i);
     const CallerFile before = MakeCallerFile(rng);
     game.WriteConfig(rng.Chance(30) ? 0 : 1);
     game.WriteChain(before.caller, BbsName(rng));
     game.WriteCharacterFile(before.records, before.missing);
-    const std::string input = CreatorSession(rng);
-    const std::vector<Silence> silences = PlaceSilences(rng, input.size());
-
-    run.Begin(i, input, silences);
-    int code = -1;
-    std::string out;
-    size_t unread = 0;
-    try {
-      CallerSession s(game.path(), input, silences);
-      code = RunGuarded(s.ctx, RunChargen);
-      out = s.Output();
-      unread = s.in.Remaining();
-    } catch (const RunawayOutput&) {
-      FAIL() << run.Failure("the program wrote more than " + std::to_string(kOutputLimit) +
-                            " bytes");
-    } catch (...) {
-      FAIL() << run.Failure("an exception escaped the program");
+    if (door) {
+      game.SetProgramPresent("CHARGEN.EXE", !rng.Chance(3));
+      game.SetProgramPresent("BARTER.EXE", !rng.Chance(3));
     }
-    run.End(unread);
-
-    if (!AllowedExit(code)) FAIL() << run.Failure("exit code " + std::to_string(code));
-    if (!game.Exists("G1.DAT")) FAIL() << run.Failure("no character file after start-up");
-    if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
-    if (const std::string bad = BrokenOutput(out); !bad.empty()) FAIL() << run.Failure(bad);
-    const bool written = Contains(out, "Saving Record.....");
-    const std::string broken = CheckCallerFile(before, game.ReadCharacterFile(), written);
-    if (!broken.empty()) FAIL() << run.Failure(broken);
-    run.Count(code, unread, out);
-    if (written) run.wrote_record++;
-  }
-}
-
-void DoorSessions(FuzzRun& run, bool telnet) {
-  RandomGame game;
-  for (int i = run.first(); i < run.end(); ++i) {
-    Rng rng = run.SessionRng(i);
-    const CallerFile before = MakeCallerFile(rng);
-    game.WriteConfig(rng.Chance(30) ? 0 : 1);
-    game.WriteChain(before.caller, BbsName(rng));
-    game.WriteCharacterFile(before.records, before.missing);
-    game.SetProgramPresent("CHARGEN.EXE", !rng.Chance(3));
-    game.SetProgramPresent("BARTER.EXE", !rng.Chance(3));
-    std::string input = DoorSession(rng);
+    std::string input = door ? DoorSession(rng) : CreatorSession(rng);
     std::vector<Silence> silences = PlaceSilences(rng, input.size());
     if (telnet) input = TelnetWire(rng, input, silences);
 
@@ -434,17 +400,19 @@ void DoorSessions(FuzzRun& run, bool telnet) {
     size_t unread = 0;
     try {
       CallerSession s(game.path(), input, silences, telnet);
-      // The programs the door starts run on the same line, as a started program shares the
-      // caller's line with the door.
-      s.launcher = testing::FakeLauncher(
-          [&](const std::filesystem::path& cwd, std::string_view program, std::string_view) {
-            Context child{s.line, s.clock, s.launcher, s.screen, cwd};
-            if (SameName(program, "chargen.exe"))
-              child_codes.push_back(RunGuarded(child, RunChargen));
-            if (SameName(program, "barter.exe"))
-              child_codes.push_back(RunGuarded(child, RunBarter));
-          });
-      code = RunGuarded(s.ctx, RunDoor);
+      if (door) {
+        // The programs the door starts run on the same line, as a started program shares the
+        // caller's line with the door.
+        s.launcher = testing::FakeLauncher(
+            [&](const std::filesystem::path& cwd, std::string_view started, std::string_view) {
+              Context child{s.line, s.clock, s.launcher, s.screen, cwd};
+              if (SameName(started, "chargen.exe"))
+                child_codes.push_back(RunGuarded(child, RunChargen));
+              if (SameName(started, "barter.exe"))
+                child_codes.push_back(RunGuarded(child, RunBarter));
+            });
+      }
+      code = RunGuarded(s.ctx, door ? RunDoor : RunChargen);
       out = s.Output();
       unread = s.in.Remaining();
       if (!s.wire_fault.empty()) FAIL() << run.Failure(s.wire_fault);
@@ -467,8 +435,11 @@ void DoorSessions(FuzzRun& run, bool telnet) {
     if (!game.Exists("G1.DAT")) FAIL() << run.Failure("no character file after start-up");
     if (game.Exists("NUMBER.DAT")) FAIL() << run.Failure("NUMBER.DAT left behind");
     if (const std::string bad = BrokenOutput(out); !bad.empty()) FAIL() << run.Failure(bad);
-    const bool written = Contains(out, "Saving Record.....") || Contains(out, "Weapon bought.") ||
-                         Contains(out, "Equipment bought.") || Contains(out, "Sold for $");
+    // A trade at the trading post saves the record too.
+    const bool written =
+        Contains(out, "Saving Record.....") ||
+        (door && (Contains(out, "Weapon bought.") || Contains(out, "Equipment bought.") ||
+                  Contains(out, "Sold for $")));
     const std::string broken = CheckCallerFile(before, game.ReadCharacterFile(), written);
     if (!broken.empty()) FAIL() << run.Failure(broken);
     run.Count(code, unread, out);
@@ -476,15 +447,19 @@ void DoorSessions(FuzzRun& run, bool telnet) {
   }
 }
 
-TEST_P(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersRecord) {
-  FuzzRun run("dwxdoor", 2, 1200, GetParam());
-  DoorSessions(run, false);
+TEST_P(RandomCallers, CreatorSessionsKeepTheRulesAndOtherCallersRecords) {
+  FuzzRun run("chargen", 1, 3000, GetParam());
+  CallerSessions(run, CallerProgram::kCreator);
 }
 
-// The same callers on a telnet connection: the line sees the keys through the telnet layer.
+TEST_P(RandomCallers, DoorSessionsThroughCreatorAndTradingPostTouchOnlyTheCallersRecord) {
+  FuzzRun run("dwxdoor", 2, 1200, GetParam());
+  CallerSessions(run, CallerProgram::kDoor);
+}
+
 TEST_P(RandomCallers, DoorSessionsOverTelnetTouchOnlyTheCallersRecord) {
   FuzzRun run("dwxdoor on telnet", 4, 400, GetParam());
-  DoorSessions(run, true);
+  CallerSessions(run, CallerProgram::kDoor, /*telnet=*/true);
 }
 
 // The user numbers on the sheets the editor drew.
