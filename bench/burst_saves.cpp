@@ -1,10 +1,12 @@
 // 100 nodes saving new characters at once into a file of 32000 occupied records, against one
 // such save alone. Each node is a process that has its session ready and waits at a gate; the
-// burst is timed from the gate's opening until the last node has saved. The file is put back
-// after every save and burst, so each starts without a free-slot note and searches the file.
-// The ratio is to stay at or below 5.
+// burst is timed from the gate's opening until the last node has saved (each notes when its save
+// returned, so the nodes' ends and reaping are not counted). The file is put back after every
+// save and burst, so each starts without a free-slot note and searches the file. The ratio is
+// to stay at or below 5.
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,39 +33,65 @@ constexpr double kBound = 5.0;
 
 using GameDir = dwx::bench::FullGameDir;
 
-// One new caller's save, as the creator's S makes it.
-void SaveNew(const GameDir& game, int16_t user) {
-  dwx::testing::Session session(game.dir.path());
-  dwx::ChargenState st(session.ctx);
-  st.cfg = game.cfg;
-  st.chain.ChainUserNumber = user;
-  st.Lookup.RecordFound = false;
-  dwx::MakeDefaultCharacter(st.rec, user, "Newcomer");
-  dwx::SaveCharacter(st);
-}
+// One new caller, its session ready to save as the creator's S does.
+struct NewCaller {
+  NewCaller(const GameDir& game, int16_t user) : session(game.dir.path()), st(session.ctx) {
+    st.cfg = game.cfg;
+    st.chain.ChainUserNumber = user;
+    st.Lookup.RecordFound = false;
+    dwx::MakeDefaultCharacter(st.rec, user, "Newcomer");
+  }
+  void Save() { dwx::SaveCharacter(st); }
+  dwx::testing::Session session;
+  dwx::ChargenState st;
+};
 
 double LoneSeconds(const GameDir& game) {
+  NewCaller caller(game, -1);
   const auto start = Clock::now();
-  SaveNew(game, -1);
+  caller.Save();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   game.Reset();
   return seconds;
 }
 
+// Where each node notes when its save returned, shared with the nodes.
+class SaveEnds {
+ public:
+  SaveEnds()
+      : ends_(static_cast<Clock::time_point*>(
+            mmap(nullptr, Bytes(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {}
+  ~SaveEnds() {
+    if (ends_ != MAP_FAILED) munmap(ends_, Bytes());
+  }
+  SaveEnds(const SaveEnds&) = delete;
+  SaveEnds& operator=(const SaveEnds&) = delete;
+  bool ok() const { return ends_ != MAP_FAILED; }
+  void Note(int node) { ends_[node] = Clock::now(); }
+  Clock::time_point Last() const { return *std::max_element(ends_, ends_ + kNodes); }
+
+ private:
+  static size_t Bytes() { return sizeof(Clock::time_point) * kNodes; }
+  Clock::time_point* ends_;
+};
+
 double BurstSeconds(const GameDir& game) {
+  SaveEnds ends;
   int gate[2];
-  if (pipe(gate) != 0) return -1;
+  if (!ends.ok() || pipe(gate) != 0) return -1;
   std::vector<pid_t> nodes;
   for (int i = 0; i < kNodes; ++i) {
     const pid_t pid = fork();
     if (pid == 0) {
       close(gate[1]);
-      char c;
-      while (read(gate[0], &c, 1) > 0) {
-      }
       int code = 0;
       try {
-        SaveNew(game, static_cast<int16_t>(-2 - i));
+        NewCaller caller(game, static_cast<int16_t>(-2 - i));
+        char c;
+        while (read(gate[0], &c, 1) > 0) {
+        }
+        caller.Save();
+        ends.Note(i);
       } catch (...) {
         code = 1;
       }
@@ -81,7 +109,7 @@ double BurstSeconds(const GameDir& game) {
     waitpid(pid, &status, 0);
     failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(ends.Last() - start).count();
   const auto size = std::filesystem::file_size(game.CharFile());
   game.Reset();
   if (failed || size != static_cast<uintmax_t>(kRecords + kNodes) * dwx::kRecordSize) return -1;

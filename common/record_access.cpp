@@ -28,6 +28,7 @@ LockGuard::~LockGuard() {
 }
 
 WriteLock::WriteLock(File& file) : lock_(file) { RecoverJournal(file); }
+WriteLock::WriteLock(File& file, Taken) : lock_(file, Taken{}) { RecoverJournal(file); }
 
 void LockShared(File& file) {
   for (;;) {

@@ -21,10 +21,14 @@ int64_t Position(int32_t index);
 File OpenForRead(const std::filesystem::path& path);
 File OpenForWrite(const std::filesystem::path& path);
 
+// For a lock taken already (File::LockUnlessWriter): the guard takes it over.
+struct Taken {};
+
 // Releases the lock however the block is left.
 class LockGuard {
  public:
   explicit LockGuard(File& file);
+  LockGuard(File& file, Taken) : file_(file) {}
   ~LockGuard();
   LockGuard(const LockGuard&) = delete;
   LockGuard& operator=(const LockGuard&) = delete;
@@ -37,6 +41,7 @@ class LockGuard {
 class WriteLock {
  public:
   explicit WriteLock(File& file);
+  WriteLock(File& file, Taken);
 
  private:
   LockGuard lock_;

@@ -161,3 +161,39 @@ bool WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRec
 }
 
 }  // namespace dwx
+
+namespace dwx {
+
+void AppendRecordsDurably(File& file, std::span<const uint8_t> records, int32_t none_free_below) {
+  SignalHold hold;
+  const File::Status before = file.Stat();
+  const int32_t count = WholeRecords(before.size);
+  const auto n = static_cast<int32_t>(records.size() / kRecordSize);
+  if (n == 0 || records.size() % kRecordSize != 0) {
+    throw IoError{"write", file.path().string(), EINVAL};
+  }
+  if (count > kMaxRecords - n) throw IoError{"write", file.path().string(), EFBIG};
+  JournalEntry e;  // what a failed write puts back: the old length
+  e.index = count;
+  e.old_size = before.size;
+  const std::optional<int32_t> noted = NotedFreeSlotBound(file);
+  try {
+    file.Seek(Position(count));
+    file.Write(records.data(), records.size());
+  } catch (const IoError&) {
+    try {
+      RollBack(file, e);
+    } catch (const IoError&) {
+      // partial records are left, read as none
+    }
+    throw;
+  }
+  const int32_t last = count + n - 1;
+  const std::span<const uint8_t, kRecordSize> last_bytes(
+      records.data() + static_cast<size_t>(n - 1) * kRecordSize, kRecordSize);
+  // None free below the first one appended: then none below the end either.
+  NoteWrite(file, last, last_bytes, none_free_below == count ? std::optional<int32_t>(last) : noted,
+            -1);
+}
+
+}  // namespace dwx

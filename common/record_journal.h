@@ -45,4 +45,9 @@ void RecoverJournal(File& file);
                                       std::span<const uint8_t, kRecordSize> bytes,
                                       int32_t none_free_below = -1);
 
+// The same for whole records appended together after the last whole record, in one write; the
+// caller syncs after the lock. Refused with EFBIG, before anything is written, when they would
+// not all fit below kMaxRecords.
+void AppendRecordsDurably(File& file, std::span<const uint8_t> records, int32_t none_free_below);
+
 }  // namespace dwx

@@ -9,7 +9,11 @@
 #include "common/pstring.h"
 #include "common/record_access.h"
 #include "common/record_journal.h"
+#include "common/save_queue.h"
+#include "platform/clock.h"
+#include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/lock_map.h"
 
 namespace dwx {
 
@@ -22,6 +26,7 @@ using record_access::OpenForRead;
 using record_access::OpenForWrite;
 using record_access::Position;
 using record_access::Scan;
+using record_access::Taken;
 using record_access::UserAt;
 using record_access::WriteLock;
 
@@ -90,17 +95,119 @@ class SearchGuard {
   bool held_ = false;
 };
 
-// Takes the searcher's lock, or waits for the saver who has it: the note's bound, -1 when this
-// saver is to search, or kNotedUnderLock once the searcher is done. The lock's wait ends in the
-// lock error.
-int32_t WaitForSearch(File& file, SearchGuard& search) {
+// Takes the searcher's lock, or waits for the saver who has it, with the record queued for the
+// searcher to place: the note's bound, -1 when this saver is to search, or kNotedUnderLock once
+// the searcher is done. The lock's wait ends in the lock error.
+int32_t WaitForSearch(File& file, SearchGuard& search, QueuedRecord& queued,
+                      std::span<const uint8_t, kRecordSize> bytes) {
   if (search.TryTake()) {
     const int32_t from = NotedBound(file.path()).value_or(-1);
     if (from >= 0) search.Release();
     return from;  // -1: this saver searches, holding the lock
   }
+  if (!queued.queued()) queued.Queue(file, bytes);
   file.WaitSearch(kLockTimeoutMs);
   return kNotedUnderLock;
+}
+
+// Under the exclusive lock, after the holder's own record: places the records other savers
+// queued, in the free slots from the note's bound on and then appended in one write, syncs the
+// file, and notes where each went: their savers then need no sync of their own. On a failure the
+// rest are left to their savers. True when it synced (the holder's own append with the rest).
+bool PlaceQueuedRecords(File& file) {
+  std::optional<QueueTable> table;
+  std::vector<WaitingRecord> waiting;
+  try {
+    table.emplace(file.path());
+    waiting = table->Waiting();
+  } catch (const IoError&) {
+    return false;
+  }
+  if (waiting.empty()) return false;
+  bool synced = false;
+  try {
+    const int32_t count = WholeRecords(file.Size());
+    std::vector<int32_t> at(waiting.size(), -1);
+    std::vector<size_t> todo;
+    RecordBytes now{};
+    for (size_t i = 0; i < waiting.size(); ++i) {
+      const std::optional<int32_t> begun = waiting[i].begun;
+      if (begun && *begun < count) {
+        // A holder that ended midway began it there: placed when the record is there.
+        file.Seek(Position(*begun));
+        file.ReadExact(now.data(), now.size());
+        if (now == waiting[i].bytes) {
+          at[i] = *begun;
+          continue;
+        }
+      }
+      todo.push_back(i);
+    }
+    // Where free slots are is known from the note only: without one the savers search.
+    const std::optional<int32_t> noted = NotedFreeSlotBound(file);
+    if (!noted) todo.clear();
+    std::vector<int32_t> free_slots;
+    std::vector<uint8_t> block;
+    for (int32_t from = noted.value_or(count); from < count && free_slots.size() < todo.size();) {
+      const int32_t end = std::min(count, from + kBlock);
+      block.resize(static_cast<size_t>(end - from) * kRecordSize);
+      file.Seek(Position(from));
+      file.ReadExact(block.data(), block.size());
+      for (int32_t i = from; i < end && free_slots.size() < todo.size(); ++i) {
+        const size_t off = static_cast<size_t>(i - from) * kRecordSize;
+        if (GetInt16(std::span<const uint8_t>(block).subspan(off, 2), 0) == 0) {
+          free_slots.push_back(i);
+        }
+      }
+      from = end;
+    }
+    const size_t in_place = free_slots.size();
+    const auto room = static_cast<size_t>(std::max(0, kMaxRecords - count));
+    if (todo.size() > in_place + room) todo.resize(in_place + room);
+    for (size_t k = 0; k < todo.size(); ++k) {
+      at[todo[k]] = k < in_place ? free_slots[k] : count + static_cast<int32_t>(k - in_place);
+    }
+    if (std::all_of(at.begin(), at.end(), [](int32_t p) { return p < 0; })) return false;
+    table->Note(waiting, at, /*placed=*/false);
+    std::vector<uint8_t> appends;
+    for (size_t k = 0; k < todo.size(); ++k) {
+      const RecordBytes& bytes = waiting[todo[k]].bytes;
+      if (k < in_place) {
+        if (WriteRecordDurably(file, free_slots[k], bytes)) file.Sync();
+      } else {
+        appends.insert(appends.end(), bytes.begin(), bytes.end());
+      }
+    }
+    if (!appends.empty()) {
+      // Every free slot below the end was taken above.
+      AppendRecordsDurably(file, appends, count);
+    }
+    file.Sync();
+    synced = true;
+    table->Note(waiting, at, /*placed=*/true);
+  } catch (const IoError&) {
+    // what is noted as begun, its saver checks
+  }
+  return synced;
+}
+
+// The exclusive lock, or (while another writer has it) false after sleeping until it is let go
+// with the record queued: its holder may place it. The waits end in the lock error once they
+// took the lock's timeout from the first (deadline, set then).
+bool LockOrWaitQueued(File& file, QueuedRecord& queued, std::span<const uint8_t, kRecordSize> bytes,
+                      int64_t& deadline) {
+  if (file.LockUnlessWriter(kLockTimeoutMs)) return true;
+  if (!queued.queued() && !queued.Queue(file, bytes)) {
+    file.Lock(kLockTimeoutMs);  // no queue: in line for the lock
+    return true;
+  }
+  SystemClock clock;
+  if (deadline < 0) deadline = clock.MonotonicMs() + kLockTimeoutMs;
+  const int64_t left = deadline - clock.MonotonicMs();
+  if (left <= 0 || !file.WaitForWriters(static_cast<int>(left))) {
+    throw IoError{"lock", file.path().string(), EAGAIN};
+  }
+  return false;
 }
 
 }  // namespace
@@ -125,13 +232,31 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   // lock (the others wait for the note it leaves); a search also goes on past a block without a
   // free slot. So many nodes saving at once read the file once, and hold the exclusive lock
   // only to look at what changed since.
+  // A saver that would wait for the searcher or another writer queues its record, and whoever
+  // holds the lock next places it with its own (common/save_queue.h).
   SearchGuard search(file);
+  QueuedRecord queued;
+  int64_t deadline = -1;
   int32_t position = 0;
   bool sync = false;
   std::vector<uint8_t> block;
   for (int32_t from = FirstLook(path);;) {
     if (from >= 0 || from == kNotedUnderLock) {
-      WriteLock lock(file);
+      if (const std::optional<int32_t> placed = queued.Placed()) {
+        queued.Leave();  // placed and synced by the holder
+        position = *placed;
+        break;
+      }
+      if (!LockOrWaitQueued(file, queued, bytes, deadline)) continue;
+      WriteLock lock(file, Taken{});
+      if (const std::optional<int32_t> placed = queued.PlacedUnderLock(file)) {
+        // Placed by a holder that may have ended before its sync.
+        queued.Leave();
+        position = *placed;
+        sync = true;
+        break;
+      }
+      queued.Leave();
       if (from == kNotedUnderLock) {
         // No note: the look starts with the searcher's lock.
         from = NotedFreeSlotBound(file).value_or(-1);
@@ -151,13 +276,15 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
         while (position < end && user_at(position) != 0) ++position;
       }
       if (position < end || position == count) {
+        const bool others = file.HeldByOther(locks::kQueued);
         sync = WriteRecordDurably(file, position, bytes, position);
+        if (others && PlaceQueuedRecords(file)) sync = false;
         break;
       }
       from = end;
     }
     if (from < 0) {
-      from = WaitForSearch(file, search);
+      from = WaitForSearch(file, search, queued, bytes);
       if (from != -1) continue;  // another saver searched meanwhile
       from = 0;
     }

@@ -305,6 +305,26 @@ void File::Lock(int timeout_ms) {
   }
 }
 
+bool File::LockUnlessWriter(int timeout_ms) {
+  Count("lock", path_);
+  const int64_t deadline = NowMs() + timeout_ms;
+  if (sys::LockRange(fd_, sys::Lock::kExclusive, locks::kWritersGate, false) != 0) {
+    // Held shared only by those passing it (readers getting in, savers waiting for writers):
+    // in line for it then.
+    const int held = sys::ExclusivelyHeld(fd_, locks::kWritersGate);
+    if (held < 0) Fail("lock", path_, errno);
+    if (held == 1) return false;
+    WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kWritersGate, deadline);
+  }
+  try {
+    WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kRecords, deadline);
+  } catch (const IoError&) {
+    sys::UnlockRange(fd_, kGateAndRecords);
+    throw;
+  }
+  return true;
+}
+
 bool File::TryLock() {
   Count("lock", path_);
   if (read_only_) {
@@ -348,6 +368,23 @@ void File::WaitSearch(int timeout_ms) {
 
 void File::UnlockSearch() {
   if (fd_ >= 0) sys::UnlockRange(fd_, locks::kSearch);
+}
+
+bool File::TryLockRange(const locks::ByteRange& range, bool shared) {
+  Count("lock", path_);
+  return sys::LockRange(fd_, shared ? sys::Lock::kShared : sys::Lock::kExclusive, range, false) ==
+         0;
+}
+
+void File::UnlockRange(const locks::ByteRange& range) {
+  if (fd_ >= 0) sys::UnlockRange(fd_, range);
+}
+
+bool File::HeldByOther(const locks::ByteRange& range) {
+  Count("lock", path_);
+  const int held = sys::Held(fd_, range);
+  if (held < 0) Fail("lock", path_, errno);
+  return held == 1;
 }
 
 bool File::ReadTextLine(std::string& line) {

@@ -59,6 +59,9 @@ class File {
   // going never starve it. Waits sleep until the lock is free.
   void Lock(int timeout_ms = locks::kRecords.timeout_ms);
   bool TryLock();  // the same without waiting: false when another holds it or a writer waits
+  // Opened read-write: the exclusive lock as Lock takes it, unless another writer holds it;
+  // false then, at once, holding nothing.
+  bool LockUnlessWriter(int timeout_ms = locks::kRecords.timeout_ms);
   void Unlock();
   // Waits until no writer holds or waits for the records' lock (at most timeout_ms; false
   // then), holding nothing afterwards.
@@ -69,6 +72,11 @@ class File {
   // Until nobody holds it (IoError{"lock"} after the wait).
   void WaitSearch(int timeout_ms = locks::kSearch.timeout_ms);
   void UnlockSearch();
+  // Another range's lock of this open (the save queue's), never waited for: false when another
+  // open holds one that conflicts. HeldByOther: whether another open holds any lock in range.
+  bool TryLockRange(const locks::ByteRange& range, bool shared);
+  void UnlockRange(const locks::ByteRange& range);
+  bool HeldByOther(const locks::ByteRange& range);
 
   // Reads one text line (LF or CR LF ends it; the line end is dropped). False at the end of file.
   bool ReadTextLine(std::string& line);

@@ -63,6 +63,8 @@ int LockRange(int fd, Lock kind, const locks::ByteRange& range, bool wait);
 int UnlockRange(int fd, const locks::ByteRange& range);
 // Whether any other open holds an exclusive lock on a byte of range: 1 yes, 0 no, -1 error.
 int ExclusivelyHeld(int fd, const locks::ByteRange& range);
+// Whether any other open holds a lock of either kind on a byte of range: 1 yes, 0 no, -1 error.
+int Held(int fd, const locks::ByteRange& range);
 
 // Ends the process at once, without the run time's exit handlers.
 [[noreturn]] void EndProcess(int code);

@@ -20,7 +20,9 @@
 //         Guards NUMBER.DAT, which every node writes under that one name: from writing it until
 //         it is removed, ARGRANT.EXE / ARREVOKE.EXE run in between. chargen after a save and
 //         dwxedit after a delete, with no character file's lock held. 10 s.
-// rank 3  kSearch       G<node>.DAT, byte 2^62 + 1 (fcntl open-file-description lock).
+// rank 3  kSearch       G<node>.DAT, byte 2^62 + 2 (fcntl open-file-description lock; a byte
+//                       apart from the gate, so that the two never merge into one lock whose
+//                       release wakes every saver waiting for the search).
 //         One free-slot searcher at a time: a saver of a new record takes it exclusive before it
 //         reads the file for a free slot and holds it until its record is written; the other
 //         savers wait for it shared, then read the free-slot note it left under kRecords taken
@@ -31,13 +33,23 @@
 //         writer holds it or waits) and lets it go once it holds kRecords. A saver that appended
 //         waits for it shared, holding nothing, before its sync, so the syncs of many appends come
 //         together after their writes (when the wait ends without it, the sync comes anyway).
-//         5 s.
+//         5 s. A saver of a new record that finds the gate taken queues its record instead (see
+//         kQueued) and waits for the gate shared: whoever holds it may have placed the record.
 // rank 5  kRecords      G<node>.DAT, bytes [0, 2^62) (fcntl open-file-description lock).
 //         The records, and the journal G<node>.JNL beside them with its free-slot note, which have
 //         no lock of their own: shared while a reader reads a block of at most 256 records (the
 //         encoder's whole read for dwxpack, dwxbackup's copy and dwxcheck's check), exclusive
 //         while a writer recovers the journal and writes one record through it. Every program
 //         that reads or writes a character file. 5 s.
+// ------  kQueued       G<node>.DAT, byte 2^62 + 4 (shared), and in the save queue G<node>.SVQ
+//         kQueuePlace   byte k for place k (exclusive) and
+//         kQueueToken   byte 2^40 + token for a queued record's token (exclusive).
+//         Never waited for, so outside the order. A saver of a new record that would wait for the
+//         searcher or the writers' gate takes a free place of the queue (the first whose lock it
+//         gets), puts its record there under a token it holds the lock of, and holds kQueued
+//         shared until it leaves. A saver holding kRecords exclusive that finds kQueued held
+//         places every queued record whose token is held (so whose saver still waits), and notes
+//         where in the queue's table; common/save_queue.h has the file's layout.
 // rank 6  kLogRotation  DWX.LOG, the whole file (flock, exclusive).
 //         Only the rotation: renaming a full log to DWX.LOG.1, so two programs never rotate one
 //         log twice. Any program, while it may hold any lock above. 50 ms; then the line is
@@ -73,9 +85,15 @@ inline constexpr int64_t kGateByte = int64_t{1} << 62;
 inline constexpr DirectoryLockSpec kBackupSet{"", 60'000};
 inline constexpr DirectoryLockSpec kUnpackRun{"DWXUNPK.LCK", 60'000};
 inline constexpr DirectoryLockSpec kHandOff{"", 10'000};
-inline constexpr ByteRange kSearch{kGateByte + 1, 1, 5'000};
+inline constexpr ByteRange kSearch{kGateByte + 2, 1, 5'000};
 inline constexpr ByteRange kWritersGate{kGateByte, 1, 5'000};
 inline constexpr ByteRange kRecords{0, kGateByte, 5'000};
+inline constexpr ByteRange kQueued{kGateByte + 4, 1, 0};
+inline constexpr int64_t kQueueTokenByte = int64_t{1} << 40;
+inline constexpr ByteRange QueuePlace(int place) { return {place, 1, 0}; }
+inline constexpr ByteRange QueueToken(uint64_t token) {
+  return {kQueueTokenByte + static_cast<int64_t>(token), 1, 0};
+}
 inline constexpr int kLogRotationTimeoutMs = 50;
 inline constexpr DirectoryLockSpec kSentSequence{"SENT.LCK", 60'000};
 

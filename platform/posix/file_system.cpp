@@ -145,15 +145,24 @@ int UnlockRange(int fd, const locks::ByteRange& range) {
   return SetLock(fd, F_UNLCK, range, false);
 }
 
-int ExclusivelyHeld(int fd, const locks::ByteRange& range) {
+namespace {
+
+// 1 when another open holds a lock on range that a lock of type would conflict with.
+int Conflicts(int fd, short type, const locks::ByteRange& range) {
   struct flock probe {};
-  probe.l_type = F_RDLCK;
+  probe.l_type = type;
   probe.l_whence = SEEK_SET;
   probe.l_start = static_cast<off_t>(range.start);
   probe.l_len = static_cast<off_t>(range.length);
   if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return -1;
   return probe.l_type == F_UNLCK ? 0 : 1;
 }
+
+}  // namespace
+
+int ExclusivelyHeld(int fd, const locks::ByteRange& range) { return Conflicts(fd, F_RDLCK, range); }
+
+int Held(int fd, const locks::ByteRange& range) { return Conflicts(fd, F_WRLCK, range); }
 
 void EndProcess(int code) { _exit(code); }
 

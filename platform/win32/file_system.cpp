@@ -271,6 +271,17 @@ int ExclusivelyHeld(int fd, const locks::ByteRange& range) {
   return GetLastError() == ERROR_LOCK_VIOLATION ? 1 : Failed();
 }
 
+int Held(int fd, const locks::ByteRange& range) {
+  OVERLAPPED at = At(range.start);
+  if (LockFileEx(HandleOf(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                 Low(range.length), High(range.length), &at)) {
+    OVERLAPPED again = At(range.start);
+    UnlockFileEx(HandleOf(fd), 0, Low(range.length), High(range.length), &again);
+    return 0;
+  }
+  return GetLastError() == ERROR_LOCK_VIOLATION ? 1 : Failed();
+}
+
 void EndProcess(int code) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
   for (;;) Sleep(INFINITE);

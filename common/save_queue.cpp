@@ -1,0 +1,209 @@
+#include "common/save_queue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "common/journal_fields.h"
+#include "common/pstring.h"
+#include "platform/exit.h"
+#include "platform/lock_map.h"
+
+namespace dwx {
+
+namespace {
+
+using journal_fields::Checksum;
+using journal_fields::Get32;
+using journal_fields::Get64;
+using journal_fields::Put32;
+using journal_fields::Put64;
+
+constexpr size_t kEntrySize = 24;
+constexpr size_t kEntryChecksumAt = 16;
+constexpr int64_t kPlacesAt = 4096;
+constexpr size_t kPlaceSize = 1800;
+constexpr size_t kRecordAt = 16;
+constexpr size_t kPlaceChecksumAt = kPlaceSize - 8;
+constexpr char kMagic[4] = {'D', 'W', 'X', 'Q'};
+constexpr uint32_t kBeingPlaced = 1;
+constexpr uint32_t kPlacedState = 2;
+constexpr uint64_t kTokenMask = (uint64_t{1} << 40) - 1;
+
+int64_t PlaceAt(int place) { return kPlacesAt + static_cast<int64_t>(place) * kPlaceSize; }
+int64_t EntryAt(int place) { return static_cast<int64_t>(place) * kEntrySize; }
+
+File OpenQueue(const std::filesystem::path& character_file, File::Mode mode) {
+  return File(SaveQueuePath(character_file), mode, /*regular_only=*/true, /*no_link=*/true);
+}
+
+uint64_t NewToken() {
+  static std::random_device device;
+  uint64_t token = 0;
+  while (token == 0) {
+    token = ((static_cast<uint64_t>(device()) << 32) ^ device()) & kTokenMask;
+  }
+  return token;
+}
+
+std::vector<uint8_t> EncodePlace(uint64_t token, std::span<const uint8_t, kRecordSize> bytes) {
+  std::vector<uint8_t> b(kPlaceSize, 0);
+  std::memcpy(b.data(), kMagic, sizeof kMagic);
+  Put64(b, 8, token);
+  std::copy(bytes.begin(), bytes.end(), b.begin() + kRecordAt);
+  Put64(b, kPlaceChecksumAt, Checksum(b, kPlaceChecksumAt));
+  return b;
+}
+
+struct Entry {
+  uint64_t token;
+  int32_t position;
+  uint32_t state;
+};
+
+std::optional<Entry> DecodeEntry(std::span<const uint8_t> b) {
+  if (b.size() < kEntrySize ||
+      Get64(b, kEntryChecksumAt) != Checksum(b.first(kEntrySize), kEntryChecksumAt)) {
+    return std::nullopt;
+  }
+  const Entry e{Get64(b, 0), static_cast<int32_t>(Get32(b, 8)), Get32(b, 12)};
+  if (e.position < 0 || (e.state != kBeingPlaced && e.state != kPlacedState)) return std::nullopt;
+  return e;
+}
+
+std::optional<Entry> ReadEntry(File& queue, int place, uint64_t token) {
+  std::vector<uint8_t> b(kEntrySize);
+  queue.Seek(EntryAt(place));
+  if (queue.Read(b.data(), b.size()) != b.size()) return std::nullopt;
+  std::optional<Entry> e = DecodeEntry(b);
+  if (!e || e->token != token) return std::nullopt;
+  return e;
+}
+
+}  // namespace
+
+std::filesystem::path SaveQueuePath(const std::filesystem::path& character_file) {
+  std::filesystem::path path = character_file;
+  path.replace_extension(".SVQ");
+  return path;
+}
+
+bool QueuedRecord::Queue(File& file, std::span<const uint8_t, kRecordSize> bytes) {
+  Leave();
+  try {
+    File queue = OpenQueue(file.path(), File::Mode::OpenOrCreate);
+    int place = 0;
+    while (place < kQueuePlaces && !queue.TryLockRange(locks::QueuePlace(place), false)) ++place;
+    if (place == kQueuePlaces) return false;
+    uint64_t token = NewToken();
+    for (int tries = 0; !queue.TryLockRange(locks::QueueToken(token), false); ++tries) {
+      if (tries == 8) return false;
+      token = NewToken();
+    }
+    const std::vector<uint8_t> b = EncodePlace(token, bytes);
+    queue.Seek(PlaceAt(place));
+    queue.Write(b.data(), b.size());
+    if (!file.TryLockRange(locks::kQueued, /*shared=*/true)) return false;
+    file_ = &file;
+    queue_ = std::move(queue);
+    place_ = place;
+    token_ = token;
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin());
+    return true;
+  } catch (const IoError&) {
+    return false;  // the saver waits for the lock as without the queue
+  }
+}
+
+std::optional<int32_t> QueuedRecord::Placed() {
+  if (!queued()) return std::nullopt;
+  try {
+    const std::optional<Entry> e = ReadEntry(queue_, place_, token_);
+    if (e && e->state == kPlacedState) return e->position;
+  } catch (const IoError&) {
+    // not known: the saver goes on as if not yet placed
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> QueuedRecord::PlacedUnderLock(File& file) {
+  if (!queued()) return std::nullopt;
+  std::optional<Entry> e;
+  try {
+    e = ReadEntry(queue_, place_, token_);
+  } catch (const IoError&) {
+    return std::nullopt;
+  }
+  if (!e) return std::nullopt;
+  if (e->state == kPlacedState) return e->position;
+  // Begun by a holder that ended before it noted the end: placed when the record is there.
+  if (e->position >= WholeRecords(file.Size())) return std::nullopt;
+  RecordBytes now{};
+  file.Seek(static_cast<int64_t>(e->position) * static_cast<int64_t>(kRecordSize));
+  file.ReadExact(now.data(), now.size());
+  if (now != bytes_) return std::nullopt;
+  return e->position;
+}
+
+void QueuedRecord::Leave() {
+  if (!queued()) return;
+  queue_.UnlockRange(locks::QueueToken(token_));
+  queue_.UnlockRange(locks::QueuePlace(place_));
+  file_->UnlockRange(locks::kQueued);
+  try {
+    queue_.Close();
+  } catch (const IoError&) {
+    // the locks went with the close all the same
+  }
+  queue_ = File();
+  file_ = nullptr;
+}
+
+QueueTable::QueueTable(const std::filesystem::path& character_file)
+    : queue_(OpenQueue(character_file, File::Mode::ReadWrite)) {}
+
+std::vector<WaitingRecord> QueueTable::Waiting() {
+  const int64_t size = std::min<int64_t>(queue_.Size(), PlaceAt(kQueuePlaces));
+  std::vector<uint8_t> all(static_cast<size_t>(std::max<int64_t>(size, kPlacesAt)), 0);
+  queue_.Seek(0);
+  const size_t got = queue_.Read(all.data(), static_cast<size_t>(size));
+  table_.assign(all.begin(), all.begin() + kQueuePlaces * kEntrySize);
+  std::vector<WaitingRecord> waiting;
+  for (int place = 0; place < kQueuePlaces; ++place) {
+    const auto at = static_cast<size_t>(PlaceAt(place));
+    if (at + kPlaceSize > got) break;
+    const std::span<const uint8_t> b(all.data() + at, kPlaceSize);
+    if (std::memcmp(b.data(), kMagic, sizeof kMagic) != 0 ||
+        Get64(b, kPlaceChecksumAt) != Checksum(b, kPlaceChecksumAt)) {
+      continue;
+    }
+    WaitingRecord w{place, Get64(b, 8), {}, std::nullopt};
+    if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;  // its saver is gone
+    std::copy_n(b.begin() + kRecordAt, kRecordSize, w.bytes.begin());
+    const std::optional<Entry> e =
+        DecodeEntry(std::span<const uint8_t>(table_).subspan(EntryAt(place), kEntrySize));
+    if (e && e->token == w.token) {
+      if (e->state == kPlacedState) continue;  // its saver has yet to read it
+      w.begun = e->position;
+    }
+    waiting.push_back(w);
+  }
+  return waiting;
+}
+
+void QueueTable::Note(std::span<const WaitingRecord> records, std::span<const int32_t> positions,
+                      bool placed) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (positions[i] < 0) continue;
+    std::vector<uint8_t> e(kEntrySize, 0);
+    Put64(e, 0, records[i].token);
+    Put32(e, 8, static_cast<uint32_t>(positions[i]));
+    Put32(e, 12, placed ? kPlacedState : kBeingPlaced);
+    Put64(e, kEntryChecksumAt, Checksum(e, kEntryChecksumAt));
+    std::copy(e.begin(), e.end(), table_.begin() + EntryAt(records[i].place));
+  }
+  queue_.Seek(0);
+  queue_.Write(table_.data(), table_.size());
+}
+
+}  // namespace dwx

@@ -1,0 +1,87 @@
+#pragma once
+// The save queue G<node>.SVQ beside a character file: new records waiting for whichever saver
+// holds the file's exclusive lock to place them, so that many new callers saving at once take
+// the lock about once instead of once each. A saver that would wait for the lock queues its
+// record and sleeps until the holder lets the lock go; the holder places every record queued by
+// a saver that still waits, notes in the queue's table where each went, and lets go; the waiters
+// read where theirs went and sync the file themselves. The locks (kQueued, kQueuePlace,
+// kQueueToken) are in platform/lock_map.h.
+//
+// A record is placed only while its saver waits: it holds the lock of its record's token, which
+// goes with the saver however it ends. The queue is never synced (after a crash nobody waits)
+// and is taken only when it is a regular file reached without a link; a saver that cannot queue
+// waits for the lock as it would without the queue.
+//
+// Layout, little-endian: a table of kQueuePlaces entries of 24 bytes from 0: token (8),
+// position (4), state (4: 1 being placed there, 2 placed), checksum (8). Place k's record at
+// 4096 + 1800 k: "DWXQ", 4 zero bytes, token (8), the record (1769), 7 zero bytes, checksum (8).
+// A checksum is FNV-1a over the entry's or place's other bytes.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "common/character.h"
+#include "platform/file.h"
+
+namespace dwx {
+
+inline constexpr int kQueuePlaces = 128;
+
+std::filesystem::path SaveQueuePath(const std::filesystem::path& character_file);
+
+// One saver's record in the queue, until it leaves.
+class QueuedRecord {
+ public:
+  QueuedRecord() = default;
+  ~QueuedRecord() { Leave(); }
+  QueuedRecord(const QueuedRecord&) = delete;
+  QueuedRecord& operator=(const QueuedRecord&) = delete;
+
+  // Queues bytes as a new record of file (open read-write). False, with nothing queued, when the
+  // queue cannot take it: every place taken, something else in its place, an I/O error.
+  bool Queue(File& file, std::span<const uint8_t, kRecordSize> bytes);
+  bool queued() const { return queue_.is_open(); }
+  // Where a holder of the lock placed it, once one has.
+  std::optional<int32_t> Placed();
+  // Under the exclusive lock of the file: also where a holder that ended midway began to place
+  // it, when the record is there.
+  std::optional<int32_t> PlacedUnderLock(File& file);
+  // From then on the record is never placed by another.
+  void Leave();
+
+ private:
+  File* file_ = nullptr;
+  File queue_;
+  int place_ = -1;
+  uint64_t token_ = 0;
+  RecordBytes bytes_{};
+};
+
+// A record waiting in the queue, as the holder of the lock reads it.
+struct WaitingRecord {
+  int place;
+  uint64_t token;
+  RecordBytes bytes;
+  std::optional<int32_t> begun;  // a holder began to place it there and may not have ended
+};
+
+// The queue's table and the records of the savers that still wait, as the holder of the
+// exclusive lock reads them. Every failure is IoError.
+class QueueTable {
+ public:
+  // Opens the queue of character_file, when there is one.
+  explicit QueueTable(const std::filesystem::path& character_file);
+  std::vector<WaitingRecord> Waiting();
+  // Notes where each record goes (placed false: before it is written) or went.
+  void Note(std::span<const WaitingRecord> records, std::span<const int32_t> positions,
+            bool placed);
+
+ private:
+  File queue_;
+  std::vector<uint8_t> table_;
+};
+
+}  // namespace dwx

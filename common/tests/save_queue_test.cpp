@@ -1,0 +1,137 @@
+// The save queue: whoever holds the character file's lock places the records of the savers that
+// wait, exactly once each, and never one whose saver is gone or a queue that is not its own.
+
+#include "common/save_queue.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+#include "common/character_file.h"
+#include "common/free_slot_note.h"
+#include "common/record_journal.h"
+#include "common/slot_search.h"
+#include "platform/file.h"
+#include "testing/session.h"
+
+namespace dwx {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+RecordBytes Bytes(int16_t user) {
+  CharacterRecord rec;
+  MakeDefaultCharacter(rec, user, "Q" + std::to_string(user));
+  return EncodeCharacter(rec);
+}
+
+std::string Text(const RecordBytes& b) { return std::string(b.begin(), b.end()); }
+
+// G1.DAT holding users 1 and 2 with a free slot between them.
+struct QueueGame {
+  TempDir dir;
+  std::filesystem::path file = dir / "G1.DAT";
+  QueueGame() { WriteFile(file, Text(Bytes(1)) + Text(RecordBytes{}) + Text(Bytes(2))); }
+
+  // A new caller's save, as the creator makes it.
+  int32_t SaveNew(int16_t user) const {
+    CharacterRecord rec;
+    MakeDefaultCharacter(rec, user, "Q" + std::to_string(user));
+    return SaveCallerRecord(file, CallerLookup{}, rec);
+  }
+  std::string RecordAt(int32_t index) const {
+    return ReadFile(file).substr(static_cast<size_t>(index) * kRecordSize, kRecordSize);
+  }
+  int32_t Count() const { return static_cast<int32_t>(ReadFile(file).size() / kRecordSize); }
+};
+
+TEST(SaveQueue, TheHolderPlacesEveryWaitingRecordOnceAndItsSaverReadsWhere) {
+  QueueGame g;
+  File a_file(g.file, File::Mode::ReadWrite), b_file(g.file, File::Mode::ReadWrite);
+  QueuedRecord a, b;
+  ASSERT_TRUE(a.Queue(a_file, Bytes(10)));
+  ASSERT_TRUE(b.Queue(b_file, Bytes(11)));
+  EXPECT_EQ(a.Placed(), std::nullopt);
+
+  EXPECT_EQ(g.SaveNew(12), 1);  // the holder's own record takes the free slot
+  EXPECT_EQ(a.Placed(), std::optional<int32_t>(3));
+  EXPECT_EQ(b.Placed(), std::optional<int32_t>(4));
+  EXPECT_EQ(g.Count(), 5);
+  EXPECT_EQ(g.RecordAt(3), Text(Bytes(10)));
+  EXPECT_EQ(g.RecordAt(4), Text(Bytes(11)));
+  File check(g.file, File::Mode::Read);
+  EXPECT_EQ(NotedFreeSlotBound(check), std::optional<int32_t>(5));
+
+  // Placed once: the next holder leaves them be, also while their savers still wait.
+  EXPECT_EQ(g.SaveNew(13), 5);
+  EXPECT_EQ(g.Count(), 6);
+}
+
+TEST(SaveQueue, ARecordWhoseSaverLeftIsNeverPlaced) {
+  QueueGame g;
+  File gone_file(g.file, File::Mode::ReadWrite), waiting_file(g.file, File::Mode::ReadWrite);
+  QueuedRecord gone, waiting;
+  ASSERT_TRUE(waiting.Queue(waiting_file, Bytes(11)));
+  ASSERT_TRUE(gone.Queue(gone_file, Bytes(10)));
+  gone.Leave();  // as when its saver is killed: the record stays in the queue, its locks go
+
+  EXPECT_EQ(g.SaveNew(12), 1);
+  EXPECT_EQ(waiting.Placed(), std::optional<int32_t>(3));
+  EXPECT_EQ(g.Count(), 4);
+  EXPECT_EQ(ReadFile(g.file).find(Text(Bytes(10))), std::string::npos);
+}
+
+// A holder that ended after noting where a record goes: its saver finds it there, or, when the
+// write never came, the next holder places it.
+TEST(SaveQueue, ARecordAHolderBeganToPlaceIsTakenWhereItIsOrPlacedAnew) {
+  for (const bool written : {true, false}) {
+    SCOPED_TRACE(written ? "written" : "not written");
+    QueueGame g;
+    File saver_file(g.file, File::Mode::ReadWrite);
+    QueuedRecord saver;
+    ASSERT_TRUE(saver.Queue(saver_file, Bytes(10)));
+    {
+      File holder(g.file, File::Mode::ReadWrite);
+      holder.Lock();
+      QueueTable table(g.file);
+      const std::vector<WaitingRecord> waiting = table.Waiting();
+      ASSERT_EQ(waiting.size(), 1u);
+      const std::vector<int32_t> at = {3};
+      table.Note(waiting, at, /*placed=*/false);
+      if (written) AppendRecordsDurably(holder, waiting[0].bytes, -1);
+      EXPECT_EQ(saver.Placed(), std::nullopt);  // never noted as placed
+      EXPECT_EQ(saver.PlacedUnderLock(holder), written ? std::optional<int32_t>(3) : std::nullopt);
+      holder.Unlock();
+    }
+    EXPECT_EQ(g.SaveNew(12), 1);
+    EXPECT_EQ(saver.Placed(), std::optional<int32_t>(3));
+    EXPECT_EQ(g.Count(), 4);
+    EXPECT_EQ(g.RecordAt(3), Text(Bytes(10)));
+  }
+}
+
+TEST(SaveQueue, SomethingElseWithTheQueuesNameIsNeitherUsedNorTouched) {
+  for (const char* kind : {"link", "fifo", "directory"}) {
+    SCOPED_TRACE(kind);
+    QueueGame g;
+    const auto queue = SaveQueuePath(g.file);
+    const std::string target_bytes = "the sysop's own file";
+    WriteFile(g.dir / "target", target_bytes);
+    if (std::string(kind) == "link") std::filesystem::create_symlink(g.dir / "target", queue);
+    if (std::string(kind) == "fifo") ASSERT_EQ(mkfifo(queue.c_str(), 0600), 0);
+    if (std::string(kind) == "directory") std::filesystem::create_directory(queue);
+    File saver_file(g.file, File::Mode::ReadWrite);
+    QueuedRecord saver;
+    EXPECT_FALSE(saver.Queue(saver_file, Bytes(10)));
+    EXPECT_FALSE(saver.queued());
+    EXPECT_EQ(ReadFile(g.dir / "target"), target_bytes);
+    EXPECT_EQ(g.SaveNew(12), 1);
+  }
+}
+
+}  // namespace
+}  // namespace dwx
