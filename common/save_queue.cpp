@@ -115,13 +115,23 @@ bool QueuedRecord::Queue(File& file, std::span<const uint8_t, kRecordSize> bytes
   }
 }
 
+bool QueuedRecord::IsAt(File& file, int32_t position) {
+  if (position >= WholeRecords(file.Size())) return false;
+  RecordBytes now{};
+  file.Seek(static_cast<int64_t>(position) * static_cast<int64_t>(kRecordSize));
+  file.ReadExact(now.data(), now.size());
+  return now == bytes_;
+}
+
 std::optional<int32_t> QueuedRecord::Placed() {
   if (!queued()) return std::nullopt;
   try {
+    // The table says where; the record there says whether (else the saver goes on as if not
+    // yet placed, and checks again under the lock).
     const std::optional<Entry> e = ReadEntry(queue_, place_, token_);
-    if (e && e->state == kPlacedState) return e->position;
+    if (e && e->state == kPlacedState && IsAt(*file_, e->position)) return e->position;
   } catch (const IoError&) {
-    // not known: the saver goes on as if not yet placed
+    // not known
   }
   return std::nullopt;
 }
@@ -134,14 +144,9 @@ std::optional<int32_t> QueuedRecord::PlacedUnderLock(File& file) {
   } catch (const IoError&) {
     return std::nullopt;
   }
-  if (!e) return std::nullopt;
-  if (e->state == kPlacedState) return e->position;
-  // Begun by a holder that ended before it noted the end: placed when the record is there.
-  if (e->position >= WholeRecords(file.Size())) return std::nullopt;
-  RecordBytes now{};
-  file.Seek(static_cast<int64_t>(e->position) * static_cast<int64_t>(kRecordSize));
-  file.ReadExact(now.data(), now.size());
-  if (now != bytes_) return std::nullopt;
+  // Placed, or begun by a holder that ended before it noted the end: placed when the record is
+  // there.
+  if (!e || !IsAt(file, e->position)) return std::nullopt;
   return e->position;
 }
 
@@ -177,14 +182,15 @@ std::vector<WaitingRecord> QueueTable::Waiting() {
         Get64(b, kPlaceChecksumAt) != Checksum(b, kPlaceChecksumAt)) {
       continue;
     }
-    WaitingRecord w{place, Get64(b, 8), {}, std::nullopt};
-    if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;  // its saver is gone
+    WaitingRecord w{place, Get64(b, 8), {}, std::nullopt, false};
     std::copy_n(b.begin() + kRecordAt, kRecordSize, w.bytes.begin());
+    if (GetInt16(w.bytes, 0) == 0) continue;  // a free slot's bytes are no one's record
+    if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;  // its saver is gone
     const std::optional<Entry> e =
         DecodeEntry(std::span<const uint8_t>(table_).subspan(EntryAt(place), kEntrySize));
     if (e && e->token == w.token) {
-      if (e->state == kPlacedState) continue;  // its saver has yet to read it
-      w.begun = e->position;
+      w.noted_at = e->position;
+      w.noted_placed = e->state == kPlacedState;
     }
     waiting.push_back(w);
   }

@@ -44,7 +44,7 @@ class QueuedRecord {
   // queue cannot take it: every place taken, something else in its place, an I/O error.
   bool Queue(File& file, std::span<const uint8_t, kRecordSize> bytes);
   bool queued() const { return queue_.is_open(); }
-  // Where a holder of the lock placed it, once one has.
+  // Where a holder of the lock placed it, once one has and the record is there.
   std::optional<int32_t> Placed();
   // Under the exclusive lock of the file: also where a holder that ended midway began to place
   // it, when the record is there.
@@ -53,6 +53,8 @@ class QueuedRecord {
   void Leave();
 
  private:
+  bool IsAt(File& file, int32_t position);  // this record's bytes at position
+
   File* file_ = nullptr;
   File queue_;
   int place_ = -1;
@@ -65,7 +67,10 @@ struct WaitingRecord {
   int place;
   uint64_t token;
   RecordBytes bytes;
-  std::optional<int32_t> begun;  // a holder began to place it there and may not have ended
+  // Where a holder noted it goes (it may have ended before the write), or went (noted_placed);
+  // the record there decides.
+  std::optional<int32_t> noted_at;
+  bool noted_placed;
 };
 
 // The queue's table and the records of the savers that still wait, as the holder of the

@@ -131,24 +131,25 @@ bool PlaceQueuedRecords(File& file) {
     std::vector<size_t> todo;
     RecordBytes now{};
     for (size_t i = 0; i < waiting.size(); ++i) {
-      const std::optional<int32_t> begun = waiting[i].begun;
-      if (begun && *begun < count) {
-        // A holder that ended midway began it there: placed when the record is there.
-        file.Seek(Position(*begun));
+      const std::optional<int32_t> noted = waiting[i].noted_at;
+      if (noted && *noted < count) {
+        // Noted by an earlier holder: placed when the record is there (one that ended midway
+        // may not have synced or noted the end).
+        file.Seek(Position(*noted));
         file.ReadExact(now.data(), now.size());
         if (now == waiting[i].bytes) {
-          at[i] = *begun;
+          if (!waiting[i].noted_placed) at[i] = *noted;
           continue;
         }
       }
       todo.push_back(i);
     }
     // Where free slots are is known from the note only: without one the savers search.
-    const std::optional<int32_t> noted = NotedFreeSlotBound(file);
-    if (!noted) todo.clear();
+    const std::optional<int32_t> bound = NotedFreeSlotBound(file);
+    if (!bound) todo.clear();
     std::vector<int32_t> free_slots;
     std::vector<uint8_t> block;
-    for (int32_t from = noted.value_or(count); from < count && free_slots.size() < todo.size();) {
+    for (int32_t from = bound.value_or(count); from < count && free_slots.size() < todo.size();) {
       const int32_t end = std::min(count, from + kBlock);
       block.resize(static_cast<size_t>(end - from) * kRecordSize);
       file.Seek(Position(from));

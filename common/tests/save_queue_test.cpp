@@ -86,10 +86,21 @@ TEST(SaveQueue, ARecordWhoseSaverLeftIsNeverPlaced) {
 }
 
 // A holder that ended after noting where a record goes: its saver finds it there, or, when the
-// write never came, the next holder places it.
-TEST(SaveQueue, ARecordAHolderBeganToPlaceIsTakenWhereItIsOrPlacedAnew) {
-  for (const bool written : {true, false}) {
-    SCOPED_TRACE(written ? "written" : "not written");
+// write never came, the next holder places it. Where the table says placed, the record there
+// decides too.
+TEST(SaveQueue, ARecordIsTakenAsPlacedOnlyWhereItIs) {
+  struct Case {
+    const char* what;
+    int32_t noted_at;
+    bool placed, written;
+  };
+  const Case cases[] = {
+      {"begun and written", 3, false, true},
+      {"begun, never written", 3, false, false},
+      {"noted as placed over another caller's record", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     QueueGame g;
     File saver_file(g.file, File::Mode::ReadWrite);
     QueuedRecord saver;
@@ -100,16 +111,18 @@ TEST(SaveQueue, ARecordAHolderBeganToPlaceIsTakenWhereItIsOrPlacedAnew) {
       QueueTable table(g.file);
       const std::vector<WaitingRecord> waiting = table.Waiting();
       ASSERT_EQ(waiting.size(), 1u);
-      const std::vector<int32_t> at = {3};
-      table.Note(waiting, at, /*placed=*/false);
-      if (written) AppendRecordsDurably(holder, waiting[0].bytes, -1);
-      EXPECT_EQ(saver.Placed(), std::nullopt);  // never noted as placed
-      EXPECT_EQ(saver.PlacedUnderLock(holder), written ? std::optional<int32_t>(3) : std::nullopt);
+      const std::vector<int32_t> at = {c.noted_at};
+      table.Note(waiting, at, c.placed);
+      if (c.written) AppendRecordsDurably(holder, waiting[0].bytes, -1);
+      EXPECT_EQ(saver.Placed(), std::nullopt);
+      EXPECT_EQ(saver.PlacedUnderLock(holder),
+                c.written ? std::optional<int32_t>(c.noted_at) : std::nullopt);
       holder.Unlock();
     }
     EXPECT_EQ(g.SaveNew(12), 1);
     EXPECT_EQ(saver.Placed(), std::optional<int32_t>(3));
     EXPECT_EQ(g.Count(), 4);
+    EXPECT_EQ(g.RecordAt(0), Text(Bytes(1)));
     EXPECT_EQ(g.RecordAt(3), Text(Bytes(10)));
   }
 }
