@@ -38,7 +38,7 @@ File OpenQueue(const std::filesystem::path& character_file, File::Mode mode) {
 }
 
 uint64_t NewToken() {
-  static std::random_device device;
+  std::random_device device;
   uint64_t token = 0;
   while (token == 0) {
     token = ((static_cast<uint64_t>(device()) << 32) ^ device()) & kTokenMask;
