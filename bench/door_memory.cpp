@@ -4,14 +4,12 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "common/config.h"
+#include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/game_dir.h"
 #include "testing/session.h"
@@ -24,22 +22,14 @@ constexpr long kBoundKiB = 4096;
 long PeakKiB(const std::string& program, const std::filesystem::path& dir,
              const std::string& input) {
   dwx::testing::WriteFile(dir / "keys.txt", input);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();  // no terminal for the title splash
-    const int in = open((dir / "keys.txt").c_str(), O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return usage.ru_maxrss;
+  dwx::testing::ChildProcess::Options options;
+  options.dir = dir;
+  options.group = dwx::testing::ChildProcess::Group::kSession;  // no terminal for the title splash
+  options.in = dwx::testing::Stdio::File(dir / "keys.txt", O_RDONLY);
+  options.out = dwx::testing::Stdio::File("/dev/null", O_WRONLY);
+  dwx::testing::ChildProcess child({program}, options);
+  if (!child.started() || child.Wait() != 0) return -1;
+  return child.usage().ru_maxrss;
 }
 
 // DWX.CFG with everything in the one directory, and CHAIN.TXT for user 1.

@@ -1,5 +1,6 @@
 // 40 nodes starting the door (each start reads the whole file) and 10 nodes saving in place,
 // for 20 s on a file of 32000 records: no save may fail. The figure is the failed saves, bound 0.
+// bench-links: dwx_testing
 
 #include "tests/concurrency/read_load.h"
 

@@ -2,9 +2,6 @@
 // Test support: a character file's records read straight from its bytes, and a write torn by a
 // killed writer.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -15,6 +12,7 @@
 #include "common/character_file.h"
 #include "common/record_journal.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace dwx::testing {
@@ -50,15 +48,12 @@ inline bool TearRecordWrite(const std::filesystem::path& file, int32_t index,
   for (long k = 1; k < 20; ++k) {
     WriteFile(file, before);
     std::filesystem::remove(JournalPath(file));
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
+    ChildProcess writer([&] {
       file_faults::CrashAfter(k, file_faults::Crash::kTornWrite);
       WriteRecord(file, index, rec);
-      ::_exit(0);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return false;
+      return 0;
+    });
+    if (!writer.started() || writer.Wait() < 0) return false;
     const std::string now = ReadFile(file);
     if (JournalPending(file) && now != before && now != written) return true;
   }

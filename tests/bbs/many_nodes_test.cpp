@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/wwiv.h"
+#include "testing/child_process.h"
 #include "tests/bbs/bbs_fixture.h"
 
 namespace dwx::bbs_test {
@@ -111,34 +112,25 @@ TEST(DoorCommandLine, RefusalsAreOneLineAndADistinctCodeWithNothingWritten) {
   for (const char* program : {"dwxdoor", "chargen", "barter"}) {
     for (const auto& [args, says] : cases) {
       SCOPED_TRACE(std::string(program) + " " + args[0] + " " + args[1]);
-      int err_pipe[2];
-      ASSERT_EQ(pipe(err_pipe), 0);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        dup2(err_pipe[1], 2);
-        close(err_pipe[0]);
-        close(err_pipe[1]);
-        SpawnedProgram child(std::filesystem::path(DWX_BIN_DIR) / program, game,
-                             SpawnedProgram::Input::Pipe, args);
-        const int code = child.WaitForEnd(5000);
-        const std::string expect_out = std::string(program) + ": ";
-        _exit(code == 64 && child.output.starts_with(expect_out) &&
-                      child.output.find(says) != std::string::npos &&
-                      child.output.ends_with("\r\n") &&
-                      child.output.find('\n') == child.output.size() - 1
-                  ? 0
-                  : 1);
-      }
-      close(err_pipe[1]);
+      testing::ChildProcess::Options to_pipe;
+      to_pipe.err = testing::Stdio::Pipe();
+      testing::ChildProcess check(
+          [&, &args = args, says = says] {
+            SpawnedProgram child(std::filesystem::path(DWX_BIN_DIR) / program, game,
+                                 SpawnedProgram::Input::Pipe, args);
+            const int code = child.WaitForEnd(5000);
+            const std::string expect_out = std::string(program) + ": ";
+            return code == 64 && child.output.starts_with(expect_out) &&
+                           child.output.find(says) != std::string::npos &&
+                           child.output.ends_with("\r\n") &&
+                           child.output.find('\n') == child.output.size() - 1
+                       ? 0
+                       : 1;
+          },
+          to_pipe);
       std::string err;
-      char buf[512];
-      for (ssize_t n; (n = read(err_pipe[0], buf, sizeof buf)) > 0;)
-        err.append(buf, static_cast<size_t>(n));
-      close(err_pipe[0]);
-      int status = 0;
-      waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << "exit 64 and one line to the caller";
+      EXPECT_TRUE(check.ReadToEnd(nullptr, &err, 60000));
+      EXPECT_EQ(check.Wait(), 0) << "exit 64 and one line to the caller";
       EXPECT_NE(err.find(says), std::string::npos) << err;
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include "platform/exit.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "testing/child_process.h"
 #include "testing/fake_launcher.h"
 #include "testing/game_config.h"
 #include "testing/manual_clock.h"
@@ -111,27 +111,22 @@ std::vector<int> RunAtOnce(const std::vector<Node>& nodes,
                            const std::function<void()>& at_gate = {}) {
   int ready[2], gate[2];
   if (pipe(ready) != 0 || pipe(gate) != 0) return {};
-  std::vector<pid_t> children;
+  std::vector<testing::ChildProcess> children;
   for (const Node& node : nodes) {
-    const pid_t pid = fork();
-    if (pid < 0) break;
-    if (pid == 0) {
+    testing::ChildProcess child([&] {
       close(ready[0]);
       close(gate[1]);
-      int code = 99;
-      {
-        GatedSource in(node.before_gate, node.after_gate, ready[1], gate[0]);
-        testing::StringSink out;
-        Line line(in, out);
-        testing::ManualClock clock(12 * 3600 * 1000);
-        testing::FakeLauncher launcher;
-        testing::MemoryScreen screen;
-        Context ctx{line, clock, launcher, screen, node.dir};
-        code = RunGuarded(ctx, node.program);
-      }
-      _exit(code);
-    }
-    children.push_back(pid);
+      GatedSource in(node.before_gate, node.after_gate, ready[1], gate[0]);
+      testing::StringSink out;
+      Line line(in, out);
+      testing::ManualClock clock(12 * 3600 * 1000);
+      testing::FakeLauncher launcher;
+      testing::MemoryScreen screen;
+      Context ctx{line, clock, launcher, screen, node.dir};
+      return RunGuarded(ctx, node.program);
+    });
+    if (!child.started()) break;
+    children.push_back(std::move(child));
   }
   close(ready[1]);
   close(gate[0]);
@@ -149,11 +144,7 @@ std::vector<int> RunAtOnce(const std::vector<Node>& nodes,
   close(gate[1]);
   close(ready[0]);
   std::vector<int> codes;
-  for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-  }
+  for (testing::ChildProcess& child : children) codes.push_back(child.Wait());
   return codes;
 }
 
@@ -303,9 +294,7 @@ TEST(ConcurrentSaves, CallersStartingWhileAnotherNodeSavesFindTheirRecords) {
   const auto sysop = MakeNodeDir(root, "sysop");
 
   constexpr int kSaves = 300;
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  testing::ChildProcess saving([&] {
     int failures = 0;
     for (int i = 0; i < kSaves; ++i) {
       WriteFile(saver / "CHAIN.TXT",
@@ -313,12 +302,12 @@ TEST(ConcurrentSaves, CallersStartingWhileAnotherNodeSavesFindTheirRecords) {
       testing::Session s(saver, "s");
       if (RunGuarded(s.ctx, RunChargen) != kExitNormal) ++failures;
     }
-    _exit(failures == 0 ? 0 : 1);
-  }
+    return failures == 0 ? 0 : 1;
+  });
+  ASSERT_TRUE(saving.started());
   int starts = 0;
   std::map<std::string, int> failed;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  while (saving.Running()) {
     {
       testing::Session s(caller, "5");
       if (RunGuarded(s.ctx, RunDoor) != kExitNormal) ++failed["dwxdoor"];
@@ -335,7 +324,7 @@ TEST(ConcurrentSaves, CallersStartingWhileAnotherNodeSavesFindTheirRecords) {
     }
     ++starts;
   }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving node failed";
+  EXPECT_EQ(saving.Wait(), 0) << "the saving node failed";
   EXPECT_GT(starts, 10);
   EXPECT_EQ(failed["dwxdoor"], 0) << "of " << starts;
   EXPECT_EQ(failed["chargen"], 0) << "of " << starts;

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "creator/creator.h"
 #include "platform/context.h"
 #include "platform/exit.h"
+#include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/session.h"
 
@@ -81,18 +81,6 @@ std::string Name(int user, int version) {
   }
 }
 
-// Kills whatever node is still running, however the test ends.
-struct Nodes {
-  std::vector<pid_t> pids = std::vector<pid_t>(kNodes, -1);
-  ~Nodes() {
-    for (pid_t pid : pids) {
-      if (pid <= 0) continue;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
   TempDir root;
   std::filesystem::create_directory(root / "GAME");
@@ -114,16 +102,15 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
 
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
-  Nodes nodes;
+  // Whatever node is still running is killed however the test ends.
+  std::vector<testing::ChildProcess> nodes(kNodes);
   std::vector<int> next_version(kNodes, 1);
   auto start_node = [&](int node) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    nodes[static_cast<size_t>(node)] = testing::ChildProcess([&, node]() -> int {
       close(pipe_fds[0]);
       SaveForever(root / ("node" + std::to_string(node)), node,
                   next_version[static_cast<size_t>(node)], pipe_fds[1]);
-    }
-    nodes.pids[static_cast<size_t>(node)] = pid;
+    });
     // A restarted node goes on with versions it never used.
     next_version[static_cast<size_t>(node)] += 1000;
   };
@@ -155,24 +142,16 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
         usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(random));
         const int node =
             k + kKillers * std::uniform_int_distribution<int>(0, kNodes / kKillers - 1)(random);
-        pid_t& pid = nodes.pids[static_cast<size_t>(node)];
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        if (!WIFSIGNALED(status)) {
-          why = "node " + std::to_string(node) + " ended by itself: " + std::to_string(status);
+        testing::ChildProcess& child = nodes[static_cast<size_t>(node)];
+        child.Stop();
+        if (!WIFSIGNALED(child.status())) {
+          why = "node " + std::to_string(node) +
+                " ended by itself: " + std::to_string(child.status());
           break;
         }
         start_node(node);
       }
-      for (int node = k; node < kNodes; node += kKillers) {
-        pid_t& pid = nodes.pids[static_cast<size_t>(node)];
-        if (pid <= 0) continue;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-      }
+      for (int node = k; node < kNodes; node += kKillers) nodes[static_cast<size_t>(node)].Stop();
       ++finished;
     });
   }

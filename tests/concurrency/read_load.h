@@ -3,7 +3,6 @@
 // nodes save their characters again and again, each node a child process, for a while. Every
 // run's exit code counts: a save that does not end normally is a failed save.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "platform/context.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/session.h"
 
@@ -59,14 +59,13 @@ inline LoadCounts RunReadLoad(const std::filesystem::path& root, int records, in
   int counts[2];
   if (pipe(counts) != 0) return {};
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::vector<pid_t> nodes;
+  std::vector<ChildProcess> nodes;
   for (int n = 0; n < readers + savers; ++n) {
     const bool saver = n < savers;
     const int user = saver ? records - n : 30000 + n;
     const auto dir = root / ("node" + std::to_string(n));
     MakeLoadNodeDir(dir, user);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    ChildProcess node([&] {
       close(counts[0]);
       LoadCounts c;
       for (int run = 0; std::chrono::steady_clock::now() < until; ++run) {
@@ -83,9 +82,9 @@ inline LoadCounts RunReadLoad(const std::filesystem::path& root, int records, in
         }
       }
       const bool ok = write(counts[1], &c, sizeof c) == sizeof c;
-      _exit(ok ? 0 : 1);
-    }
-    if (pid > 0) nodes.push_back(pid);
+      return ok ? 0 : 1;
+    });
+    if (node.started()) nodes.push_back(std::move(node));
   }
   close(counts[1]);
   LoadCounts total;
@@ -97,7 +96,7 @@ inline LoadCounts RunReadLoad(const std::filesystem::path& root, int records, in
     total.failed_starts += c.failed_starts;
   }
   close(counts[0]);
-  for (pid_t pid : nodes) waitpid(pid, nullptr, 0);
+  for (ChildProcess& node : nodes) node.Wait();
   return total;
 }
 

@@ -6,8 +6,6 @@
 // too.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "outside/barter/barter.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 #include "tests/hangups/program_runs.h"
 
 namespace dwx::hangup_test {
@@ -90,16 +89,13 @@ TEST(CrashPoints, EveryRecordIsOldOrNewAndASyncedSaveStays) {
                      std::to_string(k) + " of " + std::to_string(writes));
         TempDir dir;
         Prepare(dir, c);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        testing::ChildProcess run([&] {
           file_faults::CrashAfter(k, kind);
           RunOnce(dir, c);
-          _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == file_faults::kCrashExit) << status;
+          return 0;
+        });
+        ASSERT_TRUE(run.started());
+        ASSERT_EQ(run.Wait(), file_faults::kCrashExit) << run.status();
         ++crash_points;
 
         const auto file = dir / "G1.DAT";

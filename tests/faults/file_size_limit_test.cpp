@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "common/record_journal.h"
 #include "common/wwiv.h"
 #include "platform/exit.h"
+#include "testing/child_process.h"
 #include "testing/log_lines.h"
 #include "testing/session.h"
 #include "tests/hangups/program_runs.h"
@@ -29,25 +29,18 @@ namespace {
 // limit's signal at its default there. Returns the exit code (128 + the signal when killed).
 int RunChargenLimited(const std::filesystem::path& dir, const std::string& keys, rlim_t limit) {
   WriteFile(dir / "keys", keys);
-  const std::string program = std::string(DWX_BIN_DIR) + "/chargen";
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    setsid();  // no controlling terminal: the title stays off the test's terminal
-    const int in = open((dir / "keys").c_str(), O_RDONLY);
-    const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(dir.c_str()) != 0)
-      _exit(126);
+  ChildProcess::Options options;
+  options.dir = dir;
+  options.group = ChildProcess::Group::kSession;  // no terminal: the title stays off the test's
+  options.in = Stdio::File(dir / "keys", O_RDONLY);
+  options.out = Stdio::File(dir / "out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const rlimit fsize{limit, limit};
+  options.in_child = [&fsize] {
     signal(SIGXFSZ, SIG_DFL);
-    const rlimit fsize{limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(126);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execv(program.c_str(), argv);
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  };
+  ChildProcess chargen({std::string(DWX_BIN_DIR) + "/chargen"}, options);
+  return chargen.started() ? chargen.Wait() : -1;
 }
 
 struct LimitCase {

@@ -2,11 +2,9 @@
 // A built program started in a directory on pipes or on a pseudo-terminal, for hang-up tests.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "testing/child_process.h"
 
 namespace dwx::hangup_test {
 
@@ -26,79 +26,57 @@ class SpawnedProgram {
   SpawnedProgram(const std::filesystem::path& program, const std::filesystem::path& dir,
                  Input input, std::vector<std::string> args = {}, const termios* terminal = nullptr)
       : input_(input) {
-    int in[2] = {-1, -1}, out[2] = {-1, -1};
-    std::string slave_name;
+    testing::ChildProcess::Options options;
+    options.dir = dir;
+    options.group = testing::ChildProcess::Group::kSession;
+    options.env = {"TERM=xterm"};
     if (input == Input::Terminal) {
       master_ = posix_openpt(O_RDWR | O_NOCTTY);
       if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-      slave_name = ptsname(master_);
-      slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+      const std::string slave_name = ptsname(master_);
+      slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      fcntl(master_, F_SETFD, FD_CLOEXEC);
       winsize ws{25, 80, 0, 0};
       ioctl(slave_, TIOCSWINSZ, &ws);
       if (terminal) tcsetattr(slave_, TCSANOW, terminal);
       tcgetattr(slave_, &found_);
-    } else if (pipe(in) != 0 || pipe(out) != 0) {
-      return;
+      options.in = testing::Stdio::File(slave_name, O_RDWR);  // becomes the controlling terminal
+      options.out = testing::Stdio::Child(0);
+    } else {
+      options.in = input == Input::Directory ? testing::Stdio::File(dir, O_RDONLY | O_DIRECTORY)
+                                             : testing::Stdio::Pipe();
+      options.out = testing::Stdio::Pipe();
     }
-    std::vector<char*> argv;
-    std::string name = program.string();
-    argv.push_back(name.data());
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      if (input == Input::Terminal) {
-        const int tty = open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
-        dup2(tty, 0);
-        dup2(tty, 1);
-        close(tty);
-        close(master_);
-        close(slave_);
-      } else {
-        if (input == Input::Directory) {
-          dup2(open(dir.c_str(), O_RDONLY | O_DIRECTORY), 0);
-        } else {
-          dup2(in[0], 0);
-        }
-        dup2(out[1], 1);
-        for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-      }
-      setenv("TERM", "xterm", 1);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execv(name.c_str(), argv.data());
-      _exit(127);
-    }
+    args.insert(args.begin(), program.string());
+    child_ = testing::ChildProcess(args, options);
     if (input == Input::Terminal) {
       to_ = from_ = master_;
     } else {
-      close(in[0]);
-      close(out[1]);
-      to_ = in[1];
-      from_ = out[0];
+      to_ = child_.in();
+      from_ = child_.out();
     }
     signal(SIGPIPE, SIG_IGN);
   }
 
   ~SpawnedProgram() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (input_ != Input::Terminal && to_ >= 0) close(to_);
-    if (from_ >= 0) close(from_);
+    child_.Stop();
+    if (input_ == Input::Terminal && master_ >= 0 && from_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
   }
   SpawnedProgram(const SpawnedProgram&) = delete;
   SpawnedProgram& operator=(const SpawnedProgram&) = delete;
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid(); }
 
   void Type(std::string_view keys) {
-    while (!keys.empty()) {
-      const ssize_t n = write(to_, keys.data(), keys.size());
-      if (n <= 0) return;
-      keys.remove_prefix(static_cast<size_t>(n));
+    if (input_ == Input::Terminal) {
+      while (!keys.empty() && to_ >= 0) {
+        const ssize_t n = write(to_, keys.data(), keys.size());
+        if (n <= 0) return;
+        keys.remove_prefix(static_cast<size_t>(n));
+      }
+    } else {
+      child_.Write(keys);
     }
   }
 
@@ -110,7 +88,7 @@ class SpawnedProgram {
       close(master_);
       from_ = -1;
     } else {
-      close(to_);
+      child_.CloseInput();
     }
     to_ = -1;
   }
@@ -134,12 +112,10 @@ class SpawnedProgram {
   int WaitForEnd(int timeout_ms) {
     const auto end = Now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
+      if (!child_.Running()) {
         while (ReadSome(0)) {
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return child_.Wait();
       }
       if (Now() >= end) return -1;
       if (!ReadSome(5)) usleep(5000);
@@ -159,21 +135,13 @@ class SpawnedProgram {
  private:
   static std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
   bool ReadSome(int timeout_ms) {
-    if (from_ < 0) return false;
-    pollfd p{from_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0 || !(p.revents & POLLIN)) return false;
-    char buf[4096];
-    const ssize_t n = read(from_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output.append(buf, static_cast<size_t>(n));
-    return true;
+    return testing::ChildProcess::ReadSome(from_, output, timeout_ms);
   }
 
   Input input_;
-  pid_t pid_ = -1;
+  testing::ChildProcess child_;
   int to_ = -1, from_ = -1, master_ = -1, slave_ = -1;
   termios found_{};
-  bool ended_ = false;
   size_t seen_ = 0;
 };
 

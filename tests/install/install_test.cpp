@@ -4,9 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +14,7 @@
 
 #include "common/config.h"
 #include "common/wwiv.h"
+#include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/session.h"
 #include "tests/install/readme_steps.h"
@@ -39,32 +37,18 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
                    const std::string& input = {}) {
   const fs::path keys = dir / ".keys";
   WriteFile(keys, input);
-  int out[2];
-  if (pipe(out) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    const int in = open(keys.c_str(), O_RDONLY);
-    dup2(in, 0);
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(out[0]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
+  testing::ChildProcess::Options options;
+  options.dir = dir;
+  options.group = testing::ChildProcess::Group::kSession;
+  options.in = testing::Stdio::File(keys, O_RDONLY);
+  options.out = testing::Stdio::Pipe();
+  options.err = testing::Stdio::Child(1);
+  testing::ChildProcess child(argv, options);
   Outcome run;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-    run.out.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!child.started()) return run;
+  while (testing::ChildProcess::ReadSome(child.out(), run.out, -1)) {
+  }
+  run.code = child.Wait();
   fs::remove(keys);
   return run;
 }
@@ -78,35 +62,22 @@ Outcome Shell(const std::string& command) {
 class Background {
  public:
   Background(const std::string& command, fs::path log) : log_(std::move(log)) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      const std::string line = command + " >" + log_.string() + " 2>&1";
-      execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    testing::ChildProcess::Options options;
+    options.group = testing::ChildProcess::Group::kSession;
+    shell_ =
+        testing::ChildProcess({"/bin/sh", "-c", command + " >" + log_.string() + " 2>&1"}, options);
   }
-  ~Background() {
-    if (pid_ <= 0) return;
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Background(const Background&) = delete;
-  Background& operator=(const Background&) = delete;
 
   Outcome Wait() {
     Outcome run;
-    int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_)
-      run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    pid_ = -1;
+    if (shell_.started()) run.code = shell_.Wait();
     run.out = ReadFile(log_);
     return run;
   }
 
  private:
   fs::path log_;
-  pid_t pid_ = -1;
+  testing::ChildProcess shell_;
 };
 
 bool HaveCommand(const std::string& name) {

@@ -3,7 +3,6 @@
 // code 2; a save cut short is rolled back by the next program, and a partial record dropped.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "outside/barter/barter.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 #include "tests/log/logged_run.h"
 
 namespace dwx::log_test {
@@ -90,16 +90,13 @@ TEST(FailureLines, ASaveCutShortIsRolledBackByTheNextProgramAndLogged) {
     SCOPED_TRACE("killed after write " + std::to_string(k));
     testing::TempDir dir;
     hangup_test::WriteGameDir(dir.path());
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    testing::ChildProcess run([&] {
       file_faults::CrashAfter(k, file_faults::Crash::kKill);
       RunLogged(dir.path(), RunChargen, "a30\rs", "chargen");
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == file_faults::kCrashExit);
+      return 0;
+    });
+    ASSERT_TRUE(run.started());
+    ASSERT_EQ(run.Wait(), file_faults::kCrashExit);
     std::filesystem::remove(dir / "DWX.LOG");
     const bool pending = JournalPending(dir / "G1.DAT");
 

@@ -2,7 +2,6 @@
 // directory: every line is whole, each event has exactly one line, and none is missing.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -15,6 +14,7 @@
 #include "door/door.h"
 #include "outside/barter/barter.h"
 #include "platform/exit.h"
+#include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/records.h"
 #include "tests/log/logged_run.h"
@@ -109,10 +109,9 @@ TEST(ManyNodes, TwentyFourNodesAtOnceLogEveryEventOnceAndWhole) {
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     std::map<pid_t, const Node*> by_pid;
+    std::vector<testing::ChildProcess> children;
     for (const Node& node : nodes) {
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
+      testing::ChildProcess child([&] {
         close(gate[1]);
         char c;
         while (read(gate[0], &c, 1) > 0) {
@@ -121,16 +120,16 @@ TEST(ManyNodes, TwentyFourNodesAtOnceLogEveryEventOnceAndWhole) {
         EventLog log(run.clock, node.program, getpid(), node.dir);
         LoggingLauncher launcher(run.launcher, log);
         Context ctx{run.line, run.clock, launcher, run.screen, node.dir, &log};
-        _exit(RunGuarded(ctx, node.entry));
-      }
-      by_pid[pid] = &node;
+        return RunGuarded(ctx, node.entry);
+      });
+      ASSERT_TRUE(child.started());
+      by_pid[child.pid()] = &node;
+      children.push_back(std::move(child));
     }
     close(gate[0]);
     close(gate[1]);
-    for (const auto& [pid, node] : by_pid) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal) << node->dir;
+    for (testing::ChildProcess& child : children) {
+      EXPECT_EQ(child.Wait(), kExitNormal) << by_pid[child.pid()]->dir;
     }
 
     // Each process's lines, in the order it wrote them.

@@ -13,6 +13,7 @@
 #include "door/door.h"
 #include "editor/editor.h"
 #include "outside/barter/barter.h"
+#include "testing/child_process.h"
 #include "tests/log/logged_run.h"
 
 namespace dwx::log_test {
@@ -121,26 +122,24 @@ TEST(UnwritableLog, AReadOnlyLogChangesNothing) {
   // directories of its own.
   int report[2];
   ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  testing::ChildProcess child([&] {
     close(report[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
     const std::string found = Differences(read_only);
     (void)!write(report[1], found.data(), found.size());
-    _exit(0);
-  }
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
   close(report[1]);
   std::string found;
   char buf[512];
   for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;)
     found.append(buf, static_cast<size_t>(n));
   close(report[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no ordinary user to run as";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const int code = child.Wait();
+  ASSERT_TRUE(WIFEXITED(child.status()));
+  if (code == 3) GTEST_SKIP() << "no ordinary user to run as";
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(found, "");
 }
 

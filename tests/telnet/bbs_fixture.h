@@ -6,20 +6,17 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "outside/localbbs/installation.h"
 #include "outside/localbbs/prepare.h"
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace dwx::telnet_test {
@@ -64,10 +61,7 @@ class Bbs {
     port_ = ntohs(a.sin_port);
   }
   ~Bbs() {
-    if (pid_ > 0 && !ended_) {
-      kill(-pid_, SIGKILL);  // the door and whatever it started
-      waitpid(pid_, nullptr, 0);
-    }
+    door_.Stop();  // the door and whatever it started
     if (listener_ >= 0) close(listener_);
   }
   Bbs(const Bbs&) = delete;
@@ -90,49 +84,29 @@ class Bbs {
       args.insert(args.end(), {"-D", (game / "DOOR32.SYS").string()});
     }
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string door = Built("dwxdoor").string();
-    const std::string out = (game / "door-stdout.txt").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();  // its own group, and no terminal: the title splash goes nowhere
-      const int null = open("/dev/null", O_RDWR);
-      const int log = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(null, 0);
-      dup2(log, 1);
-      dup2(log, 2);
-      if (chdir(game.c_str()) != 0) _exit(126);
-      execv(door.c_str(), argv.data());
-      _exit(127);
-    }
+    testing::ChildProcess::Options options;
+    options.program = Built("dwxdoor");
+    options.dir = game;
+    options.group = testing::ChildProcess::Group::kSession;  // no terminal: the title goes nowhere
+    options.in = testing::Stdio::Null();
+    options.out = testing::Stdio::File(game / "door-stdout.txt", O_WRONLY | O_CREAT | O_TRUNC);
+    options.err = testing::Stdio::Child(1);
+    door_ = testing::ChildProcess(args, options);
     close(caller);  // the door holds the line now; the caller sees it close when the door ends
-    return pid_ > 0;
+    return door_.started();
   }
 
   // The door's exit code once it has ended, or -1 when it is still running after timeout_ms.
   int WaitForDoor(int timeout_ms = 15000) {
-    if (ended_) return code_;
-    for (int waited = 0; waited <= timeout_ms; waited += 20) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        kill(-pid_, SIGKILL);  // nothing it started may stay behind
-        return code_;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
+    const int code = door_.WaitFor(timeout_ms);
+    if (code >= 0) door_.Stop();  // nothing it started may stay behind
+    return code;
   }
 
  private:
   int listener_ = -1;
   int port_ = 0;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  int code_ = -1;
+  testing::ChildProcess door_;
 };
 
 }  // namespace dwx::telnet_test

@@ -2,12 +2,6 @@
 // The callers' programs: Debian's telnet client on a terminal under tmux, and socat on pipes as a
 // raw client that sees every byte. Both are stopped when they go.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "testing/child_process.h"
 #include "testing/tmux_pane.h"
 
 namespace dwx::telnet_test {
@@ -48,46 +43,16 @@ class TelnetUnderTmux {
 class RawClient {
  public:
   explicit RawClient(int port) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    const std::string target = "TCP:127.0.0.1:" + std::to_string(port);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      execlp("socat", "socat", "-t", "5", "STDIO", target.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-    signal(SIGPIPE, SIG_IGN);
+    testing::ChildProcess::Options options;
+    options.in = options.out = testing::Stdio::Pipe();
+    socat_ = testing::ChildProcess(
+        {"socat", "-t", "5", "STDIO", "TCP:127.0.0.1:" + std::to_string(port)}, options);
   }
-  ~RawClient() {
-    CloseInput();
-    if (from_ >= 0) close(from_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
 
-  bool started() const { return pid_ > 0; }
-  void Send(std::string_view bytes) {
-    while (!bytes.empty() && to_ >= 0) {
-      const ssize_t n = write(to_, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-  }
+  bool started() const { return socat_.started(); }
+  void Send(std::string_view bytes) { socat_.Write(bytes); }
   // Half-way close: socat ends its side of the connection.
-  void CloseInput() {
-    if (to_ >= 0) close(to_);
-    to_ = -1;
-  }
+  void CloseInput() { socat_.CloseInput(); }
   // Reads until the bytes received hold text (true), or the time is up or the line closes.
   bool ReadUntil(std::string_view text, int timeout_ms = 10000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -112,19 +77,9 @@ class RawClient {
 
  private:
   bool ReadSome(int timeout_ms) {
-    pollfd p{from_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
-    char buf[4096];
-    const ssize_t n = read(from_, buf, sizeof buf);
-    if (n <= 0) {
-      closed_ = true;
-      return false;
-    }
-    received.append(buf, static_cast<size_t>(n));
-    return true;
+    return testing::ChildProcess::ReadSome(socat_.out(), received, timeout_ms, &closed_);
   }
-  pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
+  testing::ChildProcess socat_;
   bool closed_ = false;
 };
 
