@@ -239,6 +239,13 @@ void ChildProcess::CloseInput() {
   in_ = -1;
 }
 
+void ChildProcess::CloseOutputs() {
+  for (int* fd : {&out_, &err_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
 bool ChildProcess::ReadSome(int fd, std::string& into, int timeout_ms, bool* closed) {
   if (fd < 0) return false;
   pollfd p{fd, POLLIN, 0};

@@ -121,6 +121,8 @@ class ChildProcess {
   bool Write(std::string_view bytes);
   // Closes the test's end of the standard input pipe: the child reads the end of input.
   void CloseInput();
+  // Closes the test's ends of the output pipes: the child's writes fail from now on.
+  void CloseOutputs();
   // Appends what the output pipe fd (out() or err()) has to into, waiting up to timeout_ms (-1:
   // for ever) for something. False when nothing came: the time is up, or the pipe is closed (then
   // *closed).

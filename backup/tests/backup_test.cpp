@@ -17,6 +17,7 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/manual_clock.h"
 #include "testing/records.h"
@@ -132,18 +133,6 @@ TEST(Backup, RefusesTheGameDirectoryItself) {
   EXPECT_EQ(game.Run({"--restore", "."}), kExitAttention);
 }
 
-// A child that runs with its current directory in dir under a program name, or holds a file
-// of dir open, until killed.
-struct Child {
-  pid_t pid = -1;
-  ~Child() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 TEST(Restore, RefusedWhileAProgramOfTheGameRunsThenPutsTheSetBack) {
   Game game;
   ASSERT_EQ(game.Run({"set"}), 0);
@@ -152,26 +141,21 @@ TEST(Restore, RefusedWhileAProgramOfTheGameRunsThenPutsTheSetBack) {
   TempDir bin;
   std::filesystem::copy_file("/bin/sleep", bin / "dwxdoor");
   {
-    Child door;  // a door on a node, waiting in the game directory
-    door.pid = fork();
-    if (door.pid == 0) {
-      if (chdir(game.dir.path().c_str()) != 0) _exit(1);
-      execl((bin / "dwxdoor").c_str(), "dwxdoor", "60", nullptr);
-      _exit(1);
-    }
-    Child holder;  // some program elsewhere with a character file open
-    holder.pid = fork();
-    if (holder.pid == 0) {
-      if (open((game.dir / "G7.DAT").c_str(), O_RDONLY) < 0) _exit(1);
-      if (chdir("/") != 0) _exit(1);
+    // A door on a node, waiting in the game directory; killed when it goes.
+    testing::ChildProcess::Options in_game;
+    in_game.program = bin / "dwxdoor";
+    in_game.dir = game.dir.path();
+    testing::ChildProcess door({"dwxdoor", "60"}, in_game);
+    // Some program elsewhere with a character file open.
+    testing::ChildProcess holder([&] {
+      if (open((game.dir / "G7.DAT").c_str(), O_RDONLY) < 0) return 1;
+      if (chdir("/") != 0) return 1;
       pause();
-      _exit(0);
-    }
+      return 0;
+    });
     usleep(200000);
     EXPECT_EQ(game.Run({"--restore", "set"}), kExitAttention);
-    kill(door.pid, SIGKILL);
-    waitpid(door.pid, nullptr, 0);
-    door.pid = -1;
+    door.Stop();
     EXPECT_EQ(game.Run({"--restore", "set"}), kExitAttention) << "the open file";
   }
   EXPECT_EQ(ReadFile(game.dir / "G5.DAT"), Record(1, "Changed"));

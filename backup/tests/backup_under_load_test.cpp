@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/session.h"
 
@@ -93,17 +94,6 @@ std::string CheckCopy(const std::string& bytes) {
   return "";
 }
 
-struct Processes {
-  std::vector<pid_t> pids = std::vector<pid_t>(kNodes, -1);
-  ~Processes() {
-    for (pid_t pid : pids) {
-      if (pid <= 0) continue;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
   TempDir root;
   const auto game = root / "GAME";
@@ -117,12 +107,11 @@ TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
   WriteFile(game / "G1.DAT", start);
   const auto file = game / "G1.DAT";
 
-  Processes nodes;
+  std::vector<testing::ChildProcess> nodes(kNodes);  // killed however the test ends
   std::vector<int> next_version(kNodes, 1);
   auto start_node = [&](int node) {
-    const pid_t pid = fork();
-    if (pid == 0) SaveForever(file, node, next_version[static_cast<size_t>(node)]);
-    nodes.pids[static_cast<size_t>(node)] = pid;
+    nodes[static_cast<size_t>(node)] = testing::ChildProcess(
+        [&, node]() -> int { SaveForever(file, node, next_version[static_cast<size_t>(node)]); });
     next_version[static_cast<size_t>(node)] += 100000;  // a restarted node uses new versions
   };
   for (int node = 0; node < kNodes; ++node) start_node(node);
@@ -135,10 +124,9 @@ TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
     while (!stop && killer_failure.empty()) {
       usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
       for (int node = 0; node < kNodes; ++node) {  // those that died halfway through a write
-        pid_t& pid = nodes.pids[static_cast<size_t>(node)];
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) != pid) continue;
-        pid = -1;
+        testing::ChildProcess& child = nodes[static_cast<size_t>(node)];
+        if (child.Running()) continue;
+        const int status = child.status();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != file_faults::kCrashExit) {
           killer_failure = "node " + std::to_string(node) + " ended: " + std::to_string(status);
           break;
@@ -147,14 +135,12 @@ TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
         start_node(node);
       }
       const int node = std::uniform_int_distribution<int>(0, kNodes - 1)(random);
-      pid_t& pid = nodes.pids[static_cast<size_t>(node)];
-      kill(pid, SIGKILL);
-      int status = 0;
-      waitpid(pid, &status, 0);
+      testing::ChildProcess& child = nodes[static_cast<size_t>(node)];
+      child.Stop();
+      const int status = child.status();
       if (!WIFSIGNALED(status) &&
           !(WIFEXITED(status) && WEXITSTATUS(status) == file_faults::kCrashExit)) {
         killer_failure = "node " + std::to_string(node) + " ended: " + std::to_string(status);
-        pid = -1;
         break;
       }
       ++kills;
@@ -167,21 +153,22 @@ TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
   std::string failure;
   const auto end = std::chrono::steady_clock::now() + kLoad;
   while (failure.empty() && std::chrono::steady_clock::now() < end) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      SystemClock clock;
-      EventLog log(clock, "dwxbackup", static_cast<long>(getpid()), game);
-      _exit(RunSysopCommand(kBackupCommand, game, clock, log,
-                            [&](SysopRun& run) { return RunBackup(run, "../SET"); }));
-    }
+    testing::ChildProcess::Options quiet;
+    quiet.out = testing::Stdio::File("/dev/null", O_WRONLY);
+    testing::ChildProcess backup(
+        [&] {
+          SystemClock clock;
+          EventLog log(clock, "dwxbackup", static_cast<long>(getpid()), game);
+          return RunSysopCommand(kBackupCommand, game, clock, log,
+                                 [&](SysopRun& run) { return RunBackup(run, "../SET"); });
+        },
+        quiet);
     if (std::uniform_int_distribution<int>(0, 2)(random) == 0) {
       usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
-      kill(pid, SIGKILL);
+      backup.Signal(SIGKILL);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    backup.Wait();
+    const int status = backup.status();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       ++complete;
     } else if (WIFSIGNALED(status)) {

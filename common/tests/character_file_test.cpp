@@ -16,6 +16,7 @@
 #include "common/slot_search.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 #include "testing/records.h"
 #include "testing/session.h"
 
@@ -157,9 +158,7 @@ TEST_F(CharacterFileTest, AppendThatDoesNotFitLeavesTheFileAsItWas) {
     MakeFile({9, 8});
     std::filesystem::resize_file(file, 2 * kRecordSize + tail);
     const std::string before = ReadFile(file);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    testing::ChildProcess saver([&] {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(before.size() + 558),
                          static_cast<rlim_t>(before.size() + 558)};
@@ -167,12 +166,12 @@ TEST_F(CharacterFileTest, AppendThatDoesNotFitLeavesTheFileAsItWas) {
       try {
         SaveCallerRecord(file, CallerLookup{}, Character(5, "Newcomer"));
       } catch (const IoError& e) {
-        _exit(e.op == "write" && e.err == EFBIG ? 0 : 3);
+        return e.op == "write" && e.err == EFBIG ? 0 : 3;
       }
-      _exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      return 4;
+    });
+    ASSERT_GE(saver.Wait(), 0);
+    const int status = saver.status();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(ReadFile(file), before);
     EXPECT_FALSE(JournalPending(file));
@@ -284,14 +283,12 @@ TEST_F(CharacterFileTest, TwoProcessesSavingAtOnceNeverShareASlot) {
   constexpr int kSaves = 25;
   int go[2];
   ASSERT_EQ(pipe(go), 0);
-  pid_t children[2];
+  testing::ChildProcess children[2];
   for (int child = 0; child < 2; ++child) {
-    children[child] = fork();
-    ASSERT_GE(children[child], 0);
-    if (children[child] == 0) {
+    children[child] = testing::ChildProcess([&] {
       close(go[1]);
       char c;
-      if (read(go[0], &c, 1) != 0) _exit(3);  // both start when the pipe closes
+      if (read(go[0], &c, 1) != 0) return 3;  // both start when the pipe closes
       int code = 0;
       try {
         for (int i = 0; i < kSaves; ++i) {
@@ -301,14 +298,15 @@ TEST_F(CharacterFileTest, TwoProcessesSavingAtOnceNeverShareASlot) {
       } catch (...) {
         code = 2;
       }
-      _exit(code);
-    }
+      return code;
+    });
+    ASSERT_TRUE(children[child].started());
   }
   close(go[0]);
   close(go[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  for (testing::ChildProcess& child : children) {
+    ASSERT_GE(child.Wait(), 0);
+    const int status = child.status();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   const std::string bytes = ReadFile(file);
@@ -337,15 +335,12 @@ TEST(CharacterFileJournal, AJournalOfAReplacedFileIsDiscarded) {
     ASSERT_LT(k, 20) << "no crash point leaves a journal";
     testing::WriteFile(file, Bytes(Character(5, "Old")) + Bytes(Character(6, "Other")));
     std::filesystem::remove(JournalPath(file));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    testing::ChildProcess writer([&] {
       file_faults::CrashAfter(k, file_faults::Crash::kKill);
       WriteRecord(file, 0, Character(5, "New"));
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      return 0;
+    });
+    ASSERT_GE(writer.Wait(), 0);
     if (!JournalPending(file)) continue;
     const std::string received = Bytes(Character(7, "Received")) + Bytes(Character(8, "Received"));
     testing::WriteFile(dir / "G1.NEW", received);

@@ -13,6 +13,7 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "common/drop_file_lines.h"
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -228,19 +229,16 @@ long PeakKib() {
 // Runs read in a fresh child, whose peak starts at its size at the fork: 0 when it held its
 // memory growth under 8 MiB, 4 when it returned false, 5 when it threw, 6 when memory grew.
 int PeakGrowthCheck(const std::function<bool()>& read) {
-  const pid_t pid = fork();
-  if (pid == 0) {
+  testing::ChildProcess child([&] {
     const long before = PeakKib();
     try {
-      if (!read()) _exit(4);
+      if (!read()) return 4;
     } catch (...) {
-      _exit(5);
+      return 5;
     }
-    _exit(PeakKib() - before < 8 * 1024 ? 0 : 6);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return PeakKib() - before < 8 * 1024 ? 0 : 6;
+  });
+  return child.Wait();
 }
 
 TEST(DropFileReading, AHugeFileIsReadInBoundedMemory) {
@@ -299,18 +297,17 @@ TEST(DropFileReading, OnlyTheStartOfARegularFileIsRead) {
   // In a child that the alarm ends should the open wait for a writer.
   std::filesystem::remove(dir / "CHAIN.TXT");
   ASSERT_EQ(mkfifo((dir / "CHAIN.TXT").c_str(), 0600), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
+  testing::ChildProcess child([&] {
     alarm(20);
     try {
       ReadDropFile(dir / "CHAIN.TXT");
     } catch (const DropFileError& e) {
-      _exit(e.message.find("is not a regular file") != std::string::npos ? 0 : 4);
+      return e.message.find("is not a regular file") != std::string::npos ? 0 : 4;
     }
-    _exit(5);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+    return 5;
+  });
+  child.Wait();
+  const int status = child.status();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

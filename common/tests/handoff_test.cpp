@@ -10,6 +10,7 @@
 
 #include "common/console.h"
 #include "platform/exit.h"
+#include "testing/child_process.h"
 #include "testing/fake_launcher.h"
 #include "testing/session.h"
 
@@ -130,10 +131,9 @@ TEST(HandOffNodes, NodesHandingOffAtOnceEachGiveTheProgramTheirOwnNumber) {
   WriteFile(dir / "ARGRANT.EXE", "");
   const auto seen = dir / "seen.log";
   constexpr int kNodes = 8;
-  std::vector<pid_t> nodes;
+  std::vector<testing::ChildProcess> nodes;
   for (int i = 0; i < kNodes; ++i) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    nodes.emplace_back([&, i] {
       Session s(dir.path());
       s.launcher = testing::FakeLauncher([&](const std::filesystem::path& cwd, std::string_view,
                                              std::string_view) {
@@ -154,15 +154,14 @@ TEST(HandOffNodes, NodesHandingOffAtOnceEachGiveTheProgramTheirOwnNumber) {
       try {
         AccessHandOff(con, cfg, HandOffMode::Grant, static_cast<int16_t>(10 + i));
       } catch (...) {
-        _exit(2);
+        return 2;
       }
-      _exit(0);
-    }
-    nodes.push_back(pid);
+      return 0;
+    });
   }
-  for (pid_t pid : nodes) {
-    int status = 0;
-    waitpid(pid, &status, 0);
+  for (testing::ChildProcess& node : nodes) {
+    node.Wait();
+    const int status = node.status();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 
 #include "common/wwiv.h"
 #include "creator/tests/chargen_fixture.h"
+#include "testing/child_process.h"
 
 namespace dwx::chargen_test {
 namespace {
@@ -23,55 +24,39 @@ struct ProgramRun {
 // output until it ends.
 ProgramRun RunThroughPipes(const std::filesystem::path& program, const std::filesystem::path& dir,
                            const std::string& input) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    setsid();  // no controlling terminal: nothing reaches the test's own terminal
-    execl(program.c_str(), program.filename().c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
+  testing::ChildProcess::Options options;
+  options.program = program;
+  options.dir = dir;
+  options.group = testing::ChildProcess::Group::kSession;  // nothing reaches the test's terminal
+  options.in = options.out = testing::Stdio::Pipe();
+  options.err = testing::Stdio::Null();
+  testing::ChildProcess child({program.filename().string()}, options);
+  if (!child.started()) return {};
   ProgramRun run;
   size_t written = 0;
   bool writing = true;
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  fcntl(child.in(), F_SETFL, O_NONBLOCK);
   for (;;) {
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {writing ? in[1] : -1, POLLOUT, 0}};
+    pollfd fds[2] = {{child.out(), POLLIN, 0}, {writing ? child.in() : -1, POLLOUT, 0}};
     if (poll(fds, 2, 20000) <= 0) break;  // a program that hangs fails the test below
     if (writing && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t n = write(in[1], input.data() + written, input.size() - written);
+      const ssize_t n = write(child.in(), input.data() + written, input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
       if (n < 0 || written == input.size()) {
-        close(in[1]);
+        child.CloseInput();
         writing = false;
       }
     }
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       char buf[4096];
-      const ssize_t n = read(out[0], buf, sizeof buf);
+      const ssize_t n = read(child.out(), buf, sizeof buf);
       if (n <= 0) break;
       run.out.append(buf, static_cast<size_t>(n));
     }
   }
-  if (writing) close(in[1]);
-  close(out[0]);
-  int status = 0;
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  child.WaitFor(5000);
+  child.Stop();  // a program still running is killed
+  run.code = WIFEXITED(child.status()) ? WEXITSTATUS(child.status()) : -1;
   return run;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 
 namespace dwx::chargen_test {
 namespace {
@@ -230,29 +231,24 @@ TEST(SaveCharacter, ConcurrentSavesOfNewCharacters) {
     }
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
-    std::vector<pid_t> children;
+    std::vector<testing::ChildProcess> children;
     for (int i = 0; i < kSavers; ++i) {
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
+      testing::ChildProcess saver([&, i] {
         close(gate[1]);
         char c;
         while (read(gate[0], &c, 1) > 0) {
         }
-        int code = 99;
-        {
-          testing::Session s(game / ("node" + std::to_string(i)), "s");
-          code = RunGuarded(s.ctx, RunChargen);
-        }
-        _exit(code);
-      }
-      children.push_back(pid);
+        testing::Session s(game / ("node" + std::to_string(i)), "s");
+        return RunGuarded(s.ctx, RunChargen);
+      });
+      ASSERT_TRUE(saver.started());
+      children.push_back(std::move(saver));
     }
     close(gate[0]);
     close(gate[1]);  // all start at once
-    for (pid_t pid : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    for (testing::ChildProcess& child : children) {
+      ASSERT_GE(child.Wait(), 0);
+      const int status = child.status();
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     const std::string after = ReadFile(game / "G1.DAT");

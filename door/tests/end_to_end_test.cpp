@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "child_process.h"
 #include "door_fixture.h"
+#include "program_on_pipes.h"
 
 namespace dwx::door_test {
 namespace {
@@ -14,7 +14,7 @@ const std::filesystem::path kDoor = std::filesystem::path(DWX_BIN_DIR) / "dwxdoo
 TEST(DoorEndToEnd, QuitsThroughPipes) {
   testing::TempDir dir;
   WriteGameDir(dir.path());
-  ChildProcess door(kDoor, dir.path());
+  ProgramOnPipes door(kDoor, dir.path());
   ASSERT_TRUE(door.started());
   door.Type("5");
   door.CloseInput();
@@ -26,7 +26,7 @@ TEST(DoorEndToEnd, TypedAheadKeysReachTheStartedProgramAndTheDoorAgain) {
   testing::TempDir dir;
   WriteGameDir(dir.path());
   std::filesystem::create_symlink(DOOR_CHILD_STUB, dir / "CHARGEN.EXE");
-  ChildProcess door(kDoor, dir.path());
+  ProgramOnPipes door(kDoor, dir.path());
   ASSERT_TRUE(door.started());
   door.Type("1abc3xyz43\r\n 13\r5");  // the whole session at once
   door.CloseInput();
@@ -44,13 +44,13 @@ TEST(DoorEndToEnd, HangUpEndsTheDoorAtOnce) {
   testing::TempDir dir;
   WriteGameDir(dir.path());
   {
-    ChildProcess door(kDoor, dir.path());
+    ProgramOnPipes door(kDoor, dir.path());
     ASSERT_TRUE(door.ReadUntil("Choice> "));
     door.CloseInput();  // the caller's line ends
     EXPECT_EQ(door.Finish(), 1);
   }
   {
-    ChildProcess door(kDoor, dir.path());
+    ProgramOnPipes door(kDoor, dir.path());
     ASSERT_TRUE(door.ReadUntil("Choice> "));
     door.Type("4");
     ASSERT_TRUE(door.ReadUntil("Return to Main Menu"));

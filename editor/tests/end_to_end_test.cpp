@@ -1,7 +1,6 @@
 // The built dwxedit in a game directory, driven through pipes.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +8,7 @@
 #include <filesystem>
 
 #include "editor/tests/editor_fixture.h"
-
-extern char** environ;
+#include "testing/child_process.h"
 
 namespace dwx::testing {
 namespace {
@@ -23,35 +21,18 @@ struct ProcessResult {
 // Runs program in dir with input on a pipe as its standard input, collecting standard output.
 ProcessResult RunProgram(const std::filesystem::path& program, const std::filesystem::path& dir,
                          const std::string& input) {
-  int in_pipe[2], out_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) {
-    posix_spawn_file_actions_addclose(&actions, fd);
-  }
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = 0;
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in_pipe[0]);
-  close(out_pipe[1]);
+  testing::ChildProcess::Options options;
+  options.dir = dir;
+  options.in = options.out = testing::Stdio::Pipe();
+  testing::ChildProcess child({program.string()}, options);
   ProcessResult result;
-  if (spawned != 0) return result;
-  if (write(in_pipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    ADD_FAILURE() << "input not written";
+  if (!child.started()) return result;
+  if (!child.Write(input)) ADD_FAILURE() << "input not written";
+  child.CloseInput();
+  while (testing::ChildProcess::ReadSome(child.out(), result.out, -1)) {
   }
-  close(in_pipe[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = read(out_pipe[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, n);
-  close(out_pipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  child.Wait();
+  result.code = WIFEXITED(child.status()) ? WEXITSTATUS(child.status()) : -1;
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "testing/child_process.h"
 #include "testing/log_lines.h"
 #include "testing/manual_clock.h"
 #include "testing/session.h"
@@ -146,11 +147,9 @@ TEST(EventLog, ProcessesRotatingAtOnceRotateOnce) {
   constexpr int64_t kLimit = kWriters * kLines * kLineSize * 2 / 3;
   for (int round = 0; round < 3; ++round) {
     TempDir dir;
-    std::vector<pid_t> children;
+    std::vector<testing::ChildProcess> children;
     for (int w = 0; w < kWriters; ++w) {
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
+      testing::ChildProcess writer([&] {
         for (int i = 0; i < kLines; ++i) {
           char text[64];
           std::snprintf(text, sizeof text, "writer %02d line %04d", w, i);
@@ -158,11 +157,12 @@ TEST(EventLog, ProcessesRotatingAtOnceRotateOnce) {
           line.resize(kLineSize - 1, '.');
           AppendLogLine(dir / "DWX.LOG", line + "\n", kLimit);
         }
-        _exit(0);
-      }
-      children.push_back(pid);
+        return 0;
+      });
+      ASSERT_TRUE(writer.started());
+      children.push_back(std::move(writer));
     }
-    for (pid_t pid : children) waitpid(pid, nullptr, 0);
+    for (testing::ChildProcess& child : children) child.Wait();
 
     std::set<std::string> seen;
     for (const char* name : {"DWX.LOG.1", "DWX.LOG"}) {

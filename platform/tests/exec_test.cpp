@@ -10,6 +10,7 @@
 
 #include "platform/exit.h"
 #include "platform/terminal.h"
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -88,13 +89,12 @@ TEST(Launcher, AHangupWhileTheChildRunsEndsBoth) {
   InstallSignalHandlers();
   ClearHangupForTests();
   pid_t me = getpid();
-  pid_t killer = fork();
-  ASSERT_GE(killer, 0);
-  if (killer == 0) {
+  testing::ChildProcess killer([me] {
     usleep(300'000);
     kill(me, SIGHUP);
-    _exit(0);
-  }
+    return 0;
+  });
+  ASSERT_TRUE(killer.started());
   auto start = std::chrono::steady_clock::now();
   ProcessLauncher launcher;
   try {
@@ -104,8 +104,8 @@ TEST(Launcher, AHangupWhileTheChildRunsEndsBoth) {
     EXPECT_EQ(e.code, kExitHangup);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  killer.Wait();
   int status;
-  waitpid(killer, &status, 0);
   EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);  // the child was reaped
   ClearHangupForTests();
 }

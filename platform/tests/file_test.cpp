@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/exit.h"
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -199,17 +200,16 @@ TEST(Files, LockWaitsForAnotherProcess) {
   int ready[2], go[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(go), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  testing::ChildProcess child([&] {
     File f(dir / "G1.DAT", File::Mode::ReadWrite);
     f.Lock();
     char c;
     (void)!write(ready[1], "L", 1);
     (void)!read(go[0], &c, 1);
     usleep(200'000);
-    _exit(0);  // the lock goes with the process
-  }
+    return 0;  // the lock goes with the process
+  });
+  ASSERT_TRUE(child.started());
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   File f(dir / "G1.DAT", File::Mode::ReadWrite);
@@ -218,8 +218,7 @@ TEST(Files, LockWaitsForAnotherProcess) {
   ASSERT_EQ(write(go[1], "G", 1), 1);
   f.Lock(5000);
   EXPECT_GE(ElapsedMs(start), 200);
-  int status;
-  waitpid(child, &status, 0);
+  child.Wait();
   for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/terminal.h"
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -55,28 +56,25 @@ class Holder {
     int ready[2];
     if (pipe(ready) != 0) return;
     const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
+    child_ = testing::ChildProcess([&]() -> int {
       close(ready[0]);
       const auto held = hold();
       (void)!write(ready[1], "L", 1);
       usleep(kHoldMs / 3 * 1000);
       kill(parent, SIGHUP);
       usleep(kHoldMs * 2 / 3 * 1000);
-      _exit(0);
-    }
+      _exit(0);  // the lock goes with the process
+    });
     close(ready[1]);
     char c;
     ready_ = read(ready[0], &c, 1) == 1;
     close(ready[0]);
   }
-  ~Holder() {
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
+  ~Holder() { child_.Wait(); }
   bool ready() const { return ready_; }
 
  private:
-  pid_t pid_ = -1;
+  testing::ChildProcess child_;
   bool ready_ = false;
 };
 

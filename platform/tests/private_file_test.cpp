@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -70,19 +71,18 @@ TEST(PrivateFile, AnotherUsersFileIsWrittenInPlace) {
   ASSERT_EQ(::chown(path.c_str(), 0, 65534), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
   const ino_t inode = StatOf(path).st_ino;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+  testing::ChildProcess child([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
     try {
       WritePrivateFile(path, "new", 3);
     } catch (...) {
-      _exit(1);
+      return 1;
     }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  child.Wait();
+  const int status = child.status();
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -6,6 +6,8 @@
 
 #include <climits>
 
+#include "testing/child_process.h"
+
 namespace dwx {
 namespace {
 
@@ -14,14 +16,13 @@ TEST(ProcessRunning, TellsLivingFromEndedAndUnreaped) {
   EXPECT_TRUE(ProcessRunning(::getpid()));
   EXPECT_TRUE(ProcessRunning(1));  // another's process exists, whoever owns it
 
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ASSERT_GT(child, 0);
+  testing::ChildProcess child([] { return 0; });
+  ASSERT_TRUE(child.started());
   siginfo_t info{};
-  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
-  EXPECT_FALSE(ProcessRunning(child));  // a zombie
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-  EXPECT_FALSE(ProcessRunning(child));
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_FALSE(ProcessRunning(child.pid()));  // a zombie
+  ASSERT_EQ(child.Wait(), 0);
+  EXPECT_FALSE(ProcessRunning(child.pid()));
 
   EXPECT_FALSE(ProcessRunning(0));
   EXPECT_FALSE(ProcessRunning(-5));

@@ -10,6 +10,7 @@
 
 #include "platform/context.h"
 #include "platform/exit.h"
+#include "testing/child_process.h"
 #include "testing/log_lines.h"
 #include "testing/session.h"
 
@@ -30,38 +31,22 @@ ChildRun RunOnPipes(const std::function<int(Context&)>& body, const std::string&
                     const std::function<void(pid_t, const std::string&)>& watch = {},
                     pid_t* pid = nullptr) {
   testing::TempDir dir;
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return {};
-  pid_t child = fork();
-  if (pid) *pid = child;
-  if (child == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(99);
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    _exit(RunWithRealContext("realtest", body));
-  }
-  close(in[0]);
-  close(out[1]);
-  (void)!write(in[1], input.data(), input.size());
-  if (close_input) close(in[1]);
+  testing::ChildProcess::Options options;
+  options.dir = dir.path();
+  options.in = options.out = testing::Stdio::Pipe();
+  testing::ChildProcess child([&] { return RunWithRealContext("realtest", body); }, options);
+  if (pid) *pid = child.pid();
+  if (!child.started()) return {};
+  (void)!write(child.in(), input.data(), input.size());
+  if (close_input) child.CloseInput();
   ChildRun run;
-  for (;;) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0) break;
-    char buf[1024];
-    ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    run.output.append(buf, static_cast<size_t>(n));
-    if (watch) watch(child, run.output);
+  while (testing::ChildProcess::ReadSome(child.out(), run.output, 5000)) {
+    if (watch) watch(child.pid(), run.output);
   }
-  if (!close_input) close(in[1]);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  if (!close_input) child.CloseInput();
+  child.CloseOutputs();
+  child.Wait();
+  const int status = child.status();
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   run.log = testing::ReadFile(dir / "DWX.LOG");
   return run;
@@ -128,34 +113,25 @@ TEST(RealContext, IoErrorIsReportedAndLogged) {
 
 TEST(RealContext, WritingToAGoneCallerIsAHangupNotASignal) {
   testing::TempDir dir;
-  int in[2], out[2];
-  ASSERT_EQ(pipe(in), 0);
-  ASSERT_EQ(pipe(out), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(dir.path().c_str()) != 0) _exit(99);
-    _exit(RunWithRealContext("realtest", [](Context& c) {
-      for (;;) {
-        c.line.Write(std::string(1000, 'x'));
-        c.line.Flush();
-      }
-      return 0;
-    }));
-  }
-  close(out[0]);
-  close(out[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kExitHangup);
-  close(in[0]);
-  close(in[1]);
+  testing::ChildProcess::Options options;
+  options.dir = dir.path();
+  options.in = options.out = testing::Stdio::Pipe();
+  testing::ChildProcess child(
+      [] {
+        return RunWithRealContext("realtest", [](Context& c) {
+          for (;;) {
+            c.line.Write(std::string(1000, 'x'));
+            c.line.Flush();
+          }
+          return 0;
+        });
+      },
+      options);
+  ASSERT_TRUE(child.started());
+  child.CloseOutputs();
+  child.Wait();
+  ASSERT_TRUE(WIFEXITED(child.status()));
+  EXPECT_EQ(WEXITSTATUS(child.status()), kExitHangup);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "testing/child_process.h"
+
 namespace dwx {
 namespace {
 
@@ -52,14 +54,18 @@ std::string ShownOnTty(bool stdout_is_tty, bool always_show, const ScreenImage& 
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "no pty";
   int sink[2];
   if (pipe(sink) != 0) return "no pipe";
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
+  testing::ChildProcess::Options options;
+  options.group = testing::ChildProcess::Group::kSession;
+  options.out = testing::Stdio::Fd(stdout_is_tty ? slave : sink[1]);
+  options.in_child = [slave] {
     if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(1);
-    dup2(stdout_is_tty ? slave : sink[1], 1);
-    TerminalScreen(always_show).Show(image);
-    _exit(0);
-  }
+  };
+  testing::ChildProcess child(
+      [&] {
+        TerminalScreen(always_show).Show(image);
+        return 0;
+      },
+      options);
   close(slave);
   close(sink[1]);
   std::string got;
@@ -71,8 +77,7 @@ std::string ShownOnTty(bool stdout_is_tty, bool always_show, const ScreenImage& 
     if (n <= 0) break;  // EIO once the child is gone
     got.append(buf, static_cast<size_t>(n));
   }
-  int status;
-  waitpid(child, &status, 0);
+  child.Wait();
   close(master);
   close(sink[0]);
   return got;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/line.h"
+#include "testing/child_process.h"
 
 namespace dwx {
 namespace {
@@ -118,9 +119,7 @@ TEST(HangupSignal, SentJustBeforeTheWaitStillEndsIt) {
   constexpr int kTries = 20000;
   int input[2];
   ASSERT_EQ(pipe(input), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  testing::ChildProcess child([&]() -> int {
     InstallSignalHandlers();
     std::atomic<int> reading{-1}, done{-1};
     const pthread_t reader = pthread_self();
@@ -162,10 +161,11 @@ TEST(HangupSignal, SentJustBeforeTheWaitStillEndsIt) {
       done.store(i);
     }
     sender.join();
-    _exit(252);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+    return 252;
+  });
+  ASSERT_TRUE(child.started());
+  child.Wait();
+  const int status = child.status();
   close(input[0]);
   close(input[1]);
   ASSERT_TRUE(WIFEXITED(status));

@@ -10,6 +10,7 @@
 
 #include "platform/exit.h"
 #include "setup/tests/setup_fixture.h"
+#include "testing/child_process.h"
 #include "testing/scripted_terminal.h"
 
 namespace dwx::testing {
@@ -154,14 +155,12 @@ TEST(SaveConfigTest, ReadOnlyFileIsAnError) {
     return;
   }
   // Root may write a read-only file: the save runs in a child as an ordinary user.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    _exit(ReadOnlySaveFails() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ChildProcess child([] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
+    return ReadOnlySaveFails() ? 0 : 1;
+  });
+  ASSERT_GE(child.Wait(), 0);
+  const int status = child.status();
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no ordinary user to run the save as";
   EXPECT_EQ(WEXITSTATUS(status), 0);

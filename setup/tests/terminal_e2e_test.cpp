@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/child_process.h"
 #include "testing/session.h"
-
-extern char** environ;
 
 namespace dwx::testing {
 namespace {
@@ -26,32 +24,14 @@ namespace {
 // detached sends its output nowhere.
 std::string Capture(const std::vector<std::string>& args, int* exit_code = nullptr,
                     bool detached = false) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (detached)
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  else
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
+  ChildProcess::Options options;
+  options.out = detached ? Stdio::File("/dev/null", O_WRONLY) : Stdio::Pipe();
+  ChildProcess child(args, options);
   std::string out;
-  char buf[4096];
-  ssize_t n;
-  while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0)
-    out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  if (rc == 0) waitpid(pid, &status, 0);
-  if (exit_code) *exit_code = rc == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  while (ChildProcess::ReadSome(child.out(), out, -1)) {
+  }
+  const int code = child.Wait();
+  if (exit_code) *exit_code = child.started() && WIFEXITED(child.status()) ? code : -1;
   return out;
 }
 

@@ -1,11 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -16,6 +12,7 @@
 #include "common/record_journal.h"
 #include "common/uucode.h"
 #include "platform/lock_map.h"
+#include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/records.h"
 #include "testing/session.h"
@@ -208,24 +205,17 @@ TEST(TransferEndToEnd, TransferFileThatGivesNoCharacterFileChangesNothing) {
 }
 
 // Starts tool in dir in a process group of its own, with input from a file.
-pid_t StartTool(const std::filesystem::path& dir, const char* tool, const std::string& transfer_dir,
-                const std::string& keys) {
+testing::ChildProcess StartTool(const std::filesystem::path& dir, const char* tool,
+                                const std::string& transfer_dir, const std::string& keys) {
   WriteFile(dir / "keys.in", keys);
-  const std::string program = (kBin / tool).string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    const int in = ::open("keys.in", O_RDONLY);
-    const int out = ::open("screen.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::execl(program.c_str(), tool, transfer_dir.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::setpgid(pid, pid);
-  return pid;
+  testing::ChildProcess::Options options;
+  options.program = kBin / tool;
+  options.dir = dir;
+  options.group = testing::ChildProcess::Group::kOwn;
+  options.in = testing::Stdio::File(dir / "keys.in", O_RDONLY);
+  options.out = testing::Stdio::File(dir / "screen.out", O_WRONLY | O_CREAT | O_TRUNC);
+  options.err = testing::Stdio::Child(1);
+  return testing::ChildProcess({tool, transfer_dir}, options);
 }
 
 TEST(TransferEndToEnd, TheRunAfterAKilledUnpackPutsTheOldFileBack) {
@@ -244,15 +234,14 @@ TEST(TransferEndToEnd, TheRunAfterAKilledUnpackPutsTheOldFileBack) {
   WriteFile(receiver / "UUDECODE.COM",
             "#!/bin/sh\n: > .G5.DAT.$$.0.tmp\n: > ../decoding\nexec sleep 30\n");
   std::filesystem::permissions(receiver / "UUDECODE.COM", std::filesystem::perms::owner_all);
-  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  const pid_t pid = StartTool(receiver, "dwxunpk", net.string(), "y");
-  for (int i = 0; i < 500 && !std::filesystem::exists(receiver / "decoding"); ++i) ::usleep(10'000);
-  ::kill(-pid, SIGKILL);
-  int status = 0;
-  // The test is the reaper of the orphaned decoder too, so the whole group is gone here.
-  while (::waitpid(-pid, &status, 0) > 0 || errno == EINTR) {
+  {
+    testing::Reaper reaper;
+    testing::ChildProcess unpack = StartTool(receiver, "dwxunpk", net.string(), "y");
+    for (int i = 0; i < 500 && !std::filesystem::exists(receiver / "decoding"); ++i)
+      ::usleep(10'000);
+    // The test is the reaper of the orphaned decoder too, so the whole group is gone here.
+    unpack.Stop();
   }
-  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   ASSERT_TRUE(std::filesystem::exists(receiver / "decoding"));
   ASSERT_FALSE(std::filesystem::exists(receiver / "G5.DAT"));
   ASSERT_TRUE(std::filesystem::exists(receiver / "G5.$$$"));

@@ -1,14 +1,10 @@
 // The built programs on pipes in a temporary game directory.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include "outside/barter/tests/barter_fixture.h"
+#include "testing/child_process.h"
 
 namespace dwx::barter_test {
 namespace {
@@ -23,54 +19,23 @@ struct Finished {
 Finished RunProgram(const std::filesystem::path& program, const std::filesystem::path& dir,
                     std::string_view input) {
   Finished result;
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return result;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  std::signal(SIGPIPE, SIG_IGN);
-  while (!input.empty()) {
-    const ssize_t n = write(in[1], input.data(), input.size());
-    if (n <= 0) break;
-    input.remove_prefix(static_cast<size_t>(n));
-  }
-  close(in[1]);
-  char buffer[4096];
+  testing::ChildProcess::Options options;
+  options.dir = dir;
+  options.group = testing::ChildProcess::Group::kSession;
+  options.in = options.out = testing::Stdio::Pipe();
+  testing::ChildProcess child({program.string()}, options);
+  if (!child.started()) return result;
+  child.Write(input);
+  child.CloseInput();
   for (int waited_ms = 0; waited_ms < 30000;) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 100) == 0) {
-      waited_ms += 100;
-      continue;
-    }
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    result.out.append(buffer, static_cast<size_t>(n));
+    bool closed = false;
+    if (testing::ChildProcess::ReadSome(child.out(), result.out, 100, &closed)) continue;
+    if (closed) break;
+    waited_ms += 100;
   }
-  close(out[0]);
-  int status = 0;
-  pid_t ended = 0;
-  for (int waited_ms = 0; ended == 0 && waited_ms < 5000; waited_ms += 10) {
-    ended = waitpid(pid, &status, WNOHANG);
-    if (ended == 0) usleep(10000);
-  }
-  if (ended != pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return result;
-  }
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  const int code = child.WaitFor(5000);
+  if (code < 0) return result;  // killed when it goes
+  if (WIFEXITED(child.status())) result.status = code;
   return result;
 }
 

@@ -1,12 +1,15 @@
 // The built localbbs relaying the built dwxdoor, through pipes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/config.h"
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace {
@@ -20,36 +23,19 @@ struct Result {
 
 // Runs localbbs --relay on game with input typed ahead; no controlling terminal.
 Result RunRelay(const fs::path& game, const std::string& input) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return {-1, {}};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    const std::string prog = std::string(DWX_BIN_DIR) + "/localbbs";
-    execl(prog.c_str(), prog.c_str(), "--relay", game.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-  }
-  close(in[1]);
+  dwx::testing::ChildProcess::Options options;
+  options.group = dwx::testing::ChildProcess::Group::kSession;
+  options.in = options.out = dwx::testing::Stdio::Pipe();
+  dwx::testing::ChildProcess relay(
+      {std::string(DWX_BIN_DIR) + "/localbbs", "--relay", game.string()}, options);
+  if (!relay.started()) return {-1, {}};
+  relay.Write(input);
+  relay.CloseInput();
   Result r{-1, {}};
-  char buf[4096];
-  for (;;) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 15000) <= 0) break;
-    const ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    r.out.append(buf, static_cast<size_t>(n));
+  while (dwx::testing::ChildProcess::ReadSome(relay.out(), r.out, 15000)) {
   }
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  relay.Wait();
+  r.code = WIFEXITED(relay.status()) ? WEXITSTATUS(relay.status()) : -1;
   return r;
 }
 
@@ -107,14 +93,19 @@ TEST(LocalBbsRelay, LeavesAnExistingGameAlone) {
 TEST(LocalBbsRelay, OnACookedTerminalTakesKeysAsTyped) {
   dwx::testing::TempDir root;
   const fs::path game = root / "game";
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const std::string prog = std::string(DWX_BIN_DIR) + "/localbbs";
-    execl(prog.c_str(), prog.c_str(), "--relay", game.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  dwx::testing::ChildProcess::Options options;
+  options.group = dwx::testing::ChildProcess::Group::kSession;
+  options.in = dwx::testing::Stdio::Fd(slave);
+  options.out = options.err = dwx::testing::Stdio::Child(0);
+  options.in_child = [] { ioctl(0, TIOCSCTTY, 0); };  // the controlling terminal
+  dwx::testing::ChildProcess relay(
+      {std::string(DWX_BIN_DIR) + "/localbbs", "--relay", game.string()}, options);
+  close(slave);  // the relay's end: when it ends, reading the master fails
+  ASSERT_TRUE(relay.started());
   std::string out;
   bool typed = false;
   char buf[4096];
@@ -129,10 +120,9 @@ TEST(LocalBbsRelay, OnACookedTerminalTakesKeysAsTyped) {
     }
   }
   close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  relay.Wait();
   EXPECT_TRUE(typed) << out;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_TRUE(WIFEXITED(relay.status()) && WEXITSTATUS(relay.status()) == 0) << out;
   EXPECT_NE(out.find("Quit Back to Dusty Trails BBS\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Please Wait.....loading Dusty Trails BBS"), std::string::npos) << out;
   EXPECT_EQ(out.find("\r\r\n"), std::string::npos);

@@ -5,6 +5,7 @@
 #include "common/character.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 #include "testing/records.h"
 #include "transfer/pack/pack.h"
 #include "transfer/shared/tests/tool_fixture.h"
@@ -199,10 +200,9 @@ TEST_F(PackTest, TheEncoderReadsTheRolledBackFileWhileNoWriterGetsIn) {
 }
 
 TEST_F(PackTest, TemporariesOfEndedRunsAreRemovedAndOthersKept) {
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
-  ::waitpid(ended, nullptr, 0);
-  const std::string dead = std::to_string(ended), alive = std::to_string(::getpid());
+  testing::ChildProcess ended([] { return 0; });
+  ended.Wait();
+  const std::string dead = std::to_string(ended.pid()), alive = std::to_string(::getpid());
   WriteFile(game / "G5.DAT", "rec");
   for (const auto& dir : {game, net}) {
     WriteFile(dir / (".G5.UUE." + dead + ".0.tmp"), "cut");     // a killed run's
