@@ -4,16 +4,18 @@
 // bench-links: util
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace {
@@ -27,14 +29,22 @@ long PeakOnTerminalKiB(const std::string& program, const std::filesystem::path& 
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return -1;
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  dwx::testing::ChildProcess::Options options;
+  options.dir = dir;
+  options.group = dwx::testing::ChildProcess::Group::kSession;
+  options.in = dwx::testing::Stdio::Fd(slave);
+  options.out = options.err = dwx::testing::Stdio::Child(0);
+  options.env = {"TERM=xterm-256color"};
+  options.in_child = [] { ioctl(0, TIOCSCTTY, 0); };  // the controlling terminal
+  dwx::testing::ChildProcess child({program}, options);
+  close(slave);  // the program's end: when it ends, reading the master fails
+  if (!child.started()) {
+    close(master);
+    return -1;
   }
   std::string seen;
   bool typed = false;
@@ -54,16 +64,14 @@ long PeakOnTerminalKiB(const std::string& program, const std::filesystem::path& 
       typed = true;
     }
     if (waited > std::chrono::seconds(20)) {
-      kill(pid, SIGKILL);
+      child.Signal(SIGKILL);
       break;
     }
   }
-  int status = 0;
-  rusage usage{};
-  const pid_t done = wait4(pid, &status, 0, &usage);
+  const int code = child.Wait();
   close(master);
-  if (done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  if (code != 0) return -1;
+  return child.usage().ru_maxrss;
 }
 
 long g_setup = -1, g_trivial = -1;
