@@ -48,7 +48,7 @@ class ProgramOnPipes {
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         end - std::chrono::steady_clock::now());
-    return child_.WaitFor(static_cast<int>(std::max<long>(0, left.count())));
+    return child_.WaitFor(static_cast<int>(std::max(left.count(), decltype(left.count()){0})));
   }
 
   std::string output;

@@ -73,6 +73,21 @@ TEST(ChildProcess, StandardDescriptorsFromFilesTheTestsOwnAndEachOther) {
   EXPECT_EQ(ReadFile(dir / "out"), "written\n");
   EXPECT_EQ(std::filesystem::status(dir / "out").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  // A function child keeps no end of its pipes but its own: it reads the end of its input.
+  ChildProcess::Options pipes;
+  pipes.in = pipes.out = Stdio::Pipe();
+  ChildProcess counter(
+      [] {
+        std::string in;
+        while (ChildProcess::ReadSome(0, in, 20000)) {
+        }
+        return static_cast<int>(in.size());
+      },
+      pipes);
+  ASSERT_TRUE(counter.Write("four"));
+  counter.CloseInput();
+  EXPECT_EQ(counter.WaitFor(20000), 4);
 }
 
 TEST(ChildProcess, ExitCodesOfFunctionsAndPrograms) {
@@ -122,7 +137,9 @@ TEST(ChildProcess, WhenItGoesNothingOfItsGroupIsLeft) {
     const pid_t grandchild = GrandchildOfAGroupLeftRunning(group);
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(GoneWithin(grandchild, 10000));
-    if (reaper.Active()) EXPECT_NE(::kill(grandchild, 0), 0) << "reaped here";
+    if (reaper.Active()) {
+      EXPECT_NE(::kill(grandchild, 0), 0) << "reaped here";
+    }
   }
   pid_t pid = -1;
   {
