@@ -31,7 +31,7 @@ constexpr uint32_t kPlacedState = 2;
 constexpr uint64_t kTokenMask = (uint64_t{1} << 40) - 1;
 
 int64_t PlaceAt(int place) { return kPlacesAt + static_cast<int64_t>(place) * kPlaceSize; }
-int64_t EntryAt(int place) { return static_cast<int64_t>(place) * kEntrySize; }
+size_t EntryAt(int place) { return static_cast<size_t>(place) * kEntrySize; }
 
 File OpenQueue(const std::filesystem::path& character_file, File::Mode mode) {
   return File(SaveQueuePath(character_file), mode, /*regular_only=*/true, /*no_link=*/true);
@@ -73,7 +73,7 @@ std::optional<Entry> DecodeEntry(std::span<const uint8_t> b) {
 
 std::optional<Entry> ReadEntry(File& queue, int place, uint64_t token) {
   std::vector<uint8_t> b(kEntrySize);
-  queue.Seek(EntryAt(place));
+  queue.Seek(static_cast<int64_t>(EntryAt(place)));
   if (queue.Read(b.data(), b.size()) != b.size()) return std::nullopt;
   std::optional<Entry> e = DecodeEntry(b);
   if (!e || e->token != token) return std::nullopt;
@@ -206,7 +206,8 @@ void QueueTable::Note(std::span<const WaitingRecord> records, std::span<const in
     Put32(e, 8, static_cast<uint32_t>(positions[i]));
     Put32(e, 12, placed ? kPlacedState : kBeingPlaced);
     Put64(e, kEntryChecksumAt, Checksum(e, kEntryChecksumAt));
-    std::copy(e.begin(), e.end(), table_.begin() + EntryAt(records[i].place));
+    std::copy(e.begin(), e.end(),
+              table_.begin() + static_cast<std::ptrdiff_t>(EntryAt(records[i].place)));
   }
   queue_.Seek(0);
   queue_.Write(table_.data(), table_.size());

@@ -135,7 +135,9 @@ TEST(SaveQueue, SomethingElseWithTheQueuesNameIsNeitherUsedNorTouched) {
     const std::string target_bytes = "the sysop's own file";
     WriteFile(g.dir / "target", target_bytes);
     if (std::string(kind) == "link") std::filesystem::create_symlink(g.dir / "target", queue);
-    if (std::string(kind) == "fifo") ASSERT_EQ(mkfifo(queue.c_str(), 0600), 0);
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(mkfifo(queue.c_str(), 0600), 0);
+    }
     if (std::string(kind) == "directory") std::filesystem::create_directory(queue);
     File saver_file(g.file, File::Mode::ReadWrite);
     QueuedRecord saver;
