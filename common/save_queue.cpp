@@ -92,14 +92,19 @@ bool QueuedRecord::Queue(File& file, std::span<const uint8_t, kRecordSize> bytes
   Leave();
   try {
     File queue = OpenQueue(file.path(), File::Mode::OpenOrCreate);
-    int place = 0;
-    while (place < kQueuePlaces && !queue.TryLockRange(locks::QueuePlace(place), false)) ++place;
-    if (place == kQueuePlaces) return false;
     uint64_t token = NewToken();
     for (int tries = 0; !queue.TryLockRange(locks::QueueToken(token), false); ++tries) {
       if (tries == 8) return false;
       token = NewToken();
     }
+    // The places are tried from one the token picks, so that many savers at once find theirs
+    // in a try or two.
+    int place = -1;
+    for (int i = 0; i < kQueuePlaces && place < 0; ++i) {
+      const int k = static_cast<int>((token + static_cast<uint64_t>(i)) % kQueuePlaces);
+      if (queue.TryLockRange(locks::QueuePlace(k), false)) place = k;
+    }
+    if (place < 0) return false;
     const std::vector<uint8_t> b = EncodePlace(token, bytes);
     queue.Seek(PlaceAt(place));
     queue.Write(b.data(), b.size());

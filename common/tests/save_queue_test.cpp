@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -58,11 +59,13 @@ TEST(SaveQueue, TheHolderPlacesEveryWaitingRecordOnceAndItsSaverReadsWhere) {
   EXPECT_EQ(a.Placed(), std::nullopt);
 
   EXPECT_EQ(g.SaveNew(12), 1);  // the holder's own record takes the free slot
-  EXPECT_EQ(a.Placed(), std::optional<int32_t>(3));
-  EXPECT_EQ(b.Placed(), std::optional<int32_t>(4));
+  const std::optional<int32_t> a_at = a.Placed(), b_at = b.Placed();
+  ASSERT_TRUE(a_at && b_at);
+  EXPECT_EQ(std::min(*a_at, *b_at), 3);  // both appended, in the order of their places
+  EXPECT_EQ(std::max(*a_at, *b_at), 4);
   EXPECT_EQ(g.Count(), 5);
-  EXPECT_EQ(g.RecordAt(3), Text(Bytes(10)));
-  EXPECT_EQ(g.RecordAt(4), Text(Bytes(11)));
+  EXPECT_EQ(g.RecordAt(*a_at), Text(Bytes(10)));
+  EXPECT_EQ(g.RecordAt(*b_at), Text(Bytes(11)));
   File check(g.file, File::Mode::Read);
   EXPECT_EQ(NotedFreeSlotBound(check), std::optional<int32_t>(5));
 
