@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "common/console.h"
 #include "creator/creator.h"
 #include "platform/file.h"
+#include "testing/child_process.h"
 #include "testing/session.h"
 
 namespace {
@@ -79,12 +79,11 @@ double BurstSeconds(const GameDir& game) {
   SaveEnds ends;
   int gate[2];
   if (!ends.ok() || pipe(gate) != 0) return -1;
-  std::vector<pid_t> nodes;
+  std::vector<dwx::testing::ChildProcess> nodes;
+  nodes.reserve(kNodes);
   for (int i = 0; i < kNodes; ++i) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    nodes.emplace_back([&game, &ends, &gate, i] {
       close(gate[1]);
-      int code = 0;
       try {
         NewCaller caller(game, static_cast<int16_t>(-2 - i));
         char c;
@@ -92,23 +91,18 @@ double BurstSeconds(const GameDir& game) {
         }
         caller.Save();
         ends.Note(i);
+        return 0;
       } catch (...) {
-        code = 1;
+        return 1;
       }
-      _exit(code);
-    }
-    nodes.push_back(pid);
+    });
   }
   close(gate[0]);
   usleep(200'000);  // every node at the gate
   const auto start = Clock::now();
   close(gate[1]);
   bool failed = false;
-  for (pid_t pid : nodes) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-  }
+  for (dwx::testing::ChildProcess& node : nodes) failed = node.Wait() != 0 || failed;
   const double seconds = std::chrono::duration<double>(ends.Last() - start).count();
   const auto size = std::filesystem::file_size(game.CharFile());
   game.Reset();
