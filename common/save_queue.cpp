@@ -190,7 +190,9 @@ std::vector<WaitingRecord> QueueTable::Waiting() {
     WaitingRecord w{place, Get64(b, 8), {}, std::nullopt, false};
     std::copy_n(b.begin() + kRecordAt, kRecordSize, w.bytes.begin());
     if (GetInt16(w.bytes, 0) == 0) continue;  // a free slot's bytes are no one's record
-    if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;  // its saver is gone
+    // Its saver still waits: it holds the place and the token.
+    if (!queue_.HeldByOther(locks::QueuePlace(place))) continue;
+    if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;
     const std::optional<Entry> e =
         DecodeEntry(std::span<const uint8_t>(table_).subspan(EntryAt(place), kEntrySize));
     if (e && e->token == w.token) {

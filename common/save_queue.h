@@ -7,10 +7,10 @@
 // read where theirs went and sync the file themselves. The locks (kQueued, kQueuePlace,
 // kQueueToken) are in platform/lock_map.h.
 //
-// A record is placed only while its saver waits: it holds the lock of its record's token, which
-// goes with the saver however it ends. The queue is never synced (after a crash nobody waits)
-// and is taken only when it is a regular file reached without a link; a saver that cannot queue
-// waits for the lock as it would without the queue.
+// A record is placed only while its saver waits: it holds the locks of its place and of its
+// record's token, which go with the saver however it ends. The queue is never synced (after a crash
+// nobody waits) and is taken only when it is a regular file reached without a link; a saver that
+// cannot queue waits for the lock as it would without the queue.
 //
 // Layout, little-endian: a table of kQueuePlaces entries of 24 bytes from 0: token (8),
 // position (4), state (4: 1 being placed there, 2 placed), checksum (8). Place k's record at
