@@ -26,62 +26,18 @@
 #include "common/journal_codec.h"
 #include "common/record_journal.h"
 #include "fuzz/check.h"
+#include "fuzz/file_inputs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 
 namespace {
 
+using fuzz::Input;
+using fuzz::ReadAll;
+using fuzz::WorkDir;
+using fuzz::WriteAll;
+
 constexpr int64_t kRecord = static_cast<int64_t>(dwx::kRecordSize);
-
-// The input, read from the front; zeros once it is used up.
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint64_t Take(int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) {
-      v |= static_cast<uint64_t>(at < size ? data[at] : 0) << (8 * i);
-      ++at;
-    }
-    return v;
-  }
-  std::vector<uint8_t> Rest() {
-    const size_t from = std::min(at, size);
-    at = size;
-    return {data + from, data + size};
-  }
-};
-
-// A directory of its own, in memory where there is /dev/shm, removed at exit (left behind only
-// when a property fails).
-struct WorkDir {
-  WorkDir() {
-    std::error_code ec;
-    std::filesystem::path base = "/dev/shm";
-    if (!std::filesystem::is_directory(base, ec) || access(base.c_str(), W_OK) != 0) {
-      base = std::filesystem::temp_directory_path();
-    }
-    std::string tmpl = (base / "dwx-fuzz-journal-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    path = tmpl;
-  }
-  ~WorkDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The records (whole, of the shorter file) in which a and b differ.
 std::vector<int64_t> ChangedRecords(const std::string& a, const std::string& b) {
@@ -104,7 +60,7 @@ dwx::File::Status StatOf(const std::filesystem::path& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static WorkDir dir;
+  static WorkDir dir("journal");
   const std::filesystem::path file = dir.path / "G1.DAT";
   const std::filesystem::path journal = dwx::JournalPath(file);
   Input in{data, size};

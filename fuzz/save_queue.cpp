@@ -27,10 +27,16 @@
 #include "common/record_journal.h"
 #include "common/slot_search.h"
 #include "fuzz/check.h"
+#include "fuzz/file_inputs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 
 namespace {
+
+using fuzz::Input;
+using fuzz::ReadAll;
+using fuzz::WorkDir;
+using fuzz::WriteAll;
 
 using dwx::journal_fields::Checksum;
 using dwx::journal_fields::Put32;
@@ -42,56 +48,6 @@ constexpr size_t kEntrySize = 24;
 constexpr size_t kPlacesAt = 4096;
 constexpr size_t kPlaceSize = 1800;
 constexpr size_t kQueueEnd = kPlacesAt + dwx::kQueuePlaces * kPlaceSize;
-
-// The input, read from the front; zeros once it is used up.
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint64_t Take(int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) {
-      v |= static_cast<uint64_t>(at < size ? data[at] : 0) << (8 * i);
-      ++at;
-    }
-    return v;
-  }
-  std::string Bytes(size_t n) {
-    std::string b;
-    for (size_t i = 0; i < n; ++i) b += static_cast<char>(Take(1));
-    return b;
-  }
-};
-
-// A directory of its own, in memory where there is /dev/shm, removed at exit (left behind only
-// when a property fails).
-struct WorkDir {
-  WorkDir() {
-    std::error_code ec;
-    std::filesystem::path base = "/dev/shm";
-    if (!std::filesystem::is_directory(base, ec) || access(base.c_str(), W_OK) != 0) {
-      base = std::filesystem::temp_directory_path();
-    }
-    std::string tmpl = (base / "dwx-fuzz-queue-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    path = tmpl;
-  }
-  ~WorkDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 void WriteAt(const std::filesystem::path& path, size_t at, const std::vector<uint8_t>& bytes) {
   std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
@@ -118,7 +74,7 @@ size_t Occurrences(const std::string& file, const std::string& record) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static WorkDir dir;
+  static WorkDir dir("queue");
   const std::filesystem::path file = dir.path / "G1.DAT";
   const std::filesystem::path queue = dwx::SaveQueuePath(file);
   Input in{data, size};

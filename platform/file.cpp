@@ -297,6 +297,10 @@ void File::Lock(int timeout_ms) {
     }
   }
   WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kWritersGate, deadline);
+  WaitForRecords(deadline);
+}
+
+void File::WaitForRecords(int64_t deadline) {
   try {
     WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kRecords, deadline);
   } catch (const IoError&) {
@@ -316,12 +320,7 @@ bool File::LockUnlessWriter(int timeout_ms) {
     if (held == 1) return false;
     WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kWritersGate, deadline);
   }
-  try {
-    WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kRecords, deadline);
-  } catch (const IoError&) {
-    sys::UnlockRange(fd_, kGateAndRecords);
-    throw;
-  }
+  WaitForRecords(deadline);
   return true;
 }
 

@@ -85,6 +85,9 @@ class File {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  // Holding the gate: the records exclusive, else (at the deadline) both let go and IoError.
+  void WaitForRecords(int64_t deadline);
+
   int fd_ = -1;
   std::filesystem::path path_;
   bool read_only_ = false;  // opened with Mode::Read: Lock takes a shared lock
