@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -32,10 +33,12 @@ struct Outcome {
   std::string out;  // standard output and standard error
 };
 
-// Runs argv[0] in dir with input on standard input, without a controlling terminal.
+// Runs argv[0] in dir with input on standard input, without a controlling terminal. The input's
+// file is this run's own: tests side by side share a directory.
 Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
                    const std::string& input = {}) {
-  const fs::path keys = dir / ".keys";
+  static int runs = 0;
+  const fs::path keys = dir / (".keys." + std::to_string(getpid()) + "." + std::to_string(++runs));
   WriteFile(keys, input);
   testing::ChildProcess::Options options;
   options.dir = dir;
