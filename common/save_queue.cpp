@@ -120,12 +120,12 @@ bool QueuedRecord::Queue(File& file, std::span<const uint8_t, kRecordSize> bytes
   }
 }
 
-bool QueuedRecord::IsAt(File& file, int32_t position) {
-  if (position >= WholeRecords(file.Size())) return false;
+bool HoldsRecordAt(File& file, int32_t position, std::span<const uint8_t, kRecordSize> bytes) {
+  if (position < 0 || position >= WholeRecords(file.Size())) return false;
   RecordBytes now{};
   file.Seek(static_cast<int64_t>(position) * static_cast<int64_t>(kRecordSize));
   file.ReadExact(now.data(), now.size());
-  return now == bytes_;
+  return std::equal(now.begin(), now.end(), bytes.begin());
 }
 
 std::optional<int32_t> QueuedRecord::Placed() {
@@ -134,7 +134,8 @@ std::optional<int32_t> QueuedRecord::Placed() {
     // The table says where; the record there says whether (else the saver goes on as if not
     // yet placed, and checks again under the lock).
     const std::optional<Entry> e = ReadEntry(queue_, place_, token_);
-    if (e && e->state == kPlacedState && IsAt(*file_, e->position)) return e->position;
+    if (e && e->state == kPlacedState && HoldsRecordAt(*file_, e->position, bytes_))
+      return e->position;
   } catch (const IoError&) {
     // not known
   }
@@ -151,7 +152,7 @@ std::optional<int32_t> QueuedRecord::PlacedUnderLock(File& file) {
   }
   // Placed, or begun by a holder that ended before it noted the end: placed when the record is
   // there.
-  if (!e || !IsAt(file, e->position)) return std::nullopt;
+  if (!e || !HoldsRecordAt(file, e->position, bytes_)) return std::nullopt;
   return e->position;
 }
 

@@ -32,6 +32,9 @@ inline constexpr int kQueuePlaces = 128;
 
 std::filesystem::path SaveQueuePath(const std::filesystem::path& character_file);
 
+// Whether record position of the character file (open) holds bytes.
+bool HoldsRecordAt(File& file, int32_t position, std::span<const uint8_t, kRecordSize> bytes);
+
 // One saver's record in the queue, until it leaves.
 class QueuedRecord {
  public:
@@ -53,8 +56,6 @@ class QueuedRecord {
   void Leave();
 
  private:
-  bool IsAt(File& file, int32_t position);  // this record's bytes at position
-
   File* file_ = nullptr;
   File queue_;
   int place_ = -1;

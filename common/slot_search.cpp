@@ -110,6 +110,25 @@ int32_t WaitForSearch(File& file, SearchGuard& search, QueuedRecord& queued,
   return kNotedUnderLock;
 }
 
+// Under a lock: the free slots (UserNumber 0) among records [from, end), at most `most` of them,
+// read a block at a time.
+std::vector<int32_t> FreeSlots(File& file, int32_t from, int32_t end, size_t most) {
+  std::vector<int32_t> free;
+  std::vector<uint8_t> block;
+  while (from < end && free.size() < most) {
+    const int32_t stop = std::min(end, from + kBlock);
+    block.resize(static_cast<size_t>(stop - from) * kRecordSize);
+    file.Seek(Position(from));
+    file.ReadExact(block.data(), block.size());
+    for (int32_t i = from; i < stop && free.size() < most; ++i) {
+      const size_t at = static_cast<size_t>(i - from) * kRecordSize;
+      if (GetInt16(std::span<const uint8_t>(block).subspan(at, 2), 0) == 0) free.push_back(i);
+    }
+    from = stop;
+  }
+  return free;
+}
+
 // Under the exclusive lock, after the holder's own record: places the records other savers
 // queued, in the free slots from the note's bound on and then appended in one write, syncs the
 // file, and notes where each went: their savers then need no sync of their own. On a failure the
@@ -129,39 +148,21 @@ bool PlaceQueuedRecords(File& file) {
     const int32_t count = WholeRecords(file.Size());
     std::vector<int32_t> at(waiting.size(), -1);
     std::vector<size_t> todo;
-    RecordBytes now{};
     for (size_t i = 0; i < waiting.size(); ++i) {
+      // Noted by an earlier holder: placed when the record is there (one that ended midway may
+      // not have synced or noted the end).
       const std::optional<int32_t> noted = waiting[i].noted_at;
-      if (noted && *noted < count) {
-        // Noted by an earlier holder: placed when the record is there (one that ended midway
-        // may not have synced or noted the end).
-        file.Seek(Position(*noted));
-        file.ReadExact(now.data(), now.size());
-        if (now == waiting[i].bytes) {
-          if (!waiting[i].noted_placed) at[i] = *noted;
-          continue;
-        }
+      if (noted && HoldsRecordAt(file, *noted, waiting[i].bytes)) {
+        if (!waiting[i].noted_placed) at[i] = *noted;
+        continue;
       }
       todo.push_back(i);
     }
     // Where free slots are is known from the note only: without one the savers search.
     const std::optional<int32_t> bound = NotedFreeSlotBound(file);
     if (!bound) todo.clear();
-    std::vector<int32_t> free_slots;
-    std::vector<uint8_t> block;
-    for (int32_t from = bound.value_or(count); from < count && free_slots.size() < todo.size();) {
-      const int32_t end = std::min(count, from + kBlock);
-      block.resize(static_cast<size_t>(end - from) * kRecordSize);
-      file.Seek(Position(from));
-      file.ReadExact(block.data(), block.size());
-      for (int32_t i = from; i < end && free_slots.size() < todo.size(); ++i) {
-        const size_t off = static_cast<size_t>(i - from) * kRecordSize;
-        if (GetInt16(std::span<const uint8_t>(block).subspan(off, 2), 0) == 0) {
-          free_slots.push_back(i);
-        }
-      }
-      from = end;
-    }
+    const std::vector<int32_t> free_slots =
+        FreeSlots(file, bound.value_or(count), count, todo.size());
     const size_t in_place = free_slots.size();
     const auto room = static_cast<size_t>(std::max(0, kMaxRecords - count));
     if (todo.size() > in_place + room) todo.resize(in_place + room);
@@ -240,7 +241,6 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   int64_t deadline = -1;
   int32_t position = 0;
   bool sync = false;
-  std::vector<uint8_t> block;
   for (int32_t from = FirstLook(path);;) {
     if (from >= 0 || from == kNotedUnderLock) {
       if (const std::optional<int32_t> placed = queued.Placed()) {
@@ -265,17 +265,8 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
       }
       const int32_t count = WholeRecords(file.Size());
       const int32_t end = std::min(count, from + kBlock);
-      position = std::min(from, count);
-      if (position < end) {
-        block.resize(static_cast<size_t>(end - position) * kRecordSize);
-        file.Seek(Position(position));
-        file.ReadExact(block.data(), block.size());
-        const auto user_at = [&](int32_t i) {
-          const size_t at = static_cast<size_t>(i - from) * kRecordSize;
-          return GetInt16(std::span<const uint8_t>(block).subspan(at, 2), 0);
-        };
-        while (position < end && user_at(position) != 0) ++position;
-      }
+      const std::vector<int32_t> free = FreeSlots(file, from, end, 1);
+      position = free.empty() ? end : free[0];
       if (position < end || position == count) {
         const bool others = file.HeldByOther(locks::kQueued);
         sync = WriteRecordDurably(file, position, bytes, position);
