@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/helpers/league_game.h"
 #include "common/character.h"
-#include "common/config.h"
-#include "testing/game_config.h"
 #include "testing/process_group.h"
 #include "testing/session.h"
 
@@ -123,16 +122,7 @@ class League {
   }
 
   void MakeGame(const Bbs& b) {
-    fs::create_directories(b.game);
-    dwx::ConfigRecord cfg;
-    cfg.BbsName = "BBS " + std::to_string(b.node);
-    cfg.ChainPath = ".";
-    cfg.GamePath = ".";
-    cfg.NetworkName = "BenchNet";
-    cfg.NetworkNode = std::to_string(b.node);
-    dwx::testing::WriteConfigFile(b.game, cfg);
-    fs::create_symlink(kBin / "dwx-uuencode", b.game / "UUENCODE.COM");
-    fs::create_symlink(kBin / "dwx-uudecode", b.game / "UUDECODE.COM");
+    dwx::bench::MakeLeagueGame(b.game, kBin, "BenchNet", b.node);
     std::string file;
     for (int user = 1; user <= kRecords; ++user) {
       dwx::CharacterRecord rec;
