@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "backup/file_copy.h"
-#include "common/record_journal.h"
 #include "platform/dir_lock.h"
 #include "platform/dosname.h"
 #include "platform/event_log.h"
@@ -13,6 +12,7 @@
 #include "platform/show_controls.h"
 #include "platform/temporaries.h"
 #include "platform/usage.h"
+#include "store/record_journal.h"
 
 namespace dwx {
 

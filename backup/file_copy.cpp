@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "common/character.h"
-#include "common/character_file.h"
-#include "common/record_journal.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/character_file.h"
+#include "store/record_journal.h"
 
 namespace dwx {
 

@@ -9,8 +9,8 @@
 
 #include "bench/helpers/collecting_reporter.h"
 #include "bench/helpers/read_anchor.h"
+#include "common/caller_record.h"
 #include "common/character.h"
-#include "common/character_file.h"
 #include "common/config.h"
 #include "platform/file.h"
 #include "testing/session.h"

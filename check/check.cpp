@@ -2,11 +2,11 @@
 
 #include "check/record_checks.h"
 #include "check/sequence_checks.h"
-#include "common/character_file.h"
 #include "platform/dosname.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/show_controls.h"
+#include "store/character_file.h"
 
 namespace dwx {
 

@@ -5,10 +5,10 @@
 
 #include "common/character.h"
 #include "common/pstring.h"
-#include "common/record_journal.h"
 #include "common/tables.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/record_journal.h"
 
 namespace dwx {
 

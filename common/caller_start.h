@@ -2,9 +2,9 @@
 // The start-up of the programs a caller runs (the door, the creator, the trading post): DWX.CFG,
 // the caller, and the caller's record.
 
+#include "common/caller_record.h"
 #include "common/chain.h"
 #include "common/character.h"
-#include "common/character_file.h"
 #include "common/config.h"
 #include "common/console.h"
 

@@ -8,19 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "store/record_bytes.h"
+
 namespace dwx {
 
-constexpr size_t kRecordSize = 1769;
-// A character file holds at most this many records, one for each user number: bytes past them
-// are never read as records, and no record is written there.
-constexpr int32_t kMaxRecords = 32767;
-
-// The whole records in a file of size bytes, at most kMaxRecords (none for a negative size).
-constexpr int32_t WholeRecords(int64_t size) {
-  if (size <= 0) return 0;
-  const int64_t whole = size / static_cast<int64_t>(kRecordSize);
-  return whole < kMaxRecords ? static_cast<int32_t>(whole) : kMaxRecords;
-}
 constexpr int kSkillCount = 28;
 constexpr int kInventorySlots = 40;
 constexpr int kSpecialItemCount = 5;
@@ -52,8 +43,6 @@ struct CharacterRecord {
   std::array<uint8_t, kRecordSize>
       raw{};  // the bytes as read; the encoder writes the fields over them
 };
-
-using RecordBytes = std::array<uint8_t, kRecordSize>;
 
 CharacterRecord DecodeCharacter(std::span<const uint8_t, kRecordSize> bytes);
 RecordBytes EncodeCharacter(const CharacterRecord& rec);

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "common/caller_record.h"
 #include "common/chain.h"
 #include "common/character.h"
-#include "common/character_file.h"
 #include "common/config.h"
 #include "common/console.h"
 #include "common/derived.h"

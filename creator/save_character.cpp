@@ -1,10 +1,10 @@
 // Command S: the record into the character file, then the access letter to the BBS.
 #include "common/console.h"
 #include "common/handoff.h"
-#include "common/record_log.h"
-#include "common/slot_search.h"
 #include "common/wwiv.h"
 #include "creator/creator.h"
+#include "store/record_log.h"
+#include "store/slot_search.h"
 
 namespace dwx {
 
@@ -16,7 +16,7 @@ void SaveCharacter(ChargenState& st) {
   // The free-slot search and the write happen under the file's lock, so two nodes saving new
   // characters at once never take the same slot.
   const auto file = CharacterFilePath(con.ctx(), st.cfg);
-  const int32_t written = SaveCallerRecord(file, st.Lookup, st.rec);
+  const int32_t written = SaveCallerRecord(file, st.Lookup, EncodeCharacter(st.rec));
   const bool in_place = st.Lookup.RecordFound && written == st.Lookup.RecordIndex;
   LogEvent(con.ctx(), "saved " + RecordName(file, written, st.rec.UserNumber) +
                           (in_place ? ", in place" : ", new"));

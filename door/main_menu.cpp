@@ -2,9 +2,9 @@
 
 #include <cctype>
 
+#include "common/caller_record.h"
 #include "common/caller_start.h"
 #include "common/chain.h"
-#include "common/character_file.h"
 #include "common/console.h"
 #include "common/idle_limit.h"
 #include "common/wwiv.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/character_file.h"
+#include "common/caller_record.h"
 #include "common/entry.h"
 #include "common/wwiv.h"
 #include "editor/record_scan.h"

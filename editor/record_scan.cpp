@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/character_file.h"
 #include "common/pstring.h"
+#include "store/character_file.h"
 
 namespace dwx {
 

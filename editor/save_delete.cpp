@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "common/character_file.h"
 #include "common/entry.h"
 #include "common/handoff.h"
 #include "common/pstring.h"
-#include "common/record_log.h"
 #include "common/wwiv.h"
 #include "editor/navigation.h"
+#include "store/character_file.h"
+#include "store/record_log.h"
 
 namespace dwx {
 
@@ -44,7 +44,7 @@ std::string OverNewerSave(const EditorState& ed, const HeldRecordWrite& written)
 void SaveRecord(EditorState& ed) {
   if (!NeedRecord(ed)) return;
   const HeldRecordWrite written =
-      WriteHeldRecord(ed.BoundFile, ed.EditIndex, ShownUser(ed), ed.rec);
+      WriteHeldRecord(ed.BoundFile, ed.EditIndex, ShownUser(ed), EncodeCharacter(ed.rec));
   if (!written.written) {
     ChangedSinceShown(ed, "not saved", written);
     return;
@@ -70,7 +70,7 @@ void DeleteRecord(EditorState& ed) {
   const std::string deleted = RecordName(ed.BoundFile, ed.EditIndex, ed.rec.UserNumber);
   ed.rec.UserNumber = 0;
   const HeldRecordWrite written =
-      WriteHeldRecord(ed.BoundFile, ed.EditIndex, ShownUser(ed), ed.rec);
+      WriteHeldRecord(ed.BoundFile, ed.EditIndex, ShownUser(ed), EncodeCharacter(ed.rec));
   if (!written.written) {
     ChangedSinceShown(ed, "not deleted", written);
     return;

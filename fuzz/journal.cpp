@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "common/character.h"
-#include "common/character_file.h"
-#include "common/free_slot_note.h"
-#include "common/journal_codec.h"
-#include "common/record_journal.h"
 #include "fuzz/check.h"
 #include "fuzz/file_inputs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/character_file.h"
+#include "store/free_slot_note.h"
+#include "store/journal_codec.h"
+#include "store/record_journal.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dwx::CharacterRecord rec;
     dwx::MakeDefaultCharacter(rec, static_cast<int16_t>(in.Take(2)), "FUZZ");
     try {
-      dwx::WriteRecord(file, index, rec);
+      dwx::WriteRecord(file, index, dwx::EncodeCharacter(rec));
       FUZZ_REQUIRE(index <= now);
     } catch (const dwx::IoError& e) {
       FUZZ_REQUIRE(index > now && e.err == EINVAL);

@@ -6,7 +6,7 @@
 // told; every other record stays as it was, and nothing else is added: a queued record whose
 // saver is gone is never placed, whatever the table says.
 
-#include "common/save_queue.h"
+#include "store/save_queue.h"
 
 #include <unistd.h>
 
@@ -22,14 +22,14 @@
 #include <vector>
 
 #include "common/character.h"
-#include "common/character_file.h"
-#include "common/journal_fields.h"
-#include "common/record_journal.h"
-#include "common/slot_search.h"
 #include "fuzz/check.h"
 #include "fuzz/file_inputs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/character_file.h"
+#include "store/journal_fields.h"
+#include "store/record_journal.h"
+#include "store/slot_search.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ using dwx::journal_fields::Put32;
 using dwx::journal_fields::Put64;
 
 constexpr size_t kRecord = dwx::kRecordSize;
-// The queue's layout (common/save_queue.h).
+// The queue's layout (store/save_queue.h).
 constexpr size_t kEntrySize = 24;
 constexpr size_t kPlacesAt = 4096;
 constexpr size_t kPlaceSize = 1800;
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dwx::MakeDefaultCharacter(saver, 88, "Q88");
   int32_t saved = -1;
   try {
-    saved = dwx::SaveCallerRecord(file, dwx::CallerLookup{}, saver);
+    saved = dwx::SaveCallerRecord(file, dwx::CallerLookup{}, dwx::EncodeCharacter(saver));
   } catch (const dwx::IoError&) {
     FUZZ_REQUIRE(false);
   }

@@ -49,7 +49,7 @@
 //         gets), puts its record there under a token it holds the lock of, and holds kQueued
 //         shared until it leaves. A saver holding kRecords exclusive that finds kQueued held
 //         places every queued record whose place and token are held (so whose saver still
-//         waits), and notes where in the queue's table; common/save_queue.h has the layout.
+//         waits), and notes where in the queue's table; store/save_queue.h has the layout.
 // rank 6  kLogRotation  DWX.LOG, the whole file (flock, exclusive).
 //         Only the rotation: renaming a full log to DWX.LOG.1, so two programs never rotate one
 //         log twice. Any program, while it may hold any lock above. 50 ms; then the line is

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "common/character_file.h"
+#include "common/caller_record.h"
 #include "common/derived.h"
 #include "common/tables.h"
 #include "platform/dosname.h"

@@ -1,6 +1,6 @@
 #include "roster/roster_command.h"
 
-#include "common/character_file.h"
+#include "common/caller_record.h"
 #include "platform/dosname.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"

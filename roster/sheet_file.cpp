@@ -5,13 +5,13 @@
 #include <system_error>
 #include <vector>
 
-#include "common/character_file.h"
 #include "common/console.h"
 #include "common/derived.h"
 #include "common/screen_capture.h"
 #include "common/sheet.h"
 #include "common/tables.h"
 #include "roster/roster.h"
+#include "store/character_file.h"
 #include "sysop/visible_text.h"
 #include "sysop/web_text.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/character.h"
-#include "common/character_file.h"
-#include "common/record_journal.h"
 #include "platform/file.h"
+#include "store/character_file.h"
+#include "store/record_journal.h"
 #include "testing/child_process.h"
 #include "testing/session.h"
 
@@ -50,7 +50,7 @@ inline bool TearRecordWrite(const std::filesystem::path& file, int32_t index,
     std::filesystem::remove(JournalPath(file));
     ChildProcess writer([&] {
       file_faults::CrashAfter(k, file_faults::Crash::kTornWrite);
-      WriteRecord(file, index, rec);
+      WriteRecord(file, index, EncodeCharacter(rec));
       return 0;
     });
     if (!writer.started() || writer.Wait() < 0) return false;

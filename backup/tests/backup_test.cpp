@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include "common/character.h"
-#include "common/record_journal.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/record_journal.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/manual_clock.h"

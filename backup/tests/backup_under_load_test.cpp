@@ -18,11 +18,11 @@
 
 #include "backup/backup.h"
 #include "common/character.h"
-#include "common/character_file.h"
-#include "common/slot_search.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/file.h"
+#include "store/character_file.h"
+#include "store/slot_search.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/session.h"
@@ -67,9 +67,10 @@ int AppenderUser(int node, int version) { return 1000 + (node - kInPlace) * 7000
                           file_faults::Crash::kTornWrite);
   for (int version = first_version;; ++version) {
     if (node < kInPlace) {
-      WriteRecord(file, node, State(kUserBase + node, version));
+      WriteRecord(file, node, EncodeCharacter(State(kUserBase + node, version)));
     } else {
-      SaveCallerRecord(file, CallerLookup{}, State(AppenderUser(node, version), version));
+      SaveCallerRecord(file, CallerLookup{},
+                       EncodeCharacter(State(AppenderUser(node, version), version)));
     }
   }
 }

@@ -9,10 +9,10 @@
 
 #include "common/character.h"
 #include "common/pstring.h"
-#include "common/record_journal.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
+#include "store/record_journal.h"
 #include "testing/game_config.h"
 #include "testing/manual_clock.h"
 #include "testing/records.h"

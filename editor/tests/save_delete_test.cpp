@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/character_file.h"
 #include "common/pstring.h"
 #include "creator/creator.h"
 #include "editor/tests/editor_fixture.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/character_file.h"
 #include "testing/fake_launcher.h"
 #include "testing/log_lines.h"
 #include "testing/manual_clock.h"
@@ -384,7 +384,7 @@ TEST_F(StaleRecordTest, SaveOverTheSameUsersNewerSave) {
       [&] {
         CharacterRecord newer = Character(100);
         newer.Cash = 999;
-        WriteRecord(dir / "G1.DAT", 0, newer);
+        WriteRecord(dir / "G1.DAT", 0, EncodeCharacter(newer));
       },
       "EKid\rSS");
   const CharacterRecord saved = RecordAt(dir / "G1.DAT", 0);

@@ -3,9 +3,9 @@
 
 #include "outside/barter/barter.h"
 
+#include "common/caller_record.h"
 #include "common/caller_start.h"
 #include "common/chain.h"
-#include "common/character_file.h"
 #include "common/config.h"
 #include "common/console.h"
 #include "common/entry.h"

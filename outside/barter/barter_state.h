@@ -5,9 +5,9 @@
 
 #include "common/chain.h"
 #include "common/character.h"
-#include "common/character_file.h"
 #include "common/config.h"
 #include "common/console.h"
+#include "store/character_file.h"
 
 namespace dwx {
 

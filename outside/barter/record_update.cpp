@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "common/character_file.h"
 #include "common/pstring.h"
+#include "store/character_file.h"
 
 namespace dwx {
 

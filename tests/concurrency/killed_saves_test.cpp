@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "common/character.h"
-#include "common/character_file.h"
 #include "common/config.h"
-#include "common/record_journal.h"
 #include "creator/creator.h"
 #include "platform/context.h"
 #include "platform/exit.h"
+#include "store/character_file.h"
+#include "store/record_journal.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/session.h"

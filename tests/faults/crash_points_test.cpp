@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <string>
 
-#include "common/character_file.h"
-#include "common/record_journal.h"
 #include "creator/creator.h"
 #include "editor/editor.h"
 #include "outside/barter/barter.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/character_file.h"
+#include "store/record_journal.h"
 #include "testing/child_process.h"
 #include "tests/hangups/program_runs.h"
 

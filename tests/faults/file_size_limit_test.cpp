@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/character.h"
-#include "common/record_journal.h"
 #include "common/wwiv.h"
 #include "platform/exit.h"
+#include "store/record_journal.h"
 #include "testing/child_process.h"
 #include "testing/log_lines.h"
 #include "testing/session.h"

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <string>
 
-#include "common/record_journal.h"
 #include "creator/creator.h"
 #include "editor/editor.h"
 #include "outside/barter/barter.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/record_journal.h"
 #include "testing/child_process.h"
 #include "tests/log/logged_run.h"
 

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "common/character.h"
-#include "common/character_file.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/line.h"
+#include "store/character_file.h"
 
 int Run(int argc, char** argv);
 
@@ -39,7 +39,7 @@ int Run(int argc, char** argv) {
     if (argc > 6)
       dwx::file_faults::CrashAfter(std::atol(argv[6]), dwx::file_faults::Crash::kTornWrite);
     for (int i = 0, n = std::atoi(argv[5]); i < n; ++i) {
-      dwx::WriteRecord(file, static_cast<int32_t>(std::atoi(argv[3])), rec);
+      dwx::WriteRecord(file, static_cast<int32_t>(std::atoi(argv[3])), dwx::EncodeCharacter(rec));
     }
     return 0;
   }

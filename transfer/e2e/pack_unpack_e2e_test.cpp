@@ -7,11 +7,11 @@
 #include <random>
 
 #include "common/character.h"
-#include "common/character_file.h"
 #include "common/config.h"
-#include "common/record_journal.h"
 #include "common/uucode.h"
 #include "platform/lock_map.h"
+#include "store/character_file.h"
+#include "store/record_journal.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/records.h"

@@ -4,10 +4,10 @@
 #include <optional>
 #include <system_error>
 
-#include "common/character_file.h"
 #include "platform/dosname.h"
 #include "platform/file.h"
 #include "platform/temporaries.h"
+#include "store/character_file.h"
 #include "transfer/shared/line_copy.h"
 #include "transfer/shared/packet_header.h"
 #include "transfer/shared/sequence_files.h"

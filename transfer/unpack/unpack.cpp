@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "common/character.h"
-#include "common/character_file.h"
 #include "platform/dir_lock.h"
 #include "platform/dosname.h"
 #include "platform/exec.h"
@@ -14,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/private_file.h"
 #include "platform/temporaries.h"
+#include "store/character_file.h"
 #include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/packet_order.h"
 #include "transfer/unpack/received_name.h"

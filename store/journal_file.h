@@ -1,12 +1,12 @@
 #pragma once
 // Opening a character file's journal G<node>.JNL, shared by the journal's writes and recovery
-// (common/record_journal.cpp) and the free-slot note at its start (common/free_slot_note.cpp).
+// (store/record_journal.cpp) and the free-slot note at its start (store/free_slot_note.cpp).
 
 #include <cstdint>
 #include <filesystem>
 
-#include "common/free_slot_note.h"
 #include "platform/file.h"
+#include "store/free_slot_note.h"
 
 namespace dwx::journal_file {
 

@@ -1,9 +1,9 @@
-#include "common/journal_codec.h"
+#include "store/journal_codec.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/journal_fields.h"
+#include "store/journal_fields.h"
 
 namespace dwx {
 

@@ -1,8 +1,8 @@
-#include "common/journal_file.h"
+#include "store/journal_file.h"
 
 #include <system_error>
 
-#include "common/record_journal.h"
+#include "store/record_journal.h"
 
 namespace dwx::journal_file {
 

@@ -1,14 +1,14 @@
 #pragma once
 // The character file's records under its locks: the opens, the shared and exclusive locks and
-// the reads a block at a time, shared by the file's reads and writes (common/character_file.cpp)
-// and the search for a new record's slot (common/slot_search.cpp). Not for other callers.
+// the reads a block at a time, shared by the file's reads and writes (store/character_file.cpp)
+// and the search for a new record's slot (store/slot_search.cpp). Not for other callers.
 
 #include <cstdint>
 #include <filesystem>
 
-#include "common/character_file.h"
 #include "platform/file.h"
 #include "platform/lock_map.h"
+#include "store/character_file.h"
 
 namespace dwx::record_access {
 

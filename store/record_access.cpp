@@ -1,11 +1,10 @@
-#include "common/record_access.h"
+#include "store/record_access.h"
 
 #include <algorithm>
 #include <span>
 #include <vector>
 
-#include "common/pstring.h"
-#include "common/record_journal.h"
+#include "store/record_journal.h"
 
 namespace dwx::record_access {
 
@@ -86,7 +85,7 @@ int16_t UserAt(File& file, int32_t index) {
   uint8_t number[2];
   file.Seek(Position(index));
   file.ReadExact(number, sizeof number);
-  return GetInt16(number, 0);
+  return UserNumberOf(number);
 }
 
 }  // namespace dwx::record_access

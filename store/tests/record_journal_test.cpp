@@ -1,7 +1,7 @@
 // Journals the programs did not write: something else with the journal's name is never read or
 // written through, and an entry that does not fit its file changes nothing.
 
-#include "common/record_journal.h"
+#include "store/record_journal.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "common/character_file.h"
-#include "common/free_slot_note.h"
-#include "common/journal_codec.h"
-#include "common/slot_search.h"
+#include "common/character.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/character_file.h"
+#include "store/free_slot_note.h"
+#include "store/journal_codec.h"
+#include "store/slot_search.h"
 #include "testing/log_lines.h"
 #include "testing/manual_clock.h"
 #include "testing/session.h"
@@ -97,9 +98,9 @@ TEST(PlantedJournal, NothingElseWithTheJournalsNameIsFollowedOrWritten) {
     CharacterRecord rec;
     MakeDefaultCharacter(rec, 9, "NEW");
     const std::function<void()> saves[] = {
-        [&] { SaveCallerRecord(file, CallerLookup{}, rec); },
-        [&] { WriteRecord(file, 0, rec); },
-        [&] { WriteRecord(file, 3, rec); },
+        [&] { SaveCallerRecord(file, CallerLookup{}, EncodeCharacter(rec)); },
+        [&] { WriteRecord(file, 0, EncodeCharacter(rec)); },
+        [&] { WriteRecord(file, 3, EncodeCharacter(rec)); },
     };
     for (const auto& save : saves) {
       try {
@@ -196,7 +197,7 @@ TEST(PlantedJournal, ANoteBoundPastTheRecordsIsNotBelieved) {
     WriteFile(JournalPath(file), std::string(note.begin(), note.end()));
     CharacterRecord rec;
     MakeDefaultCharacter(rec, 5, "NEW");
-    EXPECT_EQ(SaveCallerRecord(file, CallerLookup{}, rec), 1);
+    EXPECT_EQ(SaveCallerRecord(file, CallerLookup{}, EncodeCharacter(rec)), 1);
     EXPECT_EQ(RecordCount(file), 3);
   }
 }

@@ -1,16 +1,13 @@
-#include "common/character_file.h"
+#include "store/character_file.h"
 
 #include <span>
 
-#include "common/pstring.h"
-#include "common/record_access.h"
-#include "common/record_journal.h"
-#include "common/repairs.h"
-#include "platform/context.h"
-#include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/terminal.h"
+#include "store/record_access.h"
+#include "store/record_journal.h"
+#include "store/repairs.h"
 
 namespace dwx {
 
@@ -28,48 +25,32 @@ using record_access::WriteLock;
 
 }  // namespace
 
-std::string CharacterFileDosName(const ConfigRecord& cfg, std::string_view node) {
-  return cfg.GamePath + "\\G" + std::string(node) + ".DAT";
+void CreateCharacterFile(const std::filesystem::path& path) {
+  File created(path, File::Mode::OpenOrCreate, true);
+  created.Close();
+  SyncDirectory(path.parent_path());
 }
 
-std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg) {
-  return CharacterFilePath(ctx, cfg, cfg.NetworkNode);
-}
-
-std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg,
-                                        std::string_view node) {
-  return ResolveDosPath(ctx.cwd, CharacterFileDosName(cfg, node));
-}
-
-CallerLookup FindCallerRecord(const Context& ctx, const ConfigRecord& cfg, int16_t user_number,
-                              CharacterRecord& rec) {
+CallerLookup FindUserRecord(const std::filesystem::path& path, int16_t user_number,
+                            std::optional<RecordBytes>& last) {
   CallerLookup lookup;
-  const std::string dos_name = CharacterFileDosName(cfg, cfg.NetworkNode);
-  const std::filesystem::path path = ResolveDosPath(ctx.cwd, dos_name);
-  if (!FileExists(ctx.cwd, dos_name)) {
-    // Never truncate: another node may have made the file and saved into it meanwhile.
-    File created(path, File::Mode::OpenOrCreate, true);
-    created.Close();
-    SyncDirectory(path.parent_path());
-    return lookup;
-  }
   // The record found is read again on its own: a write left unfinished meanwhile is rolled back
   // first, and the record may have changed hands.
   RecordBytes bytes{};
   ScanResult found{};
   for (;;) {
     found = Scan(path, 0, [&](int32_t, std::span<const uint8_t, kRecordSize> b) {
-      return GetInt16(b, 0) == user_number;
+      return UserNumberOf(b) == user_number;
     });
-    // Not found: rec holds the last record.
+    // Not found: last holds the last record.
     const int32_t at = found.found() ? found.index : found.count - 1;
     if (at < 0) break;
     int32_t count = 0;
     File file = OpenForRead(path);
     const bool read = ReadBlock(file, at, 1, bytes.data(), count) == 1;
     file.Close();
-    if (found.found() && (!read || GetInt16(bytes, 0) != user_number)) continue;
-    if (read) rec = DecodeCharacter(bytes);
+    if (found.found() && (!read || UserNumberOf(bytes) != user_number)) continue;
+    if (read) last = bytes;
     break;
   }
   lookup.RecordFound = found.found();
@@ -97,8 +78,8 @@ int32_t RecordCount(const std::filesystem::path& path) {
   return count;
 }
 
-void WriteRecord(const std::filesystem::path& path, int32_t index, const CharacterRecord& rec) {
-  const RecordBytes bytes = EncodeCharacter(rec);
+void WriteRecord(const std::filesystem::path& path, int32_t index,
+                 std::span<const uint8_t, kRecordSize> bytes) {
   File file = OpenForWrite(path);
   bool sync = false;
   {
@@ -110,8 +91,7 @@ void WriteRecord(const std::filesystem::path& path, int32_t index, const Charact
 }
 
 HeldRecordWrite WriteHeldRecord(const std::filesystem::path& path, int32_t index,
-                                int16_t user_number, const CharacterRecord& rec) {
-  const RecordBytes bytes = EncodeCharacter(rec);
+                                int16_t user_number, std::span<const uint8_t, kRecordSize> bytes) {
   HeldRecordWrite result;
   File file = OpenForWrite(path);
   bool sync = false;
@@ -122,7 +102,7 @@ HeldRecordWrite WriteHeldRecord(const std::filesystem::path& path, int32_t index
     if (result.in_file) {
       file.Seek(Position(index));
       file.ReadExact(result.before.data(), result.before.size());
-      if (GetInt16(result.before, 0) == user_number) {
+      if (UserNumberOf(result.before) == user_number) {
         sync = WriteRecordDurably(file, index, bytes);
         result.written = true;
       }
@@ -138,7 +118,7 @@ bool ChangeCallerRecord(const std::filesystem::path& path, int16_t user_number,
   File file = OpenForWrite(path);
   for (;;) {
     const ScanResult found = Scan(path, 0, [&](int32_t, std::span<const uint8_t, kRecordSize> b) {
-      return GetInt16(b, 0) == user_number;
+      return UserNumberOf(b) == user_number;
     });
     if (!found.found()) return false;
     WriteLock lock(file);

@@ -1,19 +1,18 @@
-#include "common/slot_search.h"
+#include "store/slot_search.h"
 
 #include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "common/free_slot_note.h"
-#include "common/pstring.h"
-#include "common/record_access.h"
-#include "common/record_journal.h"
-#include "common/save_queue.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/lock_map.h"
+#include "store/free_slot_note.h"
+#include "store/record_access.h"
+#include "store/record_journal.h"
+#include "store/save_queue.h"
 
 namespace dwx {
 
@@ -31,7 +30,7 @@ using record_access::UserAt;
 using record_access::WriteLock;
 
 bool IsFree(int32_t, std::span<const uint8_t, kRecordSize> bytes) {
-  return GetInt16(bytes, 0) == 0;
+  return UserNumberOf(bytes) == 0;
 }
 
 // The free-slot note's bound, read under the shared lock.
@@ -122,7 +121,7 @@ std::vector<int32_t> FreeSlots(File& file, int32_t from, int32_t end, size_t mos
     file.ReadExact(block.data(), block.size());
     for (int32_t i = from; i < stop && free.size() < most; ++i) {
       const size_t at = static_cast<size_t>(i - from) * kRecordSize;
-      if (GetInt16(std::span<const uint8_t>(block).subspan(at, 2), 0) == 0) free.push_back(i);
+      if (UserNumberOf(std::span<const uint8_t>(block).subspan(at, 2)) == 0) free.push_back(i);
     }
     from = stop;
   }
@@ -215,15 +214,14 @@ bool LockOrWaitQueued(File& file, QueuedRecord& queued, std::span<const uint8_t,
 }  // namespace
 
 int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& lookup,
-                         const CharacterRecord& rec) {
-  const RecordBytes bytes = EncodeCharacter(rec);
+                         std::span<const uint8_t, kRecordSize> bytes) {
   File file = OpenForWrite(path);
   if (lookup.RecordFound) {
     // The caller's record may have been deleted since it was found, and its slot taken by a new
     // caller: then the record is placed as a new one rather than written over someone else's.
     WriteLock lock(file);
     const int32_t position = lookup.RecordIndex;
-    if (position < WholeRecords(file.Size()) && UserAt(file, position) == rec.UserNumber) {
+    if (position < WholeRecords(file.Size()) && UserAt(file, position) == UserNumberOf(bytes)) {
       if (WriteRecordDurably(file, position, bytes)) file.Sync();
       return position;
     }
@@ -235,7 +233,7 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   // free slot. So many nodes saving at once read the file once, and hold the exclusive lock
   // only to look at what changed since.
   // A saver that would wait for the searcher or another writer queues its record, and whoever
-  // holds the lock next places it with its own (common/save_queue.h).
+  // holds the lock next places it with its own (store/save_queue.h).
   SearchGuard search(file);
   QueuedRecord queued;
   int64_t deadline = -1;

@@ -1,8 +1,8 @@
 #pragma once
-// The free-slot note at the start of a character file's journal (common/record_journal.h): the
+// The free-slot note at the start of a character file's journal (store/record_journal.h): the
 // bound below which the file holds no free slot, valid while the character file stands as it
 // was noted (same file, size and time of change). The note is a hint, never trusted for a write:
-// the search for a new record's slot (common/slot_search.h) starts from it, and every write
+// the search for a new record's slot (store/slot_search.h) starts from it, and every write
 // through the journal keeps it up to date.
 
 #include <cstddef>
@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "common/character.h"
 #include "platform/file.h"
+#include "store/record_bytes.h"
 
 namespace dwx {
 

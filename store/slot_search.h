@@ -2,13 +2,14 @@
 // Where a caller's record is saved in the character file: the caller's own slot while it still
 // holds the caller, else a free slot (UserNumber 0), else past the last record. One saver at a
 // time searches the file for a free slot (the searcher's lock, platform/lock_map.h); the others
-// start from the free-slot note it leaves (common/free_slot_note.h).
+// start from the free-slot note it leaves (store/free_slot_note.h).
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 
-#include "common/character.h"
-#include "common/character_file.h"
+#include "store/character_file.h"
+#include "store/record_bytes.h"
 
 namespace dwx {
 
@@ -17,6 +18,6 @@ namespace dwx {
 // reads under the shared lock; under the exclusive lock only the slot found and the records
 // added since are checked. Returns the position written.
 int32_t SaveCallerRecord(const std::filesystem::path& file, const CallerLookup& lookup,
-                         const CharacterRecord& rec);
+                         std::span<const uint8_t, kRecordSize> bytes);
 
 }  // namespace dwx

@@ -1,4 +1,4 @@
-#include "common/character_file.h"
+#include "store/character_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,12 @@
 #include <functional>
 #include <set>
 
-#include "common/record_journal.h"
-#include "common/slot_search.h"
+#include "common/caller_record.h"
+#include "common/character.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "store/record_journal.h"
+#include "store/slot_search.h"
 #include "testing/child_process.h"
 #include "testing/records.h"
 #include "testing/session.h"
@@ -120,7 +122,7 @@ TEST_F(CharacterFileTest, FirstOfTwoRecordsWins) {
   EXPECT_EQ(rec.UserName, "User1");
 
   rec.Cash = 999;
-  EXPECT_EQ(SaveCallerRecord(file, lookup, rec), 1);
+  EXPECT_EQ(SaveCallerRecord(file, lookup, EncodeCharacter(rec)), 1);
   const std::string bytes = ReadFile(file);
   EXPECT_EQ(RecordAt(file, 1).Cash, 999);
   EXPECT_EQ(bytes.substr(2 * kRecordSize),
@@ -141,7 +143,7 @@ TEST_F(CharacterFileTest, PartialRecordAtTheEndIsNotARecord) {
   EXPECT_EQ(rec.UserNumber, 9);  // the last whole record
 
   const CharacterRecord mine = Character(5, "Newcomer");
-  EXPECT_EQ(SaveCallerRecord(file, lookup, mine), 1);
+  EXPECT_EQ(SaveCallerRecord(file, lookup, EncodeCharacter(mine)), 1);
   EXPECT_EQ(ReadFile(file), whole + Bytes(mine));
 
   std::filesystem::resize_file(file, kRecordSize + 558);
@@ -164,7 +166,7 @@ TEST_F(CharacterFileTest, AppendThatDoesNotFitLeavesTheFileAsItWas) {
                          static_cast<rlim_t>(before.size() + 558)};
       setrlimit(RLIMIT_FSIZE, &limit);
       try {
-        SaveCallerRecord(file, CallerLookup{}, Character(5, "Newcomer"));
+        SaveCallerRecord(file, CallerLookup{}, EncodeCharacter(Character(5, "Newcomer")));
       } catch (const IoError& e) {
         return e.op == "write" && e.err == EFBIG ? 0 : 3;
       }
@@ -198,8 +200,9 @@ TEST_F(CharacterFileTest, NotARegularFileIsTheReadError) {
       }
     };
     expect_read_error([&] { Find(5); });
-    expect_read_error([&] { SaveCallerRecord(path, CallerLookup{}, Character(5, "Lost")); });
-    expect_read_error([&] { WriteRecord(path, 0, Character(5, "Lost")); });
+    expect_read_error(
+        [&] { SaveCallerRecord(path, CallerLookup{}, EncodeCharacter(Character(5, "Lost"))); });
+    expect_read_error([&] { WriteRecord(path, 0, EncodeCharacter(Character(5, "Lost"))); });
     expect_read_error([&] { RecordCount(path); });
   }
 }
@@ -222,7 +225,7 @@ TEST_F(CharacterFileTest, OnlyTheFirst32767RecordsCount) {
   EXPECT_FALSE(lookup.RecordFound);
   EXPECT_EQ(lookup.RecordIndex, kMaxRecords);
   try {
-    SaveCallerRecord(file, lookup, Character(5, "Newcomer"));
+    SaveCallerRecord(file, lookup, EncodeCharacter(Character(5, "Newcomer")));
     ADD_FAILURE() << "saved past the last record";
   } catch (const IoError& e) {
     EXPECT_EQ(e.err, EFBIG);
@@ -240,7 +243,7 @@ TEST_F(CharacterFileTest, OnlyTheFirst32767RecordsCount) {
   lookup = Find(5);
   EXPECT_FALSE(lookup.RecordFound);
   EXPECT_EQ(lookup.RecordIndex, kMaxRecords);
-  EXPECT_EQ(SaveCallerRecord(file, lookup, Character(5, "Newcomer")), 0);
+  EXPECT_EQ(SaveCallerRecord(file, lookup, EncodeCharacter(Character(5, "Newcomer"))), 0);
   EXPECT_EQ(Find(5).RecordIndex, 0);
   EXPECT_EQ(std::filesystem::file_size(file), (uintmax_t{1} << 31) * kRecordSize + 100);
 }
@@ -261,7 +264,7 @@ TEST_F(CharacterFileTest, NewRecordPlacement) {
     const CallerLookup lookup = Find(5);
     ASSERT_FALSE(lookup.RecordFound);
     const CharacterRecord mine = Character(5, "Newcomer");
-    EXPECT_EQ(SaveCallerRecord(file, lookup, mine), c.position);
+    EXPECT_EQ(SaveCallerRecord(file, lookup, EncodeCharacter(mine)), c.position);
     const std::string bytes = ReadFile(file);
     EXPECT_EQ(bytes.size(), std::max<size_t>(c.users.size(), c.position + 1) * kRecordSize);
     EXPECT_EQ(bytes.substr(c.position * kRecordSize, kRecordSize), Bytes(mine));
@@ -272,7 +275,7 @@ TEST_F(CharacterFileTest, ExistingRecordIsWrittenInPlace) {
   MakeFile({0, 8, 5});
   const CallerLookup lookup = Find(5);
   rec.Age = 40;
-  EXPECT_EQ(SaveCallerRecord(file, lookup, rec), 2);
+  EXPECT_EQ(SaveCallerRecord(file, lookup, EncodeCharacter(rec)), 2);
   EXPECT_EQ(RecordCount(file), 3);
   EXPECT_EQ(UserAt(ReadFile(file), 0), 0);  // the free slot stays free
   EXPECT_EQ(RecordAt(file, 2).Age, 40);
@@ -293,7 +296,7 @@ TEST_F(CharacterFileTest, TwoProcessesSavingAtOnceNeverShareASlot) {
       try {
         for (int i = 0; i < kSaves; ++i) {
           const int16_t user = static_cast<int16_t>(100 * (child + 1) + i);
-          SaveCallerRecord(file, CallerLookup{}, Character(user, "Racer"));
+          SaveCallerRecord(file, CallerLookup{}, EncodeCharacter(Character(user, "Racer")));
         }
       } catch (...) {
         code = 2;
@@ -337,7 +340,7 @@ TEST(CharacterFileJournal, AJournalOfAReplacedFileIsDiscarded) {
     std::filesystem::remove(JournalPath(file));
     testing::ChildProcess writer([&] {
       file_faults::CrashAfter(k, file_faults::Crash::kKill);
-      WriteRecord(file, 0, Character(5, "New"));
+      WriteRecord(file, 0, EncodeCharacter(Character(5, "New")));
       return 0;
     });
     ASSERT_GE(writer.Wait(), 0);

@@ -1,4 +1,4 @@
-#include "common/record_log.h"
+#include "store/record_log.h"
 
 namespace dwx {
 

@@ -1,4 +1,4 @@
-#include "common/repairs.h"
+#include "store/repairs.h"
 
 #include <string>
 

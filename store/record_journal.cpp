@@ -1,16 +1,16 @@
-#include "common/record_journal.h"
+#include "store/record_journal.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "common/free_slot_note.h"
-#include "common/journal_codec.h"
-#include "common/journal_file.h"
-#include "common/repairs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/terminal.h"
+#include "store/free_slot_note.h"
+#include "store/journal_codec.h"
+#include "store/journal_file.h"
+#include "store/repairs.h"
 
 namespace dwx {
 

@@ -1,7 +1,7 @@
 // The save queue: whoever holds the character file's lock places the records of the savers that
 // wait, exactly once each, and never one whose saver is gone or a queue that is not its own.
 
-#include "common/save_queue.h"
+#include "store/save_queue.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,11 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "common/character_file.h"
-#include "common/free_slot_note.h"
-#include "common/record_journal.h"
-#include "common/slot_search.h"
+#include "common/character.h"
 #include "platform/file.h"
+#include "store/character_file.h"
+#include "store/free_slot_note.h"
+#include "store/record_journal.h"
+#include "store/slot_search.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -42,7 +43,7 @@ struct QueueGame {
   int32_t SaveNew(int16_t user) const {
     CharacterRecord rec;
     MakeDefaultCharacter(rec, user, "Q" + std::to_string(user));
-    return SaveCallerRecord(file, CallerLookup{}, rec);
+    return SaveCallerRecord(file, CallerLookup{}, EncodeCharacter(rec));
   }
   std::string RecordAt(int32_t index) const {
     return ReadFile(file).substr(static_cast<size_t>(index) * kRecordSize, kRecordSize);

@@ -6,7 +6,7 @@
 // did not finish: whoever takes the exclusive lock next puts the old bytes back when the journal
 // is complete and the record is not yet whole, and discards an incomplete one (its write never
 // began). The journal file stays between writes, holding only the free-slot note
-// (common/free_slot_note.h). The entry's bytes are laid out in common/journal_codec.h. An entry
+// (store/free_slot_note.h). The entry's bytes are laid out in store/journal_codec.h. An entry
 // is rolled back only when it fits the file as it stands (a record the file holds, its old size);
 // any other is discarded. The journal is taken only when it is a regular file reached without a
 // link: a link, a pipe or a device in its place is never read or written, and a write is refused
@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <span>
 
-#include "common/character.h"
+#include "store/record_bytes.h"
 
 namespace dwx {
 

@@ -5,32 +5,22 @@
 // the first kMaxRecords records count, whatever the file's size; a new record past them is
 // refused with the write error EFBIG.
 // Reads take the shared lock a block of records at a time; every write takes the exclusive lock
-// and goes through the journal (common/record_journal.h), so a record is always whole, old or
+// and goes through the journal (store/record_journal.h), so a record is always whole, old or
 // new, and on disk once the write returns. Anything but a regular file is the read error.
-// Where a caller's record is saved is the slot search's (common/slot_search.h).
+// Where a caller's record is saved is the slot search's (store/slot_search.h).
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "common/character.h"
-#include "common/config.h"
 #include "platform/file.h"
+#include "store/record_bytes.h"
 
 namespace dwx {
-
-struct Context;
-
-// GamePath + "\G" + node + ".DAT", as the programs spell it.
-std::string CharacterFileDosName(const ConfigRecord& cfg, std::string_view node);
-
-// That name resolved against the current directory (node: NetworkNode unless given).
-std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg);
-std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg,
-                                        std::string_view node);
 
 // Result of looking a caller up.
 struct CallerLookup {
@@ -38,10 +28,13 @@ struct CallerLookup {
   int32_t RecordIndex = 0;  // position of the record found, or the number of records
 };
 
-// Reads records from the first until one has user_number; rec holds the last record read.
-// Creates the file empty when it is missing.
-CallerLookup FindCallerRecord(const Context& ctx, const ConfigRecord& cfg, int16_t user_number,
-                              CharacterRecord& rec);
+// Makes the file empty when it is missing, never cutting one another node made meanwhile.
+void CreateCharacterFile(const std::filesystem::path& file);
+
+// Reads records from the first until one has user_number; last holds that record, or the last
+// record read when none has it (nothing when the file holds no record).
+CallerLookup FindUserRecord(const std::filesystem::path& file, int16_t user_number,
+                            std::optional<RecordBytes>& last);
 
 using RecordVisit = std::function<bool(int32_t index, std::span<const uint8_t, kRecordSize> bytes)>;
 
@@ -58,7 +51,8 @@ int32_t ReadRecords(const std::filesystem::path& file, int32_t first, int32_t n,
 int32_t RecordCount(const std::filesystem::path& file);
 
 // Writes rec at index (index == count appends).
-void WriteRecord(const std::filesystem::path& file, int32_t index, const CharacterRecord& rec);
+void WriteRecord(const std::filesystem::path& file, int32_t index,
+                 std::span<const uint8_t, kRecordSize> bytes);
 
 // What a write of a held record found at its place.
 struct HeldRecordWrite {
@@ -71,7 +65,7 @@ struct HeldRecordWrite {
 // Under the exclusive lock: writes rec at index only while the record there still holds
 // user_number; a place past the last record holds nobody.
 HeldRecordWrite WriteHeldRecord(const std::filesystem::path& file, int32_t index,
-                                int16_t user_number, const CharacterRecord& rec);
+                                int16_t user_number, std::span<const uint8_t, kRecordSize> bytes);
 
 // Under the exclusive lock: finds the first record with user_number and lets change alter its
 // bytes; when change returns true the record is written back. bytes receives the record as it

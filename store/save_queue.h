@@ -23,8 +23,8 @@
 #include <span>
 #include <vector>
 
-#include "common/character.h"
 #include "platform/file.h"
+#include "store/record_bytes.h"
 
 namespace dwx {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The little-endian fields and the checksum of the journal's bytes, shared by the entry's codec
-// (common/journal_codec.cpp) and the free-slot note's (common/free_slot_note.cpp).
+// (store/journal_codec.cpp) and the free-slot note's (store/free_slot_note.cpp).
 
 #include <cstddef>
 #include <cstdint>

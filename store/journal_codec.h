@@ -1,6 +1,6 @@
 #pragma once
 // The bytes of the entry of a record write in progress in a character file's journal
-// (common/record_journal.h), after the free-slot note at its start (common/free_slot_note.h).
+// (store/record_journal.h), after the free-slot note at its start (store/free_slot_note.h).
 // It carries a checksum and is believed only for the file as it stands when it is read.
 
 #include <array>
@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "common/character.h"
 #include "platform/file.h"
+#include "store/record_bytes.h"
 
 namespace dwx {
 

@@ -1,12 +1,11 @@
-#include "common/free_slot_note.h"
+#include "store/free_slot_note.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/journal_fields.h"
-#include "common/journal_file.h"
-#include "common/pstring.h"
-#include "common/record_journal.h"
+#include "store/journal_fields.h"
+#include "store/journal_file.h"
+#include "store/record_journal.h"
 
 namespace dwx {
 
@@ -70,7 +69,7 @@ std::optional<int32_t> ReadNote(File& journal, File& file) {
 void NoteWrite(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes,
                std::optional<int32_t> noted, int32_t none_free_below) {
   int32_t bound = -1;
-  const bool freed = GetInt16(bytes, 0) == 0;
+  const bool freed = UserNumberOf(bytes) == 0;
   if (noted) {
     bound = freed ? std::min(*noted, index) : (index == *noted ? *noted + 1 : *noted);
   } else if (none_free_below >= 0 && !freed) {

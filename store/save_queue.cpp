@@ -1,13 +1,12 @@
-#include "common/save_queue.h"
+#include "store/save_queue.h"
 
 #include <algorithm>
 #include <cstring>
 #include <random>
 
-#include "common/journal_fields.h"
-#include "common/pstring.h"
 #include "platform/exit.h"
 #include "platform/lock_map.h"
+#include "store/journal_fields.h"
 
 namespace dwx {
 
@@ -190,7 +189,7 @@ std::vector<WaitingRecord> QueueTable::Waiting() {
     }
     WaitingRecord w{place, Get64(b, 8), {}, std::nullopt, false};
     std::copy_n(b.begin() + kRecordAt, kRecordSize, w.bytes.begin());
-    if (GetInt16(w.bytes, 0) == 0) continue;  // a free slot's bytes are no one's record
+    if (UserNumberOf(w.bytes) == 0) continue;  // a free slot's bytes are no one's record
     // Its saver still waits: it holds the place and the token.
     if (!queue_.HeldByOther(locks::QueuePlace(place))) continue;
     if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;
