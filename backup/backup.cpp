@@ -12,7 +12,7 @@
 #include "platform/show_controls.h"
 #include "platform/temporaries.h"
 #include "platform/usage.h"
-#include "store/record_journal.h"
+#include "store/store.h"
 
 namespace dwx {
 

@@ -6,8 +6,7 @@
 #include "common/character.h"
 #include "platform/exit.h"
 #include "platform/file.h"
-#include "store/character_file.h"
-#include "store/record_journal.h"
+#include "store/store.h"
 
 namespace dwx {
 

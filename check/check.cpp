@@ -6,7 +6,7 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/show_controls.h"
-#include "store/character_file.h"
+#include "store/store.h"
 
 namespace dwx {
 

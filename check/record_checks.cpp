@@ -8,7 +8,7 @@
 #include "common/tables.h"
 #include "platform/exit.h"
 #include "platform/file.h"
-#include "store/record_journal.h"
+#include "store/store.h"
 
 namespace dwx {
 

@@ -9,7 +9,7 @@
 
 #include "common/character.h"
 #include "common/config.h"
-#include "store/character_file.h"
+#include "store/store.h"
 
 namespace dwx {
 

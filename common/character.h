@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/record_bytes.h"
+#include "store/store.h"
 
 namespace dwx {
 

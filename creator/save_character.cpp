@@ -3,8 +3,7 @@
 #include "common/handoff.h"
 #include "common/wwiv.h"
 #include "creator/creator.h"
-#include "store/record_log.h"
-#include "store/slot_search.h"
+#include "store/store.h"
 
 namespace dwx {
 

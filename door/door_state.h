@@ -9,7 +9,7 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "common/derived.h"
-#include "store/character_file.h"
+#include "store/store.h"
 
 namespace dwx {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/pstring.h"
-#include "store/character_file.h"
+#include "store/store.h"
 
 namespace dwx {
 

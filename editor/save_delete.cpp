@@ -7,8 +7,7 @@
 #include "common/pstring.h"
 #include "common/wwiv.h"
 #include "editor/navigation.h"
-#include "store/character_file.h"
-#include "store/record_log.h"
+#include "store/store.h"
 
 namespace dwx {
 

@@ -25,10 +25,10 @@
 #include "fuzz/file_inputs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
-#include "store/character_file.h"
 #include "store/free_slot_note.h"
 #include "store/journal_codec.h"
 #include "store/record_journal.h"
+#include "store/store.h"
 
 namespace {
 

@@ -26,10 +26,9 @@
 #include "fuzz/file_inputs.h"
 #include "platform/exit.h"
 #include "platform/file.h"
-#include "store/character_file.h"
 #include "store/journal_fields.h"
 #include "store/record_journal.h"
-#include "store/slot_search.h"
+#include "store/store.h"
 
 namespace {
 

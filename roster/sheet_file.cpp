@@ -11,7 +11,7 @@
 #include "common/sheet.h"
 #include "common/tables.h"
 #include "roster/roster.h"
-#include "store/character_file.h"
+#include "store/store.h"
 #include "sysop/visible_text.h"
 #include "sysop/web_text.h"
 

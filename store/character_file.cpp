@@ -1,5 +1,3 @@
-#include "store/character_file.h"
-
 #include <span>
 
 #include "platform/exit.h"
@@ -8,6 +6,7 @@
 #include "store/record_access.h"
 #include "store/record_journal.h"
 #include "store/repairs.h"
+#include "store/store.h"
 
 namespace dwx {
 

@@ -2,7 +2,7 @@
 // The free-slot note at the start of a character file's journal (store/record_journal.h): the
 // bound below which the file holds no free slot, valid while the character file stands as it
 // was noted (same file, size and time of change). The note is a hint, never trusted for a write:
-// the search for a new record's slot (store/slot_search.h) starts from it, and every write
+// the search for a new record's slot (store/slot_search.cpp) starts from it, and every write
 // through the journal keeps it up to date.
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 
 #include "platform/file.h"
 #include "platform/lock_map.h"
-#include "store/character_file.h"
+#include "store/store.h"
 
 namespace dwx::record_access {
 

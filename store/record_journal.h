@@ -16,17 +16,11 @@
 #include <filesystem>
 #include <span>
 
-#include "store/record_bytes.h"
+#include "store/store.h"
 
 namespace dwx {
 
 class File;
-
-// The journal of a character file: the same name with the extension .JNL.
-std::filesystem::path JournalPath(const std::filesystem::path& character_file);
-
-// True when the journal holds something: a write that did not finish, or one to discard.
-bool JournalPending(const std::filesystem::path& character_file);
 
 // Under the exclusive lock of file (open read-write): rolls back or discards what the journal
 // holds. Nothing to do when it is empty or missing.

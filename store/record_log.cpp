@@ -1,4 +1,4 @@
-#include "store/record_log.h"
+#include "store/store.h"
 
 namespace dwx {
 

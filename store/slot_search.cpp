@@ -1,5 +1,3 @@
-#include "store/slot_search.h"
-
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -13,6 +11,7 @@
 #include "store/record_access.h"
 #include "store/record_journal.h"
 #include "store/save_queue.h"
+#include "store/store.h"
 
 namespace dwx {
 

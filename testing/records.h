@@ -10,8 +10,7 @@
 
 #include "common/character.h"
 #include "platform/file.h"
-#include "store/character_file.h"
-#include "store/record_journal.h"
+#include "store/store.h"
 #include "testing/child_process.h"
 #include "testing/session.h"
 

@@ -16,7 +16,7 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
-#include "store/record_journal.h"
+#include "store/store.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/manual_clock.h"

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
-#include "store/record_journal.h"
+#include "store/store.h"
 #include "testing/game_config.h"
 #include "testing/manual_clock.h"
 #include "testing/records.h"

@@ -16,7 +16,7 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
-#include "store/character_file.h"
+#include "store/store.h"
 #include "testing/fake_launcher.h"
 #include "testing/log_lines.h"
 #include "testing/manual_clock.h"

@@ -7,7 +7,7 @@
 #include "common/character.h"
 #include "common/config.h"
 #include "common/console.h"
-#include "store/character_file.h"
+#include "store/store.h"
 
 namespace dwx {
 

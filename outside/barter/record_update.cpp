@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "common/pstring.h"
-#include "store/character_file.h"
+#include "store/store.h"
 
 namespace dwx {
 

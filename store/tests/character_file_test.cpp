@@ -1,5 +1,3 @@
-#include "store/character_file.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,7 +15,7 @@
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "store/record_journal.h"
-#include "store/slot_search.h"
+#include "store/store.h"
 #include "testing/child_process.h"
 #include "testing/records.h"
 #include "testing/session.h"

@@ -12,10 +12,9 @@
 
 #include "common/character.h"
 #include "platform/file.h"
-#include "store/character_file.h"
 #include "store/free_slot_note.h"
 #include "store/record_journal.h"
-#include "store/slot_search.h"
+#include "store/store.h"
 #include "testing/session.h"
 
 namespace dwx {

@@ -16,7 +16,7 @@
 #include "common/character.h"
 #include "common/wwiv.h"
 #include "platform/exit.h"
-#include "store/record_journal.h"
+#include "store/store.h"
 #include "testing/child_process.h"
 #include "testing/log_lines.h"
 #include "testing/session.h"

@@ -13,7 +13,7 @@
 #include "outside/barter/barter.h"
 #include "platform/exit.h"
 #include "platform/file.h"
-#include "store/record_journal.h"
+#include "store/store.h"
 #include "testing/child_process.h"
 #include "tests/log/logged_run.h"
 

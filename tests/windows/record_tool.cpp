@@ -12,7 +12,7 @@
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/line.h"
-#include "store/character_file.h"
+#include "store/store.h"
 
 int Run(int argc, char** argv);
 

@@ -7,7 +7,7 @@
 #include "platform/dosname.h"
 #include "platform/file.h"
 #include "platform/temporaries.h"
-#include "store/character_file.h"
+#include "store/store.h"
 #include "transfer/shared/line_copy.h"
 #include "transfer/shared/packet_header.h"
 #include "transfer/shared/sequence_files.h"

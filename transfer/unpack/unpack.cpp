@@ -13,7 +13,7 @@
 #include "platform/file.h"
 #include "platform/private_file.h"
 #include "platform/temporaries.h"
-#include "store/character_file.h"
+#include "store/store.h"
 #include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/packet_order.h"
 #include "transfer/unpack/received_name.h"

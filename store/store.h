@@ -1,13 +1,19 @@
 #pragma once
-// The node's character file G<node>.DAT: a plain sequence of 1769-byte records, no header.
-// Positions and counts are 32-bit. A partial record at the end (left by an older version or a
-// crash) is not one of the records: it is never read, and the next append writes over it. Only
-// the first kMaxRecords records count, whatever the file's size; a new record past them is
-// refused with the write error EFBIG.
+// The storage engine: the node's character file G<node>.DAT and the files beside it, as the
+// programs use them. This is the engine's face; its other headers are its own.
+//
+// The file is a plain sequence of 1769-byte records, no header (store/record_bytes.h). Positions
+// and counts are 32-bit. A partial record at the end (left by an older version or a crash) is
+// not one of the records: it is never read, and the next append writes over it. Only the first
+// kMaxRecords records count, whatever the file's size; a new record past them is refused with
+// the write error EFBIG.
+//
 // Reads take the shared lock a block of records at a time; every write takes the exclusive lock
-// and goes through the journal (store/record_journal.h), so a record is always whole, old or
-// new, and on disk once the write returns. Anything but a regular file is the read error.
-// Where a caller's record is saved is the slot search's (store/slot_search.h).
+// and goes through the journal G<node>.JNL (store/record_journal.h), so a record is always
+// whole, old or new, and on disk once the write returns. Anything but a regular file is the read
+// error. A new record's place is the slot search's (store/slot_search.cpp), which starts from
+// the free-slot note (store/free_slot_note.h) and lets one saver place the records of others
+// waiting in the save queue G<node>.SVQ (store/save_queue.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +21,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "platform/file.h"
 #include "store/record_bytes.h"
@@ -50,7 +55,7 @@ int32_t ReadRecords(const std::filesystem::path& file, int32_t first, int32_t n,
 // Number of whole records.
 int32_t RecordCount(const std::filesystem::path& file);
 
-// Writes rec at index (index == count appends).
+// Writes bytes as record index (index == count appends).
 void WriteRecord(const std::filesystem::path& file, int32_t index,
                  std::span<const uint8_t, kRecordSize> bytes);
 
@@ -62,7 +67,7 @@ struct HeldRecordWrite {
   int32_t count = 0;     // the number of records
 };
 
-// Under the exclusive lock: writes rec at index only while the record there still holds
+// Under the exclusive lock: writes bytes as record index only while the record there still holds
 // user_number; a place past the last record holds nobody.
 HeldRecordWrite WriteHeldRecord(const std::filesystem::path& file, int32_t index,
                                 int16_t user_number, std::span<const uint8_t, kRecordSize> bytes);
@@ -91,5 +96,21 @@ void RecoverCharacterFile(const std::filesystem::path& file);
 
 // Cuts off a partial record at the end of the file. Returns the bytes dropped (0: none).
 int64_t DropPartialRecord(const std::filesystem::path& file);
+
+// Saves the caller's record: at lookup.RecordIndex when the record was found and still holds
+// the caller, else into a free slot (UserNumber 0), else appended. The search for a free slot
+// reads under the shared lock; under the exclusive lock only the slot found and the records
+// added since are checked. Returns the position written.
+int32_t SaveCallerRecord(const std::filesystem::path& file, const CallerLookup& lookup,
+                         std::span<const uint8_t, kRecordSize> bytes);
+
+// The journal of a character file: the same name with the extension .JNL.
+std::filesystem::path JournalPath(const std::filesystem::path& character_file);
+
+// True when the journal holds something: a write that did not finish, or one to discard.
+bool JournalPending(const std::filesystem::path& character_file);
+
+// How the log names a record: "G1.DAT record 4 (user 17)", records counted from 1.
+std::string RecordName(const std::filesystem::path& file, int32_t index, int16_t user_number);
 
 }  // namespace dwx
