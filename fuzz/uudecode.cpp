@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/uucode.h"
 #include "fuzz/check.h"
+#include "uu/uucode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace uu = dwx::uucode;

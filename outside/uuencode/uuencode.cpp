@@ -3,10 +3,10 @@
 #include <exception>
 #include <span>
 
-#include "common/uu_files.h"
-#include "common/uucode.h"
 #include "platform/dosname.h"
 #include "platform/show_controls.h"
+#include "uu/uu_files.h"
+#include "uu/uucode.h"
 
 namespace dwx {
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "common/config.h"
-#include "common/uucode.h"
 #include "testing/game_config.h"
 #include "testing/process_group.h"
 #include "testing/session.h"
+#include "uu/uucode.h"
 
 namespace dwx {
 namespace {

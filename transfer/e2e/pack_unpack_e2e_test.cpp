@@ -8,13 +8,13 @@
 
 #include "common/character.h"
 #include "common/config.h"
-#include "common/uucode.h"
 #include "platform/lock_map.h"
 #include "store/store.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/records.h"
 #include "testing/session.h"
+#include "uu/uucode.h"
 
 namespace dwx {
 namespace {

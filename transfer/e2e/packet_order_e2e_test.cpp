@@ -11,9 +11,9 @@
 
 #include "common/character.h"
 #include "common/config.h"
-#include "common/uucode.h"
 #include "testing/game_config.h"
 #include "testing/session.h"
+#include "uu/uucode.h"
 
 namespace dwx {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "common/uu_files.h"
-#include "common/uucode.h"
+#include "uu/uu_files.h"
+#include "uu/uucode.h"
 
 namespace dwx {
 

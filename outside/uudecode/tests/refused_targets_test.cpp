@@ -7,9 +7,9 @@
 #include <set>
 #include <sstream>
 
-#include "common/uucode.h"
 #include "outside/uudecode/uudecode.h"
 #include "testing/session.h"
+#include "uu/uucode.h"
 
 namespace dwx {
 namespace {

@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "common/uucode.h"
 #include "testing/session.h"
+#include "uu/uucode.h"
 
 namespace dwx {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
-#include "common/uucode.h"
 #include "testing/session.h"
+#include "uu/uucode.h"
 
 namespace dwx {
 namespace {

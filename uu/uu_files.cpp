@@ -1,4 +1,4 @@
-#include "common/uu_files.h"
+#include "uu/uu_files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "common/uucode.h"
+#include "uu/uucode.h"
 
 #include <gtest/gtest.h>
 
