@@ -3,11 +3,11 @@
 #include "common/config.h"
 #include "platform/dosname.h"
 #include "platform/file.h"
-#include "platform/vision/application.h"
-#include "platform/vision/button.h"
-#include "platform/vision/dialog.h"
-#include "platform/vision/label.h"
 #include "setup/setup_application.h"
+#include "vision/application.h"
+#include "vision/button.h"
+#include "vision/dialog.h"
+#include "vision/label.h"
 
 namespace dwx {
 

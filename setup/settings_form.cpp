@@ -1,11 +1,11 @@
 #include "setup/settings_form.h"
 
-#include "platform/vision/application.h"
-#include "platform/vision/button.h"
-#include "platform/vision/keys.h"
-#include "platform/vision/label.h"
-#include "platform/vision/radio_buttons.h"
 #include "setup/setup_application.h"
+#include "vision/application.h"
+#include "vision/button.h"
+#include "vision/keys.h"
+#include "vision/label.h"
+#include "vision/radio_buttons.h"
 
 namespace dwx {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The "Setup" form (F1): every field of DWX.CFG in one dialog.
 
-#include "platform/vision/dialog.h"
-#include "platform/vision/input_line.h"
+#include "vision/dialog.h"
+#include "vision/input_line.h"
 
 namespace dwx {
 

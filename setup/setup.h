@@ -6,7 +6,7 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "platform/context.h"
-#include "platform/vision/terminal.h"
+#include "vision/terminal.h"
 
 namespace dwx {
 

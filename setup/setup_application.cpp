@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/vision/colors.h"
-#include "platform/vision/keys.h"
+#include "vision/colors.h"
+#include "vision/keys.h"
 
 namespace dwx {
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "platform/vision/application.h"
-#include "platform/vision/dialog.h"
-#include "platform/vision/menu_bar.h"
 #include "setup/setup.h"
+#include "vision/application.h"
+#include "vision/dialog.h"
+#include "vision/menu_bar.h"
 
 namespace dwx {
 

@@ -7,9 +7,9 @@
 #include "platform/file.h"
 #include "platform/private_file.h"
 #include "platform/terminal.h"
-#include "platform/vision/terminal.h"
 #include "setup/setup.h"
 #include "setup/setup_application.h"
+#include "vision/terminal.h"
 
 namespace dwx {
 

@@ -1,6 +1,6 @@
 #include "testing/scripted_terminal.h"
 
-#include "platform/vision/keys.h"
+#include "vision/keys.h"
 
 namespace dwx::testing {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/vision/cell_buffer.h"
-#include "platform/vision/event.h"
-#include "platform/vision/terminal.h"
+#include "vision/cell_buffer.h"
+#include "vision/event.h"
+#include "vision/terminal.h"
 
 namespace dwx::testing {
 

@@ -10,11 +10,11 @@
 
 #include "common/config.h"
 #include "platform/context.h"
-#include "platform/vision/keys.h"
-#include "platform/vision/terminal.h"
 #include "setup/setup.h"
 #include "testing/scripted_terminal.h"
 #include "testing/session.h"
+#include "vision/keys.h"
+#include "vision/terminal.h"
 
 namespace dwx::testing {
 
