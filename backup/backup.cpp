@@ -49,25 +49,29 @@ void Tell(SysopRun& run, const std::string& line) {
 
 // Copies every item into its temporary, then gives each its name: the set in the target changes
 // only when every copy is complete and synced.
-void CopySet(SysopRun& run, const std::vector<Item>& items, const std::filesystem::path& target,
+void CopySet(SysopRun& run, std::vector<Item>& items, const std::filesystem::path& target,
              const char* done) {
   std::vector<std::string> lines;
   try {
-    for (const Item& item : items) {
+    for (Item& item : items) {
       const std::string name = item.to.filename().string();
+      // DWX.CFG holds the GM password: its copy is its owner's only.
+      File out = CreateTemporaryBeside(item.to, item.temporary, item.private_file);
       if (item.character_file) {
-        const int64_t records = CopyCharacterFile(item.from, item.temporary);
+        const int64_t records = CopyCharacterFile(item.from, out);
         lines.push_back(std::string(done) + " " + ShowControls(name) + ": " +
                         std::to_string(records) + (records == 1 ? " record." : " records."));
       } else {
-        CopyPlainFile(item.from, item.temporary, item.private_file);
+        CopyPlainFile(item.from, out);
         lines.push_back(std::string(done) + " " + ShowControls(name) + ".");
       }
     }
     for (const Item& item : items) RenameFile(item.temporary, item.to);
   } catch (const IoError&) {
     std::error_code ec;
-    for (const Item& item : items) std::filesystem::remove(item.temporary, ec);
+    for (const Item& item : items) {
+      if (!item.temporary.empty()) std::filesystem::remove(item.temporary, ec);
+    }
     throw;
   }
   SyncDirectory(target);
@@ -115,10 +119,10 @@ int RunBackup(SysopRun& run, const std::string& dir_text) {
   RemoveStaleTemporaries(dir, "DWX.CFG");
   std::vector<Item> items;
   const std::filesystem::path config = FindFiles(run.cwd, "DWX.CFG").front();
-  items.push_back({config, dir / "DWX.CFG", TemporaryBeside(dir / "DWX.CFG"), false, true});
+  items.push_back({config, dir / "DWX.CFG", {}, false, true});
   for (const std::filesystem::path& file : FindFiles(run.cwd, run.config.GamePath + "\\G*.DAT")) {
     const std::filesystem::path to = dir / file.filename();
-    items.push_back({file, to, TemporaryBeside(to), true});
+    items.push_back({file, to, {}, true});
   }
   CopySet(run, items, dir, "Copied");
   Tell(run, "Backup of " + std::to_string(items.size()) + " files in " +
@@ -169,11 +173,11 @@ int RunRestore(SysopRun& run, const std::string& dir_text) {
   }
   std::vector<Item> items;
   const std::filesystem::path config_to = ResolveDosPath(run.cwd, "DWX.CFG");
-  items.push_back({configs.front(), config_to, TemporaryBeside(config_to), false, true});
+  items.push_back({configs.front(), config_to, {}, false, true});
   for (const std::filesystem::path& file : FindFiles(dir, "G*.DAT")) {
     const std::filesystem::path to =
         ResolveDosPath(run.cwd, set_config.GamePath + "\\" + file.filename().string());
-    items.push_back({file, to, TemporaryBeside(to), false});
+    items.push_back({file, to, {}, false});
   }
   CopySet(run, items, game_dir, "Restored");
   if (!SameDirectory(game_dir, run.cwd)) SyncDirectory(run.cwd);

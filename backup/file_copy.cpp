@@ -32,7 +32,7 @@ void CopyBytes(File& in, File& out, int64_t n) {
 
 }  // namespace
 
-int64_t CopyCharacterFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+int64_t CopyCharacterFile(const std::filesystem::path& from, File& out) {
   File in(from, File::Mode::Read, true);
   // The shared lock, taken when no journal is pending: a write that did not finish is rolled
   // back first (under the exclusive lock), and no write can begin while the lock is held.
@@ -47,7 +47,6 @@ int64_t CopyCharacterFile(const std::filesystem::path& from, const std::filesyst
     in.Unlock();
     RecoverCharacterFile(from);
   }
-  File out(to, File::Mode::Create);
   int64_t records = 0;
   try {
     records = in.Size() / static_cast<int64_t>(kRecordSize);
@@ -63,10 +62,8 @@ int64_t CopyCharacterFile(const std::filesystem::path& from, const std::filesyst
   return records;
 }
 
-int64_t CopyPlainFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                      bool private_copy) {
+int64_t CopyPlainFile(const std::filesystem::path& from, File& out) {
   File in(from, File::Mode::Read, true);
-  File out(to, private_copy ? File::Mode::CreatePrivate : File::Mode::Create);
   const int64_t size = in.Size();
   CopyBytes(in, out, size);
   in.Close();

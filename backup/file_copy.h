@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/file.h"
+
 namespace dwx {
 
-// Copies the whole records of a character file into to (made new); returns how many.
-int64_t CopyCharacterFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies the whole records of a character file into out (a new file), syncs and closes it;
+// returns how many.
+int64_t CopyCharacterFile(const std::filesystem::path& from, File& out);
 
-// Copies a file as it is into to (made new, readable by its owner only when private_copy: DWX.CFG
-// holds the GM password); returns its size.
-int64_t CopyPlainFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                      bool private_copy);
+// Copies a file as it is into out (a new file), syncs and closes it; returns its size.
+int64_t CopyPlainFile(const std::filesystem::path& from, File& out);
 
 }  // namespace dwx

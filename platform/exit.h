@@ -24,8 +24,9 @@ constexpr int kExitBreak = 255;    // Ctrl-C while break checking is on
 // A failed file operation: reported as one line on standard output, exit code 2.
 struct IoError {
   std::string op;  // "open", "read", "write", "seek", "rename", "remove", "create", "lock", "chmod"
-  std::string file;  // the name as the program spelled it or resolved it
-  int err;           // errno, or 0 for a short read
+  std::string file;         // the name as the program spelled it or resolved it
+  int err;                  // errno, or 0 for a short read
+  std::string reason = {};  // what the file is, when it is not what it must be (else errno's)
 };
 
 // The report line for an IoError, without the line end.

@@ -169,6 +169,57 @@ File::File(const std::filesystem::path& path, Mode mode, bool regular_only, bool
   if (creating) g_created.push_back(path_);
 }
 
+void RefuseFile(const std::filesystem::path& path, const std::string& why) {
+  throw IoError{"open", path.string(), EINVAL, why};
+}
+
+File::File(const std::filesystem::path& path, FileKind kind, Mode mode) : path_(path) {
+  Count("open", path_);
+  const FileUse use = mode == Mode::Read ? FileUse::kRead : FileUse::kWrite;
+  // What is there is looked at first, so that a device or a FIFO is never opened at all, and
+  // what was opened again, in case it was swapped meanwhile.
+  const FileFacts before = LookAt(path_, kind);
+  if (const auto why = KindProblem(before, kind, use)) RefuseFile(path_, *why);
+  sys::OpenHow how;
+  how.nonblocking = true;
+  how.no_link = !RuleOf(kind).follow_link;
+  how.write = mode != Mode::Read;
+  how.create = mode != Mode::Read && mode != Mode::ReadWrite;
+  how.exclusive = mode == Mode::CreateNew || mode == Mode::CreateNewPrivate;
+  how.owner_only = mode == Mode::CreatePrivate || mode == Mode::CreateNewPrivate;
+  std::error_code ec;
+  const bool creating = Tracking() && how.create && !std::filesystem::exists(path_, ec);
+  bool refused_kind = false;
+  const int fd = sys::Open(path_, how, refused_kind);
+  if (fd < 0) {
+    const int err = errno;
+    if (const auto why = KindProblem(LookAt(path_, kind), kind, use)) RefuseFile(path_, *why);
+    Fail("open", path_, err);
+  }
+  // Closes fd unless the open is kept.
+  struct Pending {
+    int fd;
+    ~Pending() {
+      if (fd >= 0) sys::Close(fd);
+    }
+  } pending{fd};
+  sys::PathFacts opened{};
+  if (sys::FactsOf(fd, opened) != 0) Fail("open", path_, errno);
+  const FileFacts facts{opened.form, opened.links, opened.size, before.through_link};
+  if (const auto why = KindProblem(facts, kind, use)) RefuseFile(path_, *why);
+  if (sys::MakeBlocking(fd) != 0) Fail("open", path_, errno);
+  // Cut only once it is known to be what it must be.
+  if ((mode == Mode::Create || mode == Mode::CreatePrivate) && opened.size != 0 &&
+      sys::Truncate(fd, 0) != 0) {
+    Fail("write", path_, errno);
+  }
+  pending.fd = -1;
+  fd_ = fd;
+  read_only_ = mode == Mode::Read;
+  through_link_ = before.through_link;
+  if (creating) g_created.push_back(path_);
+}
+
 File::~File() {
   if (fd_ >= 0) sys::Close(fd_);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/file_kinds.h"
 #include "platform/lock_map.h"
 
 namespace dwx {
@@ -19,7 +20,16 @@ class File {
   // Create: make new or empty an existing file; OpenOrCreate: make new or open as it is. Both
   // read-write. CreatePrivate: as Create, but a new file is readable by its owner only.
   // CreateNew: make new only; one that is there (a link too) is IoError{"open", ..., EEXIST}.
-  enum class Mode { Read, ReadWrite, Create, OpenOrCreate, CreatePrivate, CreateNew };
+  // CreateNewPrivate: as CreateNew, readable by its owner only.
+  enum class Mode {
+    Read,
+    ReadWrite,
+    Create,
+    OpenOrCreate,
+    CreatePrivate,
+    CreateNew,
+    CreateNewPrivate
+  };
 
   File() = default;
   // throws IoError{"open", ...}. regular_only: anything but a regular file (a device, a pipe, a
@@ -28,6 +38,10 @@ class File {
   // never followed, also when the open would create the file.
   File(const std::filesystem::path& path, Mode mode, bool regular_only = false,
        bool no_link = false);
+  // The one way to open a file of the game: as its kind must be (platform/file_kinds.h). What is
+  // not is refused before anything is read or written (a Create mode cuts only a file that
+  // passes), with IoError{"open", path, EINVAL, what it is}; opening never waits on it.
+  File(const std::filesystem::path& path, FileKind kind, Mode mode);
   ~File();
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -82,6 +96,8 @@ class File {
   bool ReadTextLine(std::string& line);
 
   bool is_open() const { return fd_ >= 0; }
+  // Opened by its kind through a symbolic link (only kinds that follow links).
+  bool through_link() const { return through_link_; }
   const std::filesystem::path& path() const { return path_; }
 
  private:
@@ -91,7 +107,11 @@ class File {
   int fd_ = -1;
   std::filesystem::path path_;
   bool read_only_ = false;  // opened with Mode::Read: Lock takes a shared lock
+  bool through_link_ = false;
 };
+
+// The refusal of a file that is not what its kind must be: IoError{"open", path, EINVAL, why}.
+[[noreturn]] void RefuseFile(const std::filesystem::path& path, const std::string& why);
 
 void RemoveFile(const std::filesystem::path& path);  // IoError{"remove"}
 void RenameFile(const std::filesystem::path& from,

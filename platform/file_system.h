@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/file_kinds.h"
 #include "platform/lock_map.h"
 
 namespace dwx::file_system {
@@ -21,11 +22,26 @@ struct OpenHow {
   bool regular_only = false;  // anything but a regular file: -1 with errno EINVAL and
                               // refused_kind set; never waits on a device or a pipe
   bool no_link = false;       // a link as the last component: -1 with errno ELOOP
+  bool nonblocking = false;   // opening never waits (on a FIFO or a device); the caller looks at
+                              // what it opened (FactsOf) and then makes it blocking
 };
 
 // The descriptor, or -1. refused_kind tells that the file was opened but is no regular file
 // (the caller reports that as a read error).
 int Open(const std::filesystem::path& path, const OpenHow& how, bool& refused_kind);
+
+// What a path or an open file is: its form, link count and size.
+struct PathFacts {
+  FileForm form = FileForm::kMissing;
+  uint64_t links = 1;
+  int64_t size = 0;
+};
+// Of the name itself (follow false: a symbolic link is kSymbolicLink) or of what it points to.
+// -1 with errno when it cannot be looked at (ENOENT: nothing there).
+int LookAt(const std::filesystem::path& path, bool follow, PathFacts& facts);
+int FactsOf(int fd, PathFacts& facts);
+// Reads and writes on fd wait again after a nonblocking open.
+int MakeBlocking(int fd);
 int Close(int fd);
 
 // Up to size bytes at the current offset: the count, 0 at the end, -1 on an error (never for an

@@ -1,11 +1,14 @@
 #include "platform/temporaries.h"
 
+#include <cstdio>
 #include <optional>
+#include <random>
 #include <system_error>
 
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/private_file.h"
 #include "platform/process_alive.h"
 
 namespace dwx {
@@ -19,18 +22,50 @@ bool AllDigits(std::string_view s) {
   return true;
 }
 
+bool AllHex(std::string_view s) {
+  if (s.empty() || s.size() > 16) return false;
+  for (char c : s) {
+    if ((c < '0' || c > '9') && (c < 'a' || c > 'f')) return false;
+  }
+  return true;
+}
+
+// ".<target>.<this process's id>.<64 random bits in hex>.tmp" beside target.
+std::filesystem::path NewTemporaryName(const std::filesystem::path& target) {
+  std::random_device device;
+  const uint64_t bits = (static_cast<uint64_t>(device()) << 32) ^ device();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+  return target.parent_path() / ("." + target.filename().string() + "." +
+                                 std::to_string(CurrentProcessId()) + "." + hex + ".tmp");
+}
+
+// Tries new names until one is made; a name taken (by anything: a link too) is never used.
+template <class Make>
+std::filesystem::path MakeNew(const std::filesystem::path& target, const Make& make) {
+  for (int tries = 0;; ++tries) {
+    const std::filesystem::path name = NewTemporaryName(target);
+    try {
+      make(name);
+      return name;
+    } catch (const IoError& e) {
+      if (e.err != EEXIST || tries >= 8) throw;
+    }
+  }
+}
+
 struct TemporaryName {
   std::string target;
   long pid;
 };
 
-// ".<target>.<pid>.<n>.tmp", or nothing.
+// ".<target>.<pid>.<n>.tmp" (n random hex, or a number from older versions), or nothing.
 std::optional<TemporaryName> ParseTemporary(std::string_view name) {
   constexpr std::string_view kSuffix = ".tmp";
   if (name.size() < 2 || name[0] != '.' || !name.ends_with(kSuffix)) return std::nullopt;
   name = name.substr(1, name.size() - 1 - kSuffix.size());
   const size_t n_dot = name.rfind('.');
-  if (n_dot == std::string_view::npos || !AllDigits(name.substr(n_dot + 1))) return std::nullopt;
+  if (n_dot == std::string_view::npos || !AllHex(name.substr(n_dot + 1))) return std::nullopt;
   name = name.substr(0, n_dot);
   const size_t pid_dot = name.rfind('.');
   if (pid_dot == std::string_view::npos || pid_dot == 0) return std::nullopt;
@@ -41,20 +76,31 @@ std::optional<TemporaryName> ParseTemporary(std::string_view name) {
 
 }  // namespace
 
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-  return target.parent_path() /
-         ("." + target.filename().string() + "." + std::to_string(CurrentProcessId()) + ".0.tmp");
+File CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& made,
+                           bool owner_only) {
+  File file;
+  made = MakeNew(target, [&](const std::filesystem::path& name) {
+    // A new file only, never through a link.
+    file = File(name, FileKind::kTemporary,
+                owner_only ? File::Mode::CreateNewPrivate : File::Mode::CreateNew);
+  });
+  return file;
+}
+
+std::filesystem::path CreateTemporaryDirectoryBeside(const std::filesystem::path& target) {
+  return MakeNew(target, [](const std::filesystem::path& name) { MakePrivateDirectory(name); });
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path temporary = TemporaryBeside(path);
+  std::filesystem::path temporary;
+  File file = CreateTemporaryBeside(path, temporary);
   try {
-    File file(temporary, File::Mode::Create);
     file.Write(bytes.data(), bytes.size());
     file.Sync();
     file.Close();
     RenameFile(temporary, path);
   } catch (const IoError&) {
+    file = File();
     std::error_code ec;
     std::filesystem::remove(temporary, ec);
     throw;
@@ -69,13 +115,12 @@ std::string RemoveStaleTemporaries(const std::filesystem::path& dir, std::string
     const std::string name = entry.path().filename().string();
     const auto temp = ParseTemporary(name);
     if (!temp || !WildcardMatch(dos_pattern, temp->target) || ProcessRunning(temp->pid)) continue;
-    if (entry.is_symlink(ec)) continue;
-    if (entry.is_directory(ec)) {
+    // A link, a FIFO or a device of such a name was planted: the name goes, never what it
+    // points to.
+    if (entry.is_directory(ec) && !entry.is_symlink(ec)) {
       std::filesystem::remove_all(entry.path(), ec);
-    } else if (entry.is_regular_file(ec)) {
-      RemoveFile(entry.path());
     } else {
-      continue;
+      RemoveFile(entry.path());
     }
     removed += (removed.empty() ? "" : " ") + name;
   }

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/exit.h"
-#include "platform/process_alive.h"
+#include "platform/temporaries.h"
 
 namespace dwx::uucode {
 
@@ -61,15 +61,10 @@ bool InputFile::ReadLine(std::string& line) {
 }
 
 OutputFile::OutputFile(const std::filesystem::path& target) : target_(target) {
-  std::filesystem::path dir = target.parent_path();
-  std::string stem = "." + target.filename().string() + "." + std::to_string(CurrentProcessId());
-  for (int attempt = 0; !file_.is_open(); ++attempt) {
-    temp_ = dir / (stem + "." + std::to_string(attempt) + ".tmp");
-    try {
-      file_ = File(temp_, File::Mode::CreateNew, /*regular_only=*/false, /*no_link=*/true);
-    } catch (const IoError& e) {
-      if (e.err != EEXIST || attempt >= 100) ThrowSystemError(target.filename().string(), e.err);
-    }
+  try {
+    file_ = CreateTemporaryBeside(target, temp_);
+  } catch (const IoError& e) {
+    ThrowSystemError(target.filename().string(), e.err);
   }
 }
 

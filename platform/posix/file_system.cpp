@@ -11,7 +11,8 @@ namespace dwx::file_system {
 
 int Open(const std::filesystem::path& path, const OpenHow& how, bool& refused_kind) {
   refused_kind = false;
-  int flags = O_CLOEXEC | (how.regular_only ? O_NONBLOCK : 0) | (how.no_link ? O_NOFOLLOW : 0);
+  int flags = O_CLOEXEC | (how.regular_only || how.nonblocking ? O_NONBLOCK : 0) |
+              (how.no_link ? O_NOFOLLOW : 0);
   flags |= how.write ? O_RDWR : O_RDONLY;
   if (how.create) flags |= O_CREAT;
   if (how.truncate) flags |= O_TRUNC;
@@ -41,6 +42,47 @@ int Open(const std::filesystem::path& path, const OpenHow& how, bool& refused_ki
   ::close(fd);
   errno = err;
   return -1;
+}
+
+namespace {
+
+FileForm FormOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileForm::kRegular;
+  if (S_ISLNK(mode)) return FileForm::kSymbolicLink;
+  if (S_ISFIFO(mode)) return FileForm::kFifo;
+  if (S_ISCHR(mode)) return FileForm::kCharacterDevice;
+  if (S_ISBLK(mode)) return FileForm::kBlockDevice;
+  if (S_ISDIR(mode)) return FileForm::kDirectory;
+  if (S_ISSOCK(mode)) return FileForm::kSocket;
+  return FileForm::kOther;
+}
+
+void Fill(const struct stat& st, PathFacts& facts) {
+  facts.form = FormOf(st.st_mode);
+  facts.links = static_cast<uint64_t>(st.st_nlink);
+  facts.size = static_cast<int64_t>(st.st_size);
+}
+
+}  // namespace
+
+int LookAt(const std::filesystem::path& path, bool follow, PathFacts& facts) {
+  struct stat st {};
+  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return -1;
+  Fill(st, facts);
+  return 0;
+}
+
+int FactsOf(int fd, PathFacts& facts) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return -1;
+  Fill(st, facts);
+  return 0;
+}
+
+int MakeBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  return (flags & O_NONBLOCK) == 0 ? 0 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 int Close(int fd) {

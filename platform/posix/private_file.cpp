@@ -14,10 +14,10 @@ namespace dwx {
 void WritePrivateFile(const std::filesystem::path& path, const void* data, size_t size) {
   struct stat old {};
   const bool exists = ::stat(path.c_str(), &old) == 0;
-  const std::filesystem::path temp = TemporaryBeside(path);
+  std::filesystem::path temp;
   bool in_place = false;
   try {
-    File file(temp, File::Mode::CreatePrivate);
+    File file = CreateTemporaryBeside(path, temp, /*owner_only=*/true);
     in_place = exists && !file.SetOwnerAndMode(old.st_uid, old.st_gid, old.st_mode);
     if (!in_place) {
       file.Write(data, size);
@@ -29,12 +29,12 @@ void WritePrivateFile(const std::filesystem::path& path, const void* data, size_
     }
   } catch (const IoError&) {
     std::error_code ec;
-    std::filesystem::remove(temp, ec);
+    if (!temp.empty()) std::filesystem::remove(temp, ec);
     throw;
   }
   std::error_code ec;
   std::filesystem::remove(temp, ec);
-  File file(path, File::Mode::ReadWrite);
+  File file(path, FileKind::kConfig, File::Mode::ReadWrite);
   file.Write(data, size);
   file.Truncate(static_cast<int64_t>(size));
   file.Sync();

@@ -113,6 +113,65 @@ int Open(const std::filesystem::path& path, const OpenHow& how, bool& refused_ki
   return fd;
 }
 
+namespace {
+
+// A name's facts from its attributes: a reparse point is a link, a directory a directory.
+FileForm FormOfAttributes(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileForm::kSymbolicLink;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileForm::kDirectory;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return FileForm::kCharacterDevice;
+  return FileForm::kRegular;
+}
+
+int FactsOfHandle(HANDLE h, PathFacts& facts) {
+  switch (GetFileType(h)) {
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_PIPE:
+      facts = {FileForm::kFifo, 1, 0};
+      return 0;
+    case FILE_TYPE_CHAR:
+      facts = {FileForm::kCharacterDevice, 1, 0};
+      return 0;
+    default:
+      facts = {FileForm::kOther, 1, 0};
+      return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return Failed();
+  facts.form = FormOfAttributes(info.dwFileAttributes);
+  facts.links = info.nNumberOfLinks;
+  facts.size =
+      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  return 0;
+}
+
+}  // namespace
+
+int LookAt(const std::filesystem::path& path, bool follow, PathFacts& facts) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Failed();
+  if (!follow || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    facts.form = FormOfAttributes(attributes);
+    if (facts.form != FileForm::kRegular) {
+      facts.links = 1;
+      facts.size = 0;
+      return 0;
+    }
+  }
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Failed();
+  const int rc = FactsOfHandle(h, facts);
+  CloseHandle(h);
+  return rc;
+}
+
+int FactsOf(int fd, PathFacts& facts) { return FactsOfHandle(HandleOf(fd), facts); }
+
+int MakeBlocking(int) { return 0; }  // a file handle never waits to be opened
+
 int Close(int fd) {
   {
     const std::lock_guard<std::mutex> hold(g_locks_mutex);

@@ -27,11 +27,13 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 // the packet that was waiting to be sent.
 void CopyIntoPlace(const std::filesystem::path& source, const std::filesystem::path& copy,
                    const std::string& first_lines) {
-  const auto temp = TemporaryBeside(copy);
+  std::filesystem::path temp;
+  File out = CreateTemporaryBeside(copy, temp);
   try {
-    CopyTextLines(source, temp, first_lines);
+    CopyTextLines(source, out, first_lines);
     RenameFile(temp, copy);
   } catch (...) {
+    out = File();
     std::error_code ec;
     std::filesystem::remove(temp, ec);
     throw;

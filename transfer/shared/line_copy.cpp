@@ -31,10 +31,8 @@ struct TextSource {
 
 }  // namespace
 
-void CopyTextLines(const std::filesystem::path& from, const std::filesystem::path& to,
-                   const std::string& first_lines) {
+void CopyTextLines(const std::filesystem::path& from, File& out, const std::string& first_lines) {
   File in(from, File::Mode::Read);
-  File out(to, File::Mode::Create);
   if (!first_lines.empty()) out.Write(first_lines.data(), first_lines.size());
   TextSource src(in);
   std::string line;

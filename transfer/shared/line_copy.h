@@ -5,13 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file.h"
+
 namespace dwx {
 
 inline constexpr size_t kMaxCopiedLine = 255;
 
-// Reads from, then creates or replaces to and syncs it; first_lines (whole lines) are written
-// before the copy. File errors throw IoError.
-void CopyTextLines(const std::filesystem::path& from, const std::filesystem::path& to,
+// Reads from and writes the copy into out (a new file), then syncs and closes it; first_lines
+// (whole lines) are written before the copy. File errors throw IoError.
+void CopyTextLines(const std::filesystem::path& from, File& out,
                    const std::string& first_lines = {});
 
 }  // namespace dwx

@@ -63,11 +63,7 @@ constexpr int64_t kDecoderFileLimit = kMaxReceivedBytes + 1;
 class DecoderDirectory {
  public:
   explicit DecoderDirectory(const std::filesystem::path& character_path)
-      : path_(TemporaryBeside(character_path)) {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);  // left by a run with this process's id
-    MakePrivateDirectory(path_);
-  }
+      : path_(CreateTemporaryDirectoryBeside(character_path)) {}
   ~DecoderDirectory() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);

@@ -41,17 +41,18 @@ TEST(TransferSharedTest, CopiesTextLinesTheWayTheToolReadsThem) {
   TempDir dir;
   for (const auto& c : cases) {
     WriteFile(dir / "in", c.in);
-    WriteFile(dir / "out", "an older and longer file");
-    CopyTextLines(dir / "in", dir / "out");
+    File out(dir / "out", File::Mode::Create);
+    CopyTextLines(dir / "in", out);
     EXPECT_EQ(ReadFile(dir / "out"), c.out) << c.in.substr(0, 20);
     EXPECT_EQ(ReadFile(dir / "in"), c.in);
   }
 }
 
-TEST(TransferSharedTest, CopyOfAMissingSourceCreatesNothing) {
+TEST(TransferSharedTest, CopyOfAMissingSourceWritesNothing) {
   TempDir dir;
-  EXPECT_THROW(CopyTextLines(dir / "none", dir / "out"), IoError);
-  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+  File out(dir / "out", File::Mode::Create);
+  EXPECT_THROW(CopyTextLines(dir / "none", out), IoError);
+  EXPECT_EQ(ReadFile(dir / "out"), "");
 }
 
 }  // namespace
