@@ -118,7 +118,7 @@ int RunBackup(SysopRun& run, const std::string& dir_text) {
   RemoveStaleTemporaries(dir, "G*.DAT");
   RemoveStaleTemporaries(dir, "DWX.CFG");
   std::vector<Item> items;
-  const std::filesystem::path config = FindFiles(run.cwd, "DWX.CFG").front();
+  const std::filesystem::path config = FindConfigFile(run.cwd);
   items.push_back({config, dir / "DWX.CFG", {}, false, true});
   for (const std::filesystem::path& file : FindFiles(run.cwd, run.config.GamePath + "\\G*.DAT")) {
     const std::filesystem::path to = dir / file.filename();
@@ -132,19 +132,15 @@ int RunBackup(SysopRun& run, const std::string& dir_text) {
 
 int RunRestore(SysopRun& run, const std::string& dir_text) {
   const std::filesystem::path dir = run.cwd / dir_text;
-  const auto configs = FindFiles(dir, "DWX.CFG");
-  if (configs.empty()) {
+  const std::filesystem::path set_config_file = FindConfigFile(dir);
+  if (set_config_file.empty()) {
     const std::string line = "Not restored: " + ShowControls(dir.string()) + " holds no DWX.CFG.";
     TellError(line);
     run.log.Write(line);
     return kExitAttention;
   }
   // The game directory as the set's DWX.CFG names it (the one in place may be gone or damaged).
-  File config_file(configs.front(), File::Mode::Read, true);
-  std::array<uint8_t, kConfigSize> bytes{};
-  config_file.ReadExact(bytes.data(), bytes.size());
-  config_file.Close();
-  const ConfigRecord set_config = DecodeConfig(bytes);
+  const ConfigRecord set_config = ReadConfigFile(set_config_file);
   const std::filesystem::path game_dir = ResolveDosPath(run.cwd, set_config.GamePath);
   std::error_code ec;
   if (!std::filesystem::is_directory(game_dir, ec)) {
@@ -173,7 +169,7 @@ int RunRestore(SysopRun& run, const std::string& dir_text) {
   }
   std::vector<Item> items;
   const std::filesystem::path config_to = ResolveDosPath(run.cwd, "DWX.CFG");
-  items.push_back({configs.front(), config_to, {}, false, true});
+  items.push_back({set_config_file, config_to, {}, false, true});
   for (const std::filesystem::path& file : FindFiles(dir, "G*.DAT")) {
     const std::filesystem::path to =
         ResolveDosPath(run.cwd, set_config.GamePath + "\\" + file.filename().string());

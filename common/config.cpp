@@ -1,5 +1,7 @@
 #include "common/config.h"
 
+#include <system_error>
+
 #include "common/console.h"
 #include "common/pstring.h"
 #include "common/wwiv.h"
@@ -43,6 +45,22 @@ std::array<uint8_t, kConfigSize> EncodeConfig(const ConfigRecord& cfg) {
   return bytes;
 }
 
+std::filesystem::path FindConfigFile(const std::filesystem::path& dir) {
+  const auto files = FindFiles(dir, "DWX.CFG");
+  if (!files.empty()) return files.front();
+  const std::filesystem::path other = ResolveDosPath(dir, "DWX.CFG");
+  std::error_code ec;
+  return std::filesystem::exists(other, ec) ? other : std::filesystem::path{};
+}
+
+ConfigRecord ReadConfigFile(const std::filesystem::path& path, bool writable) {
+  File file(path, writable ? File::Mode::ReadWrite : File::Mode::Read, true);
+  std::array<uint8_t, kConfigSize> bytes{};
+  file.ReadExact(bytes.data(), bytes.size());
+  file.Close();
+  return DecodeConfig(bytes);
+}
+
 bool PutsFilesAtRoot(const std::filesystem::path& cwd, std::string_view dos_dir) {
   const std::filesystem::path dir =
       ResolveDosPath(cwd, std::string(dos_dir) + "\\NAME").parent_path().lexically_normal();
@@ -77,7 +95,8 @@ namespace {
 
 ConfigRecord LoadConfig(Console& con, ConfigMessages style) {
   Context& ctx = con.ctx();
-  if (!FileExists(ctx.cwd, "DWX.CFG")) {
+  const std::filesystem::path path = FindConfigFile(ctx.cwd);
+  if (path.empty()) {
     LogEvent(ctx, "no DWX.CFG in " + ctx.cwd.string());
     if (style == ConfigMessages::Plain) {
       con.WriteLine("No config file.");
@@ -94,12 +113,7 @@ ConfigRecord LoadConfig(Console& con, ConfigMessages style) {
     con.Flush();
     throw ProgramExit{kExitNormal};
   }
-  const auto files = FindFiles(ctx.cwd, "DWX.CFG");
-  File file(files.front(), File::Mode::Read);
-  std::array<uint8_t, kConfigSize> bytes{};
-  file.ReadExact(bytes.data(), bytes.size());
-  file.Close();
-  ConfigRecord cfg = DecodeConfig(bytes);
+  ConfigRecord cfg = ReadConfigFile(path);
   if (PutsFilesAtRoot(ctx.cwd, cfg.GamePath)) RefuseNotSetUp(con, cfg, style);
   SetLogGameDirectory(ctx, cfg.GamePath);
   return cfg;

@@ -33,6 +33,17 @@ struct ConfigRecord {
 ConfigRecord DecodeConfig(std::span<const uint8_t, kConfigSize> bytes);
 std::array<uint8_t, kConfigSize> EncodeConfig(const ConfigRecord& cfg);
 
+// The DWX.CFG of dir, its name found in any case: a regular file first, else whatever else has
+// that name (which ReadConfigFile refuses); empty when there is none.
+std::filesystem::path FindConfigFile(const std::filesystem::path& dir);
+
+// Reads the record of the DWX.CFG at path (from FindConfigFile), the one way every program reads
+// it. Anything but a regular file there (a pipe, a device, a directory) is refused without
+// waiting on it, IoError{"read", ..., EINVAL}; a file shorter than 187 bytes is
+// IoError{"read", ..., 0}. writable: opened for writing too, so that a DWX.CFG this user may
+// not change is IoError{"open"} at once.
+ConfigRecord ReadConfigFile(const std::filesystem::path& path, bool writable = false);
+
 // How a missing DWX.CFG is told: the caller's programs use colour codes, the sysop's tools
 // colours, the tools' batch use plain lines.
 enum class ConfigMessages { Caller, Tool, Plain };

@@ -16,10 +16,9 @@ namespace dwx {
 void StartSetup(SetupState& state) {
   Context& ctx = state.con.ctx();
   ShowTitle(ctx);
-  const auto found = FindFiles(ctx.cwd, "DWX.CFG");
-  std::array<uint8_t, kConfigSize> bytes{};
+  const std::filesystem::path found = FindConfigFile(ctx.cwd);
   if (found.empty()) {
-    state.cfg = DecodeConfig(bytes);
+    state.cfg = DecodeConfig(std::array<uint8_t, kConfigSize>{});
     // Under a temporary name, renamed into place: a failure never leaves a short DWX.CFG. It
     // will hold the game master's password, so only its owner may read it.
     const auto record = EncodeConfig(state.cfg);
@@ -27,10 +26,8 @@ void StartSetup(SetupState& state) {
     SetLogGameDirectory(ctx, state.cfg.GamePath);
     LogEvent(ctx, "created an empty DWX.CFG");
   } else {
-    File file(found.front(), File::Mode::ReadWrite);
-    file.ReadExact(bytes.data(), bytes.size());
-    file.Close();
-    state.cfg = DecodeConfig(bytes);
+    // Opened for writing too: a DWX.CFG that cannot be saved is told before the form.
+    state.cfg = ReadConfigFile(found, true);
     SetLogGameDirectory(ctx, state.cfg.GamePath);
   }
 }

@@ -47,18 +47,14 @@ std::string UnknownArgument(std::string_view arg) {
 
 std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLog& log,
                                        bool quiet) {
-  const auto files = FindFiles(cwd, "DWX.CFG");
-  if (files.empty()) {
+  const std::filesystem::path path = FindConfigFile(cwd);
+  if (path.empty()) {
     if (quiet) return std::nullopt;
     log.Write("no DWX.CFG in " + cwd.string());
     TellError("No config file: DWX.CFG is not in " + cwd.string() + ".");
     return std::nullopt;
   }
-  File file(files.front(), File::Mode::Read, true);
-  std::array<uint8_t, kConfigSize> bytes{};
-  file.ReadExact(bytes.data(), bytes.size());
-  file.Close();
-  return DecodeConfig(bytes);
+  return ReadConfigFile(path);
 }
 
 int RunSysopCommand(const SysopCommand& command, const std::filesystem::path& cwd, Clock& clock,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "common/config.h"
@@ -147,6 +149,49 @@ TEST(LoadConfig, ShortFileIsAReadError) {
     }
     EXPECT_EQ(s.Output(), "");
   }
+}
+
+// What may stand in DWX.CFG's place but a file: each found, and refused without a wait.
+const std::pair<const char*, void (*)(const std::filesystem::path&)> kNotAFile[] = {
+    {"a named pipe", [](const auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    {"a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+    {"a directory", [](const auto& p) { std::filesystem::create_directory(p); }},
+};
+
+TEST(LoadConfig, WhatIsNoFileIsARefusedReadNeverAWait) {
+  for (const auto& [what, make] : kNotAFile) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    make(dir / "dwx.cfg");
+    EXPECT_EQ(FindConfigFile(dir.path()), dir / "dwx.cfg");
+    Session s(dir.path());
+    Console con(s.ctx);
+    try {
+      LoadConfig(con);
+      ADD_FAILURE() << "loaded";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.op, "read");
+      EXPECT_EQ(e.err, EINVAL);
+      EXPECT_EQ(e.file, (dir / "dwx.cfg").string());
+    }
+    EXPECT_EQ(s.Output(), "");
+  }
+}
+
+TEST(LoadConfig, ARegularFileGoesBeforeAnotherOfTheName) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "DWX.CFG").c_str(), 0600), 0);
+  WriteFile(dir / "dwx.cfg", ConfigBytes(187));
+  EXPECT_EQ(FindConfigFile(dir.path()), dir / "dwx.cfg");
+  Session s(dir.path());
+  Console con(s.ctx);
+  EXPECT_EQ(LoadConfig(con).BbsName, "Boot Hill BBS");
+}
+
+TEST(LoadConfig, ALinkToNothingIsNoFile) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir / "gone", dir / "DWX.CFG");
+  EXPECT_EQ(FindConfigFile(dir.path()), std::filesystem::path{});
 }
 
 }  // namespace

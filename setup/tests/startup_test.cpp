@@ -1,6 +1,7 @@
 // Start-up: the title, DWX.CFG created or loaded, the application's screen, leaving with Alt-X.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/title_image.h"
 #include "platform/exit.h"
@@ -57,6 +58,16 @@ TEST(SetupStartupTest, ShortFileIsAReadErrorBeforeTheApplication) {
   EXPECT_NE(run.output.find("DWX.CFG"), std::string::npos);
   EXPECT_EQ(run.output.substr(run.output.size() - 2), "\r\n");
   EXPECT_EQ(run.Config(), SampleRecord().substr(0, 100));
+}
+
+TEST(SetupStartupTest, APipeInItsPlaceIsAReadErrorNeitherWaitedOnNorReplaced) {
+  SetupRun run;
+  ASSERT_EQ(mkfifo((run.dir / "DWX.CFG").c_str(), 0600), 0);
+  run.term.Key(key::AltX);
+  EXPECT_EQ(run.Run(), kExitIoError);
+  EXPECT_EQ(run.term.remaining(), 1u);
+  EXPECT_NE(run.output.find("cannot read"), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::is_fifo(run.dir / "DWX.CFG"));
 }
 
 TEST(SetupStartupTest, ScreenRows) {

@@ -142,7 +142,7 @@ int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const Tr
   TransferRun run(ctx);
   Console& con = run.con;
   const bool batch = !args.empty() && !tool.batch_option.empty() && args[0] == tool.batch_option;
-  if (batch && !FileExists(ctx.cwd, "DWX.CFG")) EndBatchFailed(con, "No config file.");
+  if (batch && FindConfigFile(ctx.cwd).empty()) EndBatchFailed(con, "No config file.");
   run.cfg = LoadConfig(con, batch ? ConfigMessages::Plain : ConfigMessages::Tool);
   run.batch = batch;
   if (batch) {
