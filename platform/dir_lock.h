@@ -21,6 +21,7 @@ class DirectoryLock {
 
  private:
   int fd_ = -1;
+  int rank_ = locks::kUnranked;
 };
 
 }  // namespace dwx

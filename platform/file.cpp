@@ -11,6 +11,7 @@
 #include "platform/exit.h"
 #include "platform/file_system.h"
 #include "platform/lock_map.h"
+#include "platform/lock_order.h"
 #include "platform/lock_wait.h"
 
 namespace dwx {
@@ -112,9 +113,12 @@ int64_t NowMs() { return SystemClock().MonotonicMs(); }
 // The writers' gate and the records, which Unlock releases together.
 constexpr locks::ByteRange kGateAndRecords{0, locks::kGateByte + 1, 0};
 
+bool Ranked(const locks::ByteRange& range) { return range.rank >= 0 && range.rank < 16; }
+
 // Waits in the kernel for the lock until the deadline.
 void WaitLock(int fd, const std::filesystem::path& path, sys::Lock type,
               const locks::ByteRange& range, int64_t deadline) {
+  lock_order::BeforeWait(range.rank, range.name);
   const int64_t left = deadline - NowMs();
   const int err = TakeLock(static_cast<int>(std::max<int64_t>(0, left)),
                            [&](bool wait) { return sys::LockRange(fd, type, range, wait); });
@@ -220,24 +224,56 @@ File::File(const std::filesystem::path& path, FileKind kind, Mode mode) : path_(
   if (creating) g_created.push_back(path_);
 }
 
-File::~File() {
-  if (fd_ >= 0) sys::Close(fd_);
-}
+File::~File() { CloseDescriptor(); }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), read_only_(other.read_only_) {
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      read_only_(other.read_only_),
+      through_link_(other.through_link_),
+      held_ranks_(other.held_ranks_) {
   other.fd_ = -1;
+  other.held_ranks_ = 0;
 }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) sys::Close(fd_);
+    CloseDescriptor();
     fd_ = other.fd_;
     path_ = std::move(other.path_);
     read_only_ = other.read_only_;
+    through_link_ = other.through_link_;
+    held_ranks_ = other.held_ranks_;
     other.fd_ = -1;
+    other.held_ranks_ = 0;
   }
   return *this;
+}
+
+void File::Hold(const locks::ByteRange& range) {
+  if (!Ranked(range) || (held_ranks_ & (1u << range.rank)) != 0) return;
+  held_ranks_ |= 1u << range.rank;
+  lock_order::Taken(range.rank, range.name);
+}
+
+void File::Let(const locks::ByteRange& range) {
+  if (!Ranked(range) || (held_ranks_ & (1u << range.rank)) == 0) return;
+  held_ranks_ &= ~(1u << range.rank);
+  lock_order::Released(range.rank);
+}
+
+void File::LetAll() {
+  for (int rank = 0; rank < 16; ++rank) {
+    if ((held_ranks_ & (1u << rank)) != 0) lock_order::Released(rank);
+  }
+  held_ranks_ = 0;
+}
+
+// Closing lets every lock of the open go.
+void File::CloseDescriptor() {
+  LetAll();
+  if (fd_ >= 0) sys::Close(fd_);
+  fd_ = -1;
 }
 
 size_t File::Read(void* data, size_t size) {
@@ -323,6 +359,7 @@ void File::Sync() {
 
 void File::Close() {
   if (fd_ < 0) return;
+  LetAll();
   int fd = fd_;
   fd_ = -1;
   if (sys::Close(fd) != 0) Fail("write", path_, errno);
@@ -341,6 +378,7 @@ void File::Lock(int timeout_ms) {
       if (held == 0) {
         // A writer that came meanwhile may hold the records: wait for them.
         WaitLock(fd_, path_, sys::Lock::kShared, locks::kRecords, deadline);
+        Hold(locks::kRecords);
         return;
       }
       WaitLock(fd_, path_, sys::Lock::kShared, locks::kWritersGate, deadline);
@@ -348,6 +386,7 @@ void File::Lock(int timeout_ms) {
     }
   }
   WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kWritersGate, deadline);
+  Hold(locks::kWritersGate);
   WaitForRecords(deadline);
 }
 
@@ -356,8 +395,10 @@ void File::WaitForRecords(int64_t deadline) {
     WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kRecords, deadline);
   } catch (const IoError&) {
     sys::UnlockRange(fd_, kGateAndRecords);
+    Let(locks::kWritersGate);
     throw;
   }
+  Hold(locks::kRecords);
 }
 
 bool File::LockUnlessWriter(int timeout_ms) {
@@ -371,6 +412,7 @@ bool File::LockUnlessWriter(int timeout_ms) {
     if (held == 1) return false;
     WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kWritersGate, deadline);
   }
+  Hold(locks::kWritersGate);
   WaitForRecords(deadline);
   return true;
 }
@@ -380,15 +422,24 @@ bool File::TryLock() {
   if (read_only_) {
     const int held = sys::ExclusivelyHeld(fd_, locks::kWritersGate);
     if (held < 0) Fail("lock", path_, errno);
-    return held == 0 && sys::LockRange(fd_, sys::Lock::kShared, locks::kRecords, false) == 0;
+    if (held != 0 || sys::LockRange(fd_, sys::Lock::kShared, locks::kRecords, false) != 0) {
+      return false;
+    }
+    Hold(locks::kRecords);
+    return true;
   }
   if (sys::LockRange(fd_, sys::Lock::kExclusive, locks::kWritersGate, false) != 0) return false;
-  if (sys::LockRange(fd_, sys::Lock::kExclusive, locks::kRecords, false) == 0) return true;
+  if (sys::LockRange(fd_, sys::Lock::kExclusive, locks::kRecords, false) == 0) {
+    Hold(locks::kWritersGate);
+    Hold(locks::kRecords);
+    return true;
+  }
   sys::UnlockRange(fd_, kGateAndRecords);
   return false;
 }
 
 bool File::WaitForWriters(int timeout_ms) {
+  lock_order::BeforeWait(locks::kWritersGate.rank, locks::kWritersGate.name);
   const int err = TakeLock(timeout_ms, [&](bool wait) {
     return sys::LockRange(fd_, sys::Lock::kShared, locks::kWritersGate, wait);
   });
@@ -398,16 +449,21 @@ bool File::WaitForWriters(int timeout_ms) {
 
 void File::Unlock() {
   if (fd_ >= 0) sys::UnlockRange(fd_, kGateAndRecords);
+  Let(locks::kWritersGate);
+  Let(locks::kRecords);
 }
 
 void File::LockSearch(int timeout_ms) {
   Count("lock", path_);
   WaitLock(fd_, path_, sys::Lock::kExclusive, locks::kSearch, NowMs() + timeout_ms);
+  Hold(locks::kSearch);
 }
 
 bool File::TryLockSearch() {
   Count("lock", path_);
-  return sys::LockRange(fd_, sys::Lock::kExclusive, locks::kSearch, false) == 0;
+  if (sys::LockRange(fd_, sys::Lock::kExclusive, locks::kSearch, false) != 0) return false;
+  Hold(locks::kSearch);
+  return true;
 }
 
 void File::WaitSearch(int timeout_ms) {
@@ -418,6 +474,7 @@ void File::WaitSearch(int timeout_ms) {
 
 void File::UnlockSearch() {
   if (fd_ >= 0) sys::UnlockRange(fd_, locks::kSearch);
+  Let(locks::kSearch);
 }
 
 bool File::TryLockRange(const locks::ByteRange& range, bool shared) {

@@ -103,11 +103,17 @@ class File {
  private:
   // Holding the gate: the records exclusive, else (at the deadline) both let go and IoError.
   void WaitForRecords(int64_t deadline);
+  // The ranks of the lock map this open holds (platform/lock_order.h).
+  void Hold(const locks::ByteRange& range);
+  void Let(const locks::ByteRange& range);
+  void LetAll();
+  void CloseDescriptor();
 
   int fd_ = -1;
   std::filesystem::path path_;
   bool read_only_ = false;  // opened with Mode::Read: Lock takes a shared lock
   bool through_link_ = false;
+  unsigned held_ranks_ = 0;  // bit r: a lock of rank r
 };
 
 // The refusal of a file that is not what its kind must be: IoError{"open", path, EINVAL, why}.

@@ -62,32 +62,43 @@
 // fcntl locks belong to the open file description, so two opens in one process exclude each
 // other as two processes do; flock locks likewise. Both go when the holder closes the file or
 // ends, however it ends.
+//
+// Each lock carries its rank; where assertions are on (the tests' builds), a thread that waits
+// for a lock while it holds one of the same or a higher rank ends at once, naming both
+// (platform/lock_order.h), so that a wrong order fails a test instead of waiting for a deadlock.
 
 #include <cstdint>
 
 namespace dwx::locks {
+
+// Locks outside the order: never waited for.
+inline constexpr int kUnranked = -1;
 
 // A byte range of a character file.
 struct ByteRange {
   int64_t start;
   int64_t length;
   int timeout_ms;
+  int rank = kUnranked;
+  const char* name = "a queue lock";
 };
 
 // A whole-file lock on a file of a directory, or (file empty) on the directory itself.
 struct DirectoryLockSpec {
   const char* file;
   int timeout_ms;
+  int rank = kUnranked;
+  const char* name = "a lock";
 };
 
 inline constexpr int64_t kGateByte = int64_t{1} << 62;
 
-inline constexpr DirectoryLockSpec kBackupSet{"", 60'000};
-inline constexpr DirectoryLockSpec kUnpackRun{"DWXUNPK.LCK", 60'000};
-inline constexpr DirectoryLockSpec kHandOff{"", 10'000};
-inline constexpr ByteRange kSearch{kGateByte + 2, 1, 5'000};
-inline constexpr ByteRange kWritersGate{kGateByte, 1, 5'000};
-inline constexpr ByteRange kRecords{0, kGateByte, 5'000};
+inline constexpr DirectoryLockSpec kBackupSet{"", 60'000, 0, "kBackupSet"};
+inline constexpr DirectoryLockSpec kUnpackRun{"DWXUNPK.LCK", 60'000, 1, "kUnpackRun"};
+inline constexpr DirectoryLockSpec kHandOff{"", 10'000, 2, "kHandOff"};
+inline constexpr ByteRange kSearch{kGateByte + 2, 1, 5'000, 3, "kSearch"};
+inline constexpr ByteRange kWritersGate{kGateByte, 1, 5'000, 4, "kWritersGate"};
+inline constexpr ByteRange kRecords{0, kGateByte, 5'000, 5, "kRecords"};
 inline constexpr ByteRange kQueued{kGateByte + 4, 1, 0};
 inline constexpr int64_t kQueueTokenByte = int64_t{1} << 40;
 inline constexpr ByteRange QueuePlace(int place) { return {place, 1, 0}; }
@@ -95,6 +106,7 @@ inline constexpr ByteRange QueueToken(uint64_t token) {
   return {kQueueTokenByte + static_cast<int64_t>(token), 1, 0};
 }
 inline constexpr int kLogRotationTimeoutMs = 50;
-inline constexpr DirectoryLockSpec kSentSequence{"SENT.LCK", 60'000};
+inline constexpr int kLogRotationRank = 6;
+inline constexpr DirectoryLockSpec kSentSequence{"SENT.LCK", 60'000, 7, "kSentSequence"};
 
 }  // namespace dwx::locks

@@ -17,6 +17,7 @@
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "store/store.h"
+#include "testing/elsewhere.h"
 #include "testing/fake_launcher.h"
 #include "testing/log_lines.h"
 #include "testing/manual_clock.h"
@@ -225,7 +226,7 @@ TEST_F(EditorTest, SaveTakesTheFileLock) {
   WriteRecords({Character(11)});
   const std::string before = ReadFile(dir / "G1.DAT");
   File holder(dir / "G1.DAT", File::Mode::ReadWrite);
-  holder.Lock();
+  Elsewhere([&] { holder.Lock(); });  // as another program would
   const EditorRun run = Run("ELocked out\rSQ");
   holder.Unlock();
   EXPECT_EQ(run.code, kExitIoError);

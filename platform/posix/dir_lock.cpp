@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/exit.h"
+#include "platform/lock_order.h"
 #include "platform/lock_wait.h"
 
 namespace dwx {
@@ -39,6 +40,7 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir,
   const bool directory = std::string(which.file).empty();
   const std::filesystem::path place = directory ? dir : dir / which.file;
   fd_ = OpenPlace(place, directory);
+  lock_order::BeforeWait(which.rank, which.name);
   const int fd = fd_;
   const int err = TakeLock(which.timeout_ms,
                            [fd](bool wait) { return ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)); });
@@ -47,9 +49,12 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir,
     fd_ = -1;
     throw IoError{"lock", place.string(), err};
   }
+  lock_order::Taken(which.rank, which.name);
+  rank_ = which.rank;
 }
 
 DirectoryLock::~DirectoryLock() {
+  lock_order::Released(rank_);
   if (fd_ >= 0) ::close(fd_);
 }
 

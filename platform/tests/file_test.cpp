@@ -11,6 +11,7 @@
 
 #include "platform/exit.h"
 #include "testing/child_process.h"
+#include "testing/elsewhere.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -180,7 +181,7 @@ TEST(Files, LockExcludesASecondOpenOfTheSameFile) {
   WriteFile(dir / "G1.DAT", "");
   File a(dir / "G1.DAT", File::Mode::ReadWrite);
   File b(dir / "G1.DAT", File::Mode::ReadWrite);
-  a.Lock();
+  testing::Elsewhere([&] { a.Lock(); });  // as another program would
   auto start = std::chrono::steady_clock::now();
   IoError e = Caught([&] { b.Lock(200); });
   EXPECT_EQ(e.op, "lock");
@@ -189,7 +190,7 @@ TEST(Files, LockExcludesASecondOpenOfTheSameFile) {
   a.Unlock();
   b.Lock(200);
   b.Unlock();
-  a.Lock(200);
+  testing::Elsewhere([&] { a.Lock(200); });
   a.Close();  // closing releases it
   b.Lock(200);
 }

@@ -20,6 +20,7 @@
 #include "platform/file.h"
 #include "platform/terminal.h"
 #include "testing/child_process.h"
+#include "testing/elsewhere.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -147,7 +148,7 @@ TEST(LockWaits, AWaitEndsAtItsTimeWhenTheProgramWasStartedWithRealTimeSignalsHel
   TempDir dir;
   WriteFile(dir / "G1.DAT", "");
   File holder(dir / "G1.DAT", File::Mode::ReadWrite);
-  holder.Lock();
+  testing::Elsewhere([&] { holder.Lock(); });  // as another program would
   sigset_t held, before;
   sigemptyset(&held);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&held, s);

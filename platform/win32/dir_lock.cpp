@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/exit.h"
+#include "platform/lock_order.h"
 #include "platform/lock_wait.h"
 
 namespace dwx {
@@ -52,6 +53,7 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir,
   const bool directory = std::string(which.file).empty();
   const std::filesystem::path place = directory ? dir / "DIR.LCK" : dir / which.file;
   HANDLE h = OpenPlace(place);
+  lock_order::BeforeWait(which.rank, which.name);
   const int err = TakeLock(which.timeout_ms, [h](bool) { return TryLock(h); });
   if (err != 0) {
     CloseHandle(h);
@@ -59,9 +61,12 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir,
   }
   fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR);
   if (fd_ < 0) CloseHandle(h);
+  lock_order::Taken(which.rank, which.name);
+  rank_ = which.rank;
 }
 
 DirectoryLock::~DirectoryLock() {
+  lock_order::Released(rank_);
   if (fd_ >= 0) _close(fd_);  // the lock goes with the handle
 }
 

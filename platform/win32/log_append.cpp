@@ -4,6 +4,7 @@
 
 #include "platform/event_log.h"
 #include "platform/lock_map.h"
+#include "platform/lock_order.h"
 #include "platform/lock_wait.h"
 
 namespace dwx {
@@ -65,6 +66,8 @@ bool Rotate(HANDLE h, const std::filesystem::path& path, size_t adding, int64_t 
 
 bool AppendLogLine(const std::filesystem::path& path, std::string_view line,
                    int64_t limit) noexcept {
+  // Any line may be the one that rotates the log, under its lock.
+  lock_order::BeforeWait(locks::kLogRotationRank, "kLogRotation");
   const DWORD saved_error = GetLastError();
   const int saved_errno = errno;
   bool written = false;

@@ -6,6 +6,7 @@
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "testing/child_process.h"
+#include "testing/elsewhere.h"
 #include "testing/records.h"
 #include "transfer/pack/pack.h"
 #include "transfer/shared/tests/tool_fixture.h"
@@ -187,7 +188,7 @@ TEST_F(PackTest, TheEncoderReadsTheRolledBackFileWhileNoWriterGetsIn) {
   std::string read;
   bool writer_got_in = true;
   Handler encoder = [&](const std::filesystem::path& cwd, std::string_view, std::string_view cmd) {
-    writer_got_in = WriterGetsTheLock(file);
+    writer_got_in = testing::Elsewhere([&] { return WriterGetsTheLock(file); });  // the encoder
     read = ReadFile(cwd / std::string(cmd));
     WriteFile(cwd / "G5.UUE", "data\r\n");
   };
