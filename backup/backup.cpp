@@ -8,6 +8,7 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "platform/running_programs.h"
 #include "platform/show_controls.h"
 #include "platform/temporaries.h"
@@ -30,11 +31,13 @@ namespace {
 
 // The programs of the game, under their own names and the DOS names of their links.
 const std::vector<std::string_view> kGamePrograms = {
-    "dwxdoor",      "chargen",      "dwxedit",     "dwxsetup",     "dwxpack",      "dwxunpk",
-    "barter",       "argrant",      "arrevoke",    "dwx-uuencode", "dwx-uudecode", "localbbs",
-    "dwxroster",    "dwxbackup",    "dwxcheck",    "CHARGEN.EXE",  "BARTER.EXE",   "ARGRANT.EXE",
-    "ARREVOKE.EXE", "UUENCODE.COM", "UUDECODE.COM"};
-const std::vector<std::string_view> kGameFiles = {"G*.DAT", "G*.JNL", "DWX.CFG"};
+    "dwxdoor",       "chargen",      "dwxedit",       "dwxsetup",       "dwxpack",
+    "dwxunpk",       "barter",       "argrant",       "arrevoke",       "dwx-uuencode",
+    "dwx-uudecode",  "localbbs",     "dwxroster",     "dwxbackup",      "dwxcheck",
+    names::kChargen, names::kBarter, names::kArGrant, names::kArRevoke, names::kUuencode,
+    names::kUudecode};
+const std::vector<std::string_view> kGameFiles = {names::kCharacterFiles, names::kJournalFiles,
+                                                  names::kConfig};
 
 struct Item {
   std::filesystem::path from, to, temporary;
@@ -115,12 +118,13 @@ int RunBackup(SysopRun& run, const std::string& dir_text) {
   }
   DirectoryLock lock(dir, locks::kBackupSet);
   // What a run killed before it finished left: temporaries of the set's files.
-  RemoveStaleTemporaries(dir, "G*.DAT");
-  RemoveStaleTemporaries(dir, "DWX.CFG");
+  RemoveStaleTemporaries(dir, names::kCharacterFiles);
+  RemoveStaleTemporaries(dir, names::kConfig);
   std::vector<Item> items;
   const std::filesystem::path config = FindConfigFile(run.cwd);
-  items.push_back({config, dir / "DWX.CFG", {}, false, true});
-  for (const std::filesystem::path& file : FindFiles(run.cwd, run.config.GamePath + "\\G*.DAT")) {
+  items.push_back({config, dir / names::kConfig, {}, false, true});
+  for (const std::filesystem::path& file :
+       FindFiles(run.cwd, run.config.GamePath + "\\" + names::kCharacterFiles)) {
     const std::filesystem::path to = dir / file.filename();
     items.push_back({file, to, {}, true});
   }
@@ -168,9 +172,9 @@ int RunRestore(SysopRun& run, const std::string& dir_text) {
     return kExitAttention;
   }
   std::vector<Item> items;
-  const std::filesystem::path config_to = ResolveDosPath(run.cwd, "DWX.CFG");
+  const std::filesystem::path config_to = ResolveDosPath(run.cwd, names::kConfig);
   items.push_back({set_config_file, config_to, {}, false, true});
-  for (const std::filesystem::path& file : FindFiles(dir, "G*.DAT")) {
+  for (const std::filesystem::path& file : FindFiles(dir, names::kCharacterFiles)) {
     const std::filesystem::path to =
         ResolveDosPath(run.cwd, set_config.GamePath + "\\" + file.filename().string());
     items.push_back({file, to, {}, false});

@@ -5,6 +5,7 @@
 #include "platform/dosname.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
+#include "platform/file_names.h"
 #include "platform/show_controls.h"
 #include "store/store.h"
 
@@ -42,7 +43,7 @@ std::variant<CheckOptions, std::string> ParseCheckOptions(const std::vector<std:
 }
 
 int RunCheck(SysopRun& run, const CheckOptions& options) {
-  const auto files = FindFiles(run.cwd, run.config.GamePath + "\\G*.DAT");
+  const auto files = FindFiles(run.cwd, run.config.GamePath + "\\" + names::kCharacterFiles);
   size_t findings = 0, repairs = 0;
   int64_t records = 0;
   for (const std::filesystem::path& file : files) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_names.h"
 #include "platform/show_controls.h"
 #include "transfer/shared/packet_header.h"
 #include "transfer/shared/sequence_files.h"
@@ -37,17 +38,17 @@ bool Digits(const std::string& text) {
 std::vector<std::string> CheckSequenceFiles(const std::filesystem::path& game_dir) {
   std::vector<std::string> out;
   bool present = false;
-  const std::vector<std::string> sent = Lines(game_dir / kSentSequenceFile, present);
+  const std::vector<std::string> sent = Lines(game_dir / names::kSentSequence, present);
   if (present && (sent.empty() || !ParseSequence(sent[0]))) {
-    out.push_back(std::string(kSentSequenceFile) +
+    out.push_back(std::string(names::kSentSequence) +
                   ": holds no sequence, so the next packet's is "
                   "taken from the clock alone.");
   }
-  const std::vector<std::string> applied = Lines(game_dir / kAppliedSequenceFile, present);
+  const std::vector<std::string> applied = Lines(game_dir / names::kAppliedSequence, present);
   std::map<std::pair<std::string, std::string>, size_t> first_line;  // (league, node): line
   for (size_t i = 0; i < applied.size(); ++i) {
     const std::string& line = applied[i];
-    const std::string at = std::string(kAppliedSequenceFile) + ": line " + std::to_string(i + 1);
+    const std::string at = std::string(names::kAppliedSequence) + ": line " + std::to_string(i + 1);
     std::istringstream words(line);
     std::string node, sequence, time, league;
     words >> node >> sequence >> time;

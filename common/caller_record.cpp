@@ -4,11 +4,12 @@
 
 #include "platform/context.h"
 #include "platform/dosname.h"
+#include "platform/file_names.h"
 
 namespace dwx {
 
 std::string CharacterFileDosName(const ConfigRecord& cfg, std::string_view node) {
-  return cfg.GamePath + "\\G" + std::string(node) + ".DAT";
+  return cfg.GamePath + "\\" + names::CharacterFileName(node);
 }
 
 std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg) {

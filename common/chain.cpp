@@ -10,6 +10,7 @@
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 
 namespace dwx {
 
@@ -37,9 +38,9 @@ ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg) {
     SetLogUser(ctx, ctx.session.user_number);
     return ChainInfo{ctx.session.user_number, ctx.session.handle};
   }
-  const std::string dos_name = cfg.ChainPath + "/CHAIN.TXT";
+  const std::string dos_name = cfg.ChainPath + "/" + names::kChainTxt;
   if (!FileExists(ctx.cwd, dos_name)) {
-    LogEvent(ctx, "no CHAIN.TXT at " + dos_name);
+    LogEvent(ctx, "no " + std::string(names::kChainTxt) + " at " + dos_name);
     con.WriteLine("^C6No CHAIN.TXT. Please inform sysop."_w);
     con.WriteLine("^C6Please wait...Returning to BBS...."_w);
     con.Flush();

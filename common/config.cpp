@@ -9,6 +9,7 @@
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 
 namespace dwx {
 
@@ -46,9 +47,9 @@ std::array<uint8_t, kConfigSize> EncodeConfig(const ConfigRecord& cfg) {
 }
 
 std::filesystem::path FindConfigFile(const std::filesystem::path& dir) {
-  const auto files = FindFiles(dir, "DWX.CFG");
+  const auto files = FindFiles(dir, names::kConfig);
   if (!files.empty()) return files.front();
-  const std::filesystem::path other = ResolveDosPath(dir, "DWX.CFG");
+  const std::filesystem::path other = ResolveDosPath(dir, names::kConfig);
   std::error_code ec;
   return std::filesystem::exists(other, ec) ? other : std::filesystem::path{};
 }
@@ -71,8 +72,8 @@ namespace {
 
 [[noreturn]] void RefuseNotSetUp(Console& con, const ConfigRecord& cfg, ConfigMessages style) {
   Context& ctx = con.ctx();
-  LogEvent(ctx, "DWX.CFG in " + ctx.cwd.string() + ": Dustwhistler Path \"" + cfg.GamePath +
-                    "\" puts the game files at the root: not set up");
+  LogEvent(ctx, std::string(names::kConfig) + " in " + ctx.cwd.string() + ": Dustwhistler Path \"" +
+                    cfg.GamePath + "\" puts the game files at the root: not set up");
   switch (style) {
     case ConfigMessages::Caller:
       con.WriteLine("^C6The game is not set up yet: the sysop must run dwxsetup."_w);
@@ -97,7 +98,7 @@ ConfigRecord LoadConfig(Console& con, ConfigMessages style) {
   Context& ctx = con.ctx();
   const std::filesystem::path path = FindConfigFile(ctx.cwd);
   if (path.empty()) {
-    LogEvent(ctx, "no DWX.CFG in " + ctx.cwd.string());
+    LogEvent(ctx, "no " + std::string(names::kConfig) + " in " + ctx.cwd.string());
     if (style == ConfigMessages::Plain) {
       con.WriteLine("No config file.");
     } else if (style == ConfigMessages::Caller) {

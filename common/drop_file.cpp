@@ -6,6 +6,7 @@
 
 #include "common/drop_file_lines.h"
 #include "platform/exit.h"
+#include "platform/file_names.h"
 #include "platform/show_controls.h"
 
 namespace dwx {
@@ -37,9 +38,9 @@ bool IsDorinfo(std::string_view file_name) {
 
 std::optional<DropFileKind> DropFileKindOf(std::string_view file_name) {
   const std::string up = Upper(file_name);
-  if (up == "CHAIN.TXT") return DropFileKind::ChainTxt;
-  if (up == "DOOR.SYS") return DropFileKind::DoorSys;
-  if (up == "DOOR32.SYS") return DropFileKind::Door32Sys;
+  if (up == names::kChainTxt) return DropFileKind::ChainTxt;
+  if (up == names::kDoorSys) return DropFileKind::DoorSys;
+  if (up == names::kDoor32Sys) return DropFileKind::Door32Sys;
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 
 namespace dwx {
 
@@ -42,10 +43,10 @@ std::array<uint8_t, 6> EncodeNumberDat(int16_t user_number, const ConfigRecord& 
 void AccessHandOff(Console& con, const ConfigRecord& cfg, HandOffMode mode, int16_t user_number) {
   Context& ctx = con.ctx();
   const std::string program =
-      cfg.GamePath + (mode == HandOffMode::Grant ? "\\ARGRANT.EXE" : "\\ARREVOKE.EXE");
+      cfg.GamePath + "\\" + (mode == HandOffMode::Grant ? names::kArGrant : names::kArRevoke);
   if (!FileExists(ctx.cwd, program)) return;
 
-  const std::filesystem::path number_dat = ResolveDosPath(ctx.cwd, "NUMBER.DAT");
+  const std::filesystem::path number_dat = ResolveDosPath(ctx.cwd, names::kNumberDat);
   // Every node hands off through the one NUMBER.DAT of the game directory: one at a time, from
   // writing it to removing it.
   const DirectoryLock one_node_at_a_time(ctx.cwd, locks::kHandOff);
@@ -56,7 +57,7 @@ void AccessHandOff(Console& con, const ConfigRecord& cfg, HandOffMode mode, int1
     file.Close();
   }
   con.Flush();
-  ctx.launcher.Run(ctx.cwd, program, cfg.DataPath + "\\USER.LST");
+  ctx.launcher.Run(ctx.cwd, program, cfg.DataPath + "\\" + names::kUserList);
   try {
     RemoveFile(number_dat);
   } catch (const IoError& e) {

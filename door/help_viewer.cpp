@@ -7,6 +7,7 @@
 #include "door/door_state.h"
 #include "door/help_file.h"
 #include "platform/dosname.h"
+#include "platform/file_names.h"
 
 namespace dwx {
 
@@ -91,10 +92,10 @@ void HelpViewer(DoorState& st) {
     DrawHelpMenu(con);
     const std::string digits = ChoiceText(con.ReadLine(255));
     const int choice = ChoiceNumber(digits);
-    if (choice >= 1 && choice <= 11) {
-      ShowHelpFile(con, st.cfg.GamePath + "\\dwx" + digits + ".txt");
-    } else if (choice == 12) {
-      ShowHelpFile(con, st.cfg.GamePath + "\\appendix.txt");
+    if (choice >= 1 && choice <= names::kHelpTexts) {
+      ShowHelpFile(con, st.cfg.GamePath + "\\" + names::HelpTextName(digits));
+    } else if (choice == names::kHelpTexts + 1) {
+      ShowHelpFile(con, st.cfg.GamePath + "\\" + names::kAppendix);
     } else if (choice == kReturnChoice) {
       back_to_main = true;
     } else {

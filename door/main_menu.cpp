@@ -11,6 +11,7 @@
 #include "door/door.h"
 #include "door/door_state.h"
 #include "platform/exit.h"
+#include "platform/file_names.h"
 
 namespace dwx {
 
@@ -57,11 +58,11 @@ void ActOnChoice(DoorState& st) {
   switch (key) {
     case '1':
       con.Write("^C3Modify/Update/Create a Character"_w);
-      LaunchProgram(st, "CHARGEN.EXE", "Chargen.exe");
+      LaunchProgram(st, names::kChargen, "Chargen.exe");
       break;
     case '2':
       con.Write("^C3Enter The Dustwhistler Trading Post"_w);
-      LaunchProgram(st, "BARTER.EXE", "Barter.exe");
+      LaunchProgram(st, names::kBarter, "Barter.exe");
       break;
     case '3':
       con.Write("^C3View your Character"_w);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/file_names.h"
 #include "platform/show_controls.h"
 
 namespace dwx {
@@ -58,7 +59,7 @@ std::string EventLog::Line(std::string_view message) const {
 
 void EventLog::Append(const std::string& line) noexcept {
   try {
-    AppendLogLine(*dir_ / kLogName, line, limit_);
+    AppendLogLine(*dir_ / names::kLog, line, limit_);
   } catch (...) {
   }
 }

@@ -16,8 +16,6 @@ namespace dwx {
 
 class Clock;
 
-constexpr const char* kLogName = "DWX.LOG";
-constexpr const char* kOldLogName = "DWX.LOG.1";
 constexpr int64_t kDefaultLogLimit = 1 << 20;  // bytes; a longer log becomes DWX.LOG.1
 
 // The limit DWX_LOG_LIMIT sets (bytes before the log becomes DWX.LOG.1), or the default.

@@ -69,6 +69,8 @@
 
 #include <cstdint>
 
+#include "platform/file_names.h"
+
 namespace dwx::locks {
 
 // Locks outside the order: never waited for.
@@ -94,7 +96,7 @@ struct DirectoryLockSpec {
 inline constexpr int64_t kGateByte = int64_t{1} << 62;
 
 inline constexpr DirectoryLockSpec kBackupSet{"", 60'000, 0, "kBackupSet"};
-inline constexpr DirectoryLockSpec kUnpackRun{"DWXUNPK.LCK", 60'000, 1, "kUnpackRun"};
+inline constexpr DirectoryLockSpec kUnpackRun{names::kUnpackLock, 60'000, 1, "kUnpackRun"};
 inline constexpr DirectoryLockSpec kHandOff{"", 10'000, 2, "kHandOff"};
 inline constexpr ByteRange kSearch{kGateByte + 2, 1, 5'000, 3, "kSearch"};
 inline constexpr ByteRange kWritersGate{kGateByte, 1, 5'000, 4, "kWritersGate"};
@@ -107,6 +109,6 @@ inline constexpr ByteRange QueueToken(uint64_t token) {
 }
 inline constexpr int kLogRotationTimeoutMs = 50;
 inline constexpr int kLogRotationRank = 6;
-inline constexpr DirectoryLockSpec kSentSequence{"SENT.LCK", 60'000, 7, "kSentSequence"};
+inline constexpr DirectoryLockSpec kSentSequence{names::kSentLock, 60'000, 7, "kSentSequence"};
 
 }  // namespace dwx::locks

@@ -8,6 +8,7 @@
 #include "common/derived.h"
 #include "common/tables.h"
 #include "platform/dosname.h"
+#include "platform/file_names.h"
 #include "sysop/visible_text.h"
 #include "sysop/web_text.h"
 
@@ -277,7 +278,8 @@ std::vector<RosterBbs> ReadRoster(const std::filesystem::path& cwd, const Config
   sections.push_back(std::move(own));
   if (!league) return sections;
   std::vector<RosterBbs> others;
-  for (const std::filesystem::path& file : FindFiles(cwd, cfg.GamePath + "\\G*.DAT")) {
+  for (const std::filesystem::path& file :
+       FindFiles(cwd, cfg.GamePath + "\\" + names::kCharacterFiles)) {
     const std::string name = file.filename().string();
     const std::string node = name.substr(1, name.size() - 5);
     if (!IsNode(node) || node == cfg.NetworkNode) continue;

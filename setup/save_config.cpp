@@ -3,6 +3,7 @@
 #include "common/config.h"
 #include "platform/dosname.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "setup/setup_application.h"
 #include "vision/application.h"
 #include "vision/button.h"
@@ -38,7 +39,7 @@ void SaveConfig(SetupState& state, Application& app) {
   // The file made or found at start-up, opened for writing in place: a file removed or made
   // read-only since then is an error, and its name, permissions and any bytes after the
   // record stay as they are. The record goes out in one write over its first 187 bytes.
-  File file(ResolveDosPath(ctx.cwd, "DWX.CFG"), File::Mode::ReadWrite);
+  File file(ResolveDosPath(ctx.cwd, names::kConfig), File::Mode::ReadWrite);
   auto bytes = EncodeConfig(state.cfg);
   Capitalise(bytes[kArLetterChar]);
   for (const Field& f : kCapitalised) {
@@ -51,7 +52,7 @@ void SaveConfig(SetupState& state, Application& app) {
   file.Close();
   // From now on the log is in the game directory just saved.
   SetLogGameDirectory(ctx, state.cfg.GamePath);
-  LogEvent(ctx, "saved DWX.CFG");
+  LogEvent(ctx, "saved " + std::string(names::kConfig));
   SavedNotice notice;
   app.ExecView(notice);  // whatever ends it only closes it
 }

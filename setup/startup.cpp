@@ -5,6 +5,7 @@
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "platform/private_file.h"
 #include "platform/terminal.h"
 #include "setup/setup.h"
@@ -22,9 +23,9 @@ void StartSetup(SetupState& state) {
     // Under a temporary name, renamed into place: a failure never leaves a short DWX.CFG. It
     // will hold the game master's password, so only its owner may read it.
     const auto record = EncodeConfig(state.cfg);
-    WritePrivateFile(ResolveDosPath(ctx.cwd, "DWX.CFG"), record.data(), record.size());
+    WritePrivateFile(ResolveDosPath(ctx.cwd, names::kConfig), record.data(), record.size());
     SetLogGameDirectory(ctx, state.cfg.GamePath);
-    LogEvent(ctx, "created an empty DWX.CFG");
+    LogEvent(ctx, "created an empty " + std::string(names::kConfig));
   } else {
     // Opened for writing too: a DWX.CFG that cannot be saved is told before the form.
     state.cfg = ReadConfigFile(found, true);

@@ -6,6 +6,7 @@
 
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "platform/terminal.h"
 #include "store/free_slot_note.h"
 #include "store/journal_codec.h"
@@ -39,7 +40,7 @@ void RollBack(File& file, const JournalEntry& e) {
 
 std::filesystem::path JournalPath(const std::filesystem::path& character_file) {
   std::filesystem::path path = character_file;
-  path.replace_extension(".JNL");
+  path.replace_extension(names::kJournalExtension);
   return path;
 }
 

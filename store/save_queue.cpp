@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/exit.h"
+#include "platform/file_names.h"
 #include "platform/lock_map.h"
 #include "store/journal_fields.h"
 
@@ -83,7 +84,7 @@ std::optional<Entry> ReadEntry(File& queue, int place, uint64_t token) {
 
 std::filesystem::path SaveQueuePath(const std::filesystem::path& character_file) {
   std::filesystem::path path = character_file;
-  path.replace_extension(".SVQ");
+  path.replace_extension(names::kSaveQueueExtension);
   return path;
 }
 

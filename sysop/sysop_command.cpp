@@ -12,6 +12,7 @@
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "platform/show_controls.h"
 #include "platform/usage.h"
 
@@ -50,7 +51,7 @@ std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLo
   const std::filesystem::path path = FindConfigFile(cwd);
   if (path.empty()) {
     if (quiet) return std::nullopt;
-    log.Write("no DWX.CFG in " + cwd.string());
+    log.Write("no " + std::string(names::kConfig) + " in " + cwd.string());
     TellError("No config file: DWX.CFG is not in " + cwd.string() + ".");
     return std::nullopt;
   }

@@ -12,6 +12,7 @@
 #include "outside/localbbs/prepare.h"
 #include "outside/localbbs/relay.h"
 #include "platform/dosname.h"
+#include "platform/file_names.h"
 #include "platform/terminal.h"
 #include "platform/usage.h"
 
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
       return ReportPreparation(opt.game_dir, PrepareSysopGameDir(opt.game_dir, inst));
     // In front of a BBS an existing game is left alone: a missing CHAIN.TXT must not become a
     // local caller with the sysop's user number.
-    const bool bbs_game = opt.mode == RenderMode::Relay && dwx::FileExists(opt.game_dir, "DWX.CFG");
+    const bool bbs_game =
+        opt.mode == RenderMode::Relay && dwx::FileExists(opt.game_dir, dwx::names::kConfig);
     if (!bbs_game && PrepareGameDir(opt.game_dir, inst) && opt.mode == RenderMode::Terminal)
       std::fprintf(stderr, "localbbs: prepared a new game in %s\r\n", opt.game_dir.c_str());
   } catch (const fs::filesystem_error& e) {

@@ -5,6 +5,7 @@
 
 #include "platform/dosname.h"
 #include "platform/exit.h"
+#include "platform/file_names.h"
 #include "platform/private_file.h"
 
 namespace dwx::localbbs {
@@ -21,9 +22,9 @@ struct ProgramLink {
 };
 
 constexpr ProgramLink kLinks[] = {
-    {"CHARGEN.EXE", "chargen"},       {"BARTER.EXE", "barter"},
-    {"ARGRANT.EXE", "argrant"},       {"ARREVOKE.EXE", "arrevoke"},
-    {"UUENCODE.COM", "dwx-uuencode"}, {"UUDECODE.COM", "dwx-uudecode"},
+    {names::kChargen, "chargen"},       {names::kBarter, "barter"},
+    {names::kArGrant, "argrant"},       {names::kArRevoke, "arrevoke"},
+    {names::kUuencode, "dwx-uuencode"}, {names::kUudecode, "dwx-uudecode"},
 };
 
 void WriteBytes(const fs::path& path, const void* data, size_t size) {
@@ -147,25 +148,27 @@ std::string LocalChainText(const fs::path& game_dir, const std::tm& now) {
 }
 
 std::vector<std::string> HelpFileNames() {
-  std::vector<std::string> names;
-  for (int i = 1; i <= 11; ++i) names.push_back("dwx" + std::to_string(i) + ".txt");
-  names.push_back("appendix.txt");
-  return names;
+  std::vector<std::string> help;
+  for (int i = 1; i <= names::kHelpTexts; ++i) {
+    help.push_back(names::HelpTextName(std::to_string(i)));
+  }
+  help.push_back(names::kAppendix);
+  return help;
 }
 
 bool PrepareGameDir(const fs::path& game_dir, const Installation& inst) {
   fs::create_directories(game_dir);
   bool made_config = false;
-  if (!FileExists(game_dir, "DWX.CFG")) {
-    WriteConfig(game_dir / "DWX.CFG", EncodeConfig(DemoConfig(game_dir)));
+  if (!FileExists(game_dir, names::kConfig)) {
+    WriteConfig(game_dir / names::kConfig, EncodeConfig(DemoConfig(game_dir)));
     made_config = true;
   }
-  if (!FileExists(game_dir, "CHAIN.TXT")) {
+  if (!FileExists(game_dir, names::kChainTxt)) {
     const std::time_t t = std::time(nullptr);
     std::tm now{};
     localtime_r(&t, &now);
     const std::string text = LocalChainText(game_dir, now);
-    WriteBytes(game_dir / "CHAIN.TXT", text.data(), text.size());
+    WriteBytes(game_dir / names::kChainTxt, text.data(), text.size());
   }
   PrepareReport report;
   AddHelpAndLinks(game_dir, inst, report);
@@ -175,9 +178,9 @@ bool PrepareGameDir(const fs::path& game_dir, const Installation& inst) {
 PrepareReport PrepareSysopGameDir(const fs::path& game_dir, const Installation& inst) {
   fs::create_directories(game_dir);
   PrepareReport report;
-  if (!FileExists(game_dir, "DWX.CFG")) {
+  if (!FileExists(game_dir, names::kConfig)) {
     const ConfigRecord cfg = DemoConfig(game_dir);
-    WriteConfig(game_dir / "DWX.CFG", EncodeConfig(cfg));
+    WriteConfig(game_dir / names::kConfig, EncodeConfig(cfg));
     report.made_config = true;
     report.config = cfg;
   }

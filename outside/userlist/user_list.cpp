@@ -7,6 +7,7 @@
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 
 namespace dwx::userlist {
 
@@ -25,8 +26,9 @@ std::string Describe(const IoError& e) {
 }  // namespace
 
 NumberDat ReadNumberDat(const std::filesystem::path& dir) {
-  const auto found = FindFiles(dir, "NUMBER.DAT");
-  if (found.empty()) throw UserListError{"NUMBER.DAT not found in " + dir.string()};
+  const auto found = FindFiles(dir, names::kNumberDat);
+  if (found.empty())
+    throw UserListError{std::string(names::kNumberDat) + " not found in " + dir.string()};
   uint8_t bytes[6];
   try {
     File file(found.front(), File::Mode::Read);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/dosname.h"
+#include "platform/file_names.h"
 #include "platform/show_controls.h"
 #include "uu/uu_files.h"
 #include "uu/uucode.h"
@@ -28,8 +29,8 @@ std::string RefusalReason(const std::filesystem::path& target, std::string_view 
   const size_t dot = up.rfind('.');
   const std::string ext = dot == std::string::npos ? "" : up.substr(dot);
   if (ext == ".EXE" || ext == ".COM" || ext == ".BAT") return "a program's name";
-  if (up == "DWX.CFG") return "the game's configuration";
-  if (ext == ".$$$") return "the name of a file put aside";
+  if (up == names::kConfig) return "the game's configuration";
+  if (ext == names::kPutAsideExtension) return "the name of a file put aside";
   std::error_code ec;
   const std::filesystem::file_status st = std::filesystem::symlink_status(target, ec);
   if (!std::filesystem::exists(st)) return {};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/exit.h"
+#include "platform/file_names.h"
 #include "platform/lock_order.h"
 #include "platform/lock_wait.h"
 
@@ -51,7 +52,7 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir,
                              const locks::DirectoryLockSpec& which) {
   // Windows locks no directory: a lock on the directory itself is one on DIR.LCK in it.
   const bool directory = std::string(which.file).empty();
-  const std::filesystem::path place = directory ? dir / "DIR.LCK" : dir / which.file;
+  const std::filesystem::path place = directory ? dir / names::kDirectoryLock : dir / which.file;
   HANDLE h = OpenPlace(place);
   lock_order::BeforeWait(which.rank, which.name);
   const int err = TakeLock(which.timeout_ms, [h](bool) { return TryLock(h); });

@@ -6,6 +6,7 @@
 
 #include "platform/dosname.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "platform/temporaries.h"
 #include "store/store.h"
 #include "transfer/shared/line_copy.h"
@@ -16,7 +17,9 @@
 namespace dwx {
 namespace {
 
-std::string CharacterFiles(const TransferRun& run) { return run.cfg.GamePath + "\\G*.DAT"; }
+std::string CharacterFiles(const TransferRun& run) {
+  return run.cfg.GamePath + "\\" + names::kCharacterFiles;
+}
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
@@ -48,7 +51,7 @@ void PackFile(TransferRun& run, const std::string& name) {
     // unfinished rolled back first, it reads whole records that no writer changes meanwhile.
     std::optional<SharedFileLock> lock;
     if (FileExists(run.con.ctx().cwd, name)) lock.emplace(ResolveDosPath(run.con.ctx().cwd, name));
-    run.con.ctx().launcher.Run(run.con.ctx().cwd, "UUENCODE.COM", name);
+    run.con.ctx().launcher.Run(run.con.ctx().cwd, names::kUuencode, name);
   }
   if (!run.batch) run.con.WriteLine();
   const std::string uue = BaseName(name) + "UUE";
@@ -82,9 +85,10 @@ bool OwnFileOnly(TransferRun& run, const std::string& name) {
 // Copies left by a run that was killed are removed, and so are the encoder's unfinished
 // outputs in the current directory.
 void RemoveStaleCopies(TransferRun& run) {
-  RemoveStaleTemporaries(run.con.ctx().cwd, "G*.UUE");
+  RemoveStaleTemporaries(run.con.ctx().cwd, names::kTransferFiles);
   if (!run.TransferDir.empty()) {
-    RemoveStaleTemporaries(ResolveDosPath(run.con.ctx().cwd, run.TransferDir), "G*.UUE");
+    RemoveStaleTemporaries(ResolveDosPath(run.con.ctx().cwd, run.TransferDir),
+                           names::kTransferFiles);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/dir_lock.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "platform/temporaries.h"
 #include "transfer/shared/packet_header.h"
 
@@ -35,7 +36,7 @@ uint64_t MicrosecondsNow() {
 
 uint64_t NextSentSequence(const std::filesystem::path& game_dir) {
   DirectoryLock lock(game_dir, locks::kSentSequence);
-  const auto path = game_dir / kSentSequenceFile;
+  const auto path = game_dir / names::kSentSequence;
   uint64_t last = 0;
   if (const auto lines = Lines(path); !lines.empty()) last = ParseSequence(lines[0]).value_or(0);
   uint64_t next = MicrosecondsNow();
@@ -48,7 +49,7 @@ std::vector<AppliedSequence> ReadAppliedSequences(const std::filesystem::path& g
                                                   std::vector<int>* unreadable) {
   std::vector<AppliedSequence> entries;
   int number = 0;
-  for (const std::string& line : Lines(game_dir / kAppliedSequenceFile)) {
+  for (const std::string& line : Lines(game_dir / names::kAppliedSequence)) {
     ++number;
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     std::istringstream words(line);
@@ -84,7 +85,7 @@ void KeepAppliedSequence(const std::filesystem::path& game_dir, const AppliedSeq
     text += entry.node + " " + std::to_string(entry.sequence) + " " +
             std::to_string(entry.applied_at) + " " + entry.league + "\r\n";
   }
-  WriteFileAtomically(game_dir / kAppliedSequenceFile, text);
+  WriteFileAtomically(game_dir / names::kAppliedSequence, text);
 }
 
 }  // namespace dwx

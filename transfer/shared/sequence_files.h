@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace dwx {
+#include "platform/file_names.h"
 
-inline constexpr const char* kSentSequenceFile = "SENT.SEQ";
-inline constexpr const char* kAppliedSequenceFile = "APPLIED.SEQ";
+namespace dwx {
 
 // The sequence for this BBS's next packet, kept in game_dir before it is returned: above the
 // last one kept and at least the wall clock in microseconds since 1970, so neither a restart

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dosname.h"
+#include "platform/file_names.h"
 #include "transfer/shared/sequence_files.h"
 
 namespace dwx {
@@ -38,8 +39,9 @@ std::string OrderRefusal(const TransferRun& run, const std::string& name,
   const auto last = LastApplied(run, node, unreadable);
   // A damaged line may have been any sender's: none is taken until the sysop mends it.
   if (!unreadable.empty()) {
-    return name + ": line " + std::to_string(unreadable.front()) + " of " + kAppliedSequenceFile +
-           " does not read, so the last packet applied is not known" + kept;
+    return name + ": line " + std::to_string(unreadable.front()) + " of " +
+           names::kAppliedSequence + " does not read, so the last packet applied is not known" +
+           kept;
   }
   if (!header.present) {
     if (!last) return {};

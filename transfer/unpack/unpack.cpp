@@ -11,6 +11,7 @@
 #include "platform/exec.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "platform/private_file.h"
 #include "platform/temporaries.h"
 #include "store/store.h"
@@ -22,7 +23,9 @@
 namespace dwx {
 namespace {
 
-std::string TransferFiles(const TransferRun& run) { return run.TransferDir + "\\G*.UUE"; }
+std::string TransferFiles(const TransferRun& run) {
+  return run.TransferDir + "\\" + names::kTransferFiles;
+}
 
 // Why the transfer file may not be decoded, or empty when it may: G<n>.UUE gives G<n>.DAT and
 // nothing else, and never this BBS's own file, which its callers play from.
@@ -144,7 +147,7 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   {
     const ChildFileSizeLimit limit(kDecoderFileLimit);
     exit_code = run.con.ctx().launcher.Run(
-        work.path(), ResolveDosPath(run.con.ctx().cwd, "UUDECODE.COM").string(),
+        work.path(), ResolveDosPath(run.con.ctx().cwd, names::kUudecode).string(),
         rooted ? source : std::string(),
         rooted ? std::vector<std::string>{} : std::vector<std::string>{transfer_path.string()});
   }
