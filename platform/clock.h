@@ -18,6 +18,11 @@ struct LocalDateTime {
 // The local date and time at that many seconds since 1970 (UTC), also past 2038.
 LocalDateTime LocalDateTimeAt(int64_t epoch_seconds);
 
+// The system's monotonic clock: milliseconds since an arbitrary start, never going back. For the
+// waits beneath a run's Clock (locks, the line's descriptors, sockets) and for what runs with
+// no Context; SystemClock::MonotonicMs is this.
+int64_t NowMs();
+
 class Clock {
  public:
   virtual ~Clock() = default;

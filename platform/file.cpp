@@ -107,8 +107,6 @@ void Count(const char* op, const std::filesystem::path& path) {
   if (CountOperation()) Fail(op, path, g_fail_errno);
 }
 
-int64_t NowMs() { return SystemClock().MonotonicMs(); }
-
 // The lock places are in platform/lock_map.h.
 // The writers' gate and the records, which Unlock releases together.
 constexpr locks::ByteRange kGateAndRecords{0, locks::kGateByte + 1, 0};

@@ -12,8 +12,6 @@ namespace dwx {
 
 namespace {
 
-int64_t NowMs() { return SystemClock().MonotonicMs(); }
-
 // How many raw bytes Ready looks through for a caller's byte before it says there is none yet,
 // so that a peer flooding commands cannot hold a program in a poll.
 constexpr int kReadyLookLimit = 4096;

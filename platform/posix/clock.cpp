@@ -25,11 +25,13 @@ TimeOfDay SystemClock::Now() {
                    static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
-int64_t SystemClock::MonotonicMs() {
+int64_t NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
+
+int64_t SystemClock::MonotonicMs() { return NowMs(); }
 
 void SystemClock::SleepMs(int ms) {
   if (ms <= 0) return;

@@ -15,12 +15,6 @@
 
 namespace dwx {
 
-namespace {
-
-int64_t NowMs() { return SystemClock().MonotonicMs(); }
-
-}  // namespace
-
 // ---- descriptor ends ----
 
 namespace {

@@ -15,8 +15,6 @@ namespace dwx {
 
 namespace {
 
-int64_t NowMs() { return SystemClock().MonotonicMs(); }
-
 bool LineGone(int err) {
   switch (err) {
     case EPIPE:

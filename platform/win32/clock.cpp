@@ -22,7 +22,9 @@ TimeOfDay SystemClock::Now() {
   return TimeOfDay{now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
 }
 
-int64_t SystemClock::MonotonicMs() { return static_cast<int64_t>(GetTickCount64()); }
+int64_t NowMs() { return static_cast<int64_t>(GetTickCount64()); }
+
+int64_t SystemClock::MonotonicMs() { return NowMs(); }
 
 void SystemClock::SleepMs(int ms) {
   if (ms > 0) Sleep(static_cast<DWORD>(ms));

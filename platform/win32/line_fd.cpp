@@ -17,8 +17,6 @@ namespace dwx {
 
 namespace {
 
-int64_t NowMs() { return SystemClock().MonotonicMs(); }
-
 // The caller's bytes pass unchanged: no CR LF translation on the standard descriptors.
 const bool g_binary_standard_io = [] {
   for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+
+#include "platform/clock.h"
 
 namespace dwx {
 
@@ -17,13 +20,13 @@ bool Busy(int err) { return err == EAGAIN || err == EACCES || err == EWOULDBLOCK
 // writes, so the waiter tries again without waiting, sleeping a little longer each time (up to
 // 5 ms) until the lock is free or its time is up.
 int TakeLock(int timeout_ms, int (*request)(const void* context, bool wait), const void* context) {
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeout_ms, 0));
+  const int64_t deadline = NowMs() + std::max(timeout_ms, 0);
   DWORD pause = 0;
   for (;;) {
     if (request(context, false) == 0) return 0;
     const int err = errno;
     if (!Busy(err)) return err;
-    if (timeout_ms <= 0 || GetTickCount64() >= deadline) return EAGAIN;
+    if (timeout_ms <= 0 || NowMs() >= deadline) return EAGAIN;
     Sleep(pause);
     pause = std::min<DWORD>(pause + 1, 5);
   }

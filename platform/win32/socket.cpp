@@ -14,8 +14,6 @@ namespace dwx {
 
 namespace {
 
-int64_t NowMs() { return SystemClock().MonotonicMs(); }
-
 bool StartWinsock() {
   static const bool started = [] {
     WSADATA data{};
