@@ -1,7 +1,5 @@
 #include "platform/context.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "platform/dosname.h"
 #include "platform/exit.h"
+#include "platform/process_alive.h"
 #include "platform/telnet.h"
 #include "platform/terminal.h"
 
@@ -110,7 +109,7 @@ int RunReal(const char* program, const std::function<int(Context&)>& body, bool 
   TerminalScreen screen(show_title_always);
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
-  EventLog log(clock, program, static_cast<long>(getpid()), cwd, ConfiguredLogLimit());
+  EventLog log(clock, program, CurrentProcessId(), cwd, ConfiguredLogLimit());
   ProcessLauncher process_launcher(&log);
   LoggingLauncher launcher(process_launcher, log);
   Context ctx{line, clock, launcher, screen, cwd, &log, session};

@@ -1,21 +1,11 @@
 #include "platform/usage.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-
 #include "platform/exit.h"
+#include "platform/write_all.h"
 
 namespace dwx {
 
-void WriteStandard(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const auto n =
-        ::write(fd, text.data(), static_cast<unsigned>(std::min<size_t>(text.size(), 65536)));
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void WriteStandard(int fd, std::string_view text) { WriteAll(fd, text); }
 
 std::string VersionText(std::string_view program) {
   return std::string(program) + " (Dustwhistler) " DWX_VERSION "\n";

@@ -1,33 +1,22 @@
 #include "sysop/sysop_command.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <array>
-#include <cerrno>
 #include <system_error>
 
 #include "platform/clock.h"
+#include "platform/context.h"
 #include "platform/dosname.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "platform/file_names.h"
+#include "platform/line.h"
+#include "platform/process_alive.h"
+#include "platform/screen.h"
 #include "platform/show_controls.h"
 #include "platform/usage.h"
+#include "platform/write_all.h"
 
 namespace dwx {
-
-namespace {
-
-void WriteQuietly(int fd, std::string_view bytes) {
-  try {
-    WriteAll(fd, bytes, "standard error");
-  } catch (const IoError&) {
-  }
-}
-
-}  // namespace
 
 std::optional<int> InfoOption(const SysopCommand& command, const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
@@ -58,36 +47,55 @@ std::optional<ConfigRecord> ReadConfig(const std::filesystem::path& cwd, EventLo
   return ReadConfigFile(path);
 }
 
+namespace {
+
+// A sysop's command has no caller: nothing comes in, its line is standard error (where the run
+// time's report goes), and it starts no program and shows no title.
+class NoInput : public ByteSource {
+ public:
+  int Read(int) override { return kEnd; }
+  bool Ready() override { return true; }
+};
+
+class NoPrograms : public Launcher {
+ public:
+  using Launcher::Run;
+  int Run(const std::filesystem::path&, std::string_view, std::string_view,
+          const std::vector<std::string>&) override {
+    return kNotStarted;
+  }
+};
+
+class NoScreen : public LocalScreen {
+ public:
+  void Show(const ScreenImage&) override {}
+};
+
+}  // namespace
+
 int RunSysopCommand(const SysopCommand& command, const std::filesystem::path& cwd, Clock& clock,
                     EventLog& log, const std::function<int(SysopRun&)>& body,
                     bool config_optional) {
   (void)command;
-  RunLogBinding binding(&log);
-  log.Write("start");
-  int code = kExitNormal;
-  try {
+  NoInput input;
+  FdSink errors(2);
+  Line line(input, errors);
+  NoPrograms launcher;
+  NoScreen screen;
+  Context ctx{line, clock, launcher, screen, cwd, &log};
+  return RunGuarded(ctx, [&](Context&) {
     if (std::optional<ConfigRecord> config = ReadConfig(cwd, log, config_optional)) {
       std::filesystem::path game_dir = ResolveDosPath(cwd, config->GamePath);
       std::error_code ec;
       log.SetDirectory(std::filesystem::is_directory(game_dir, ec) ? game_dir : cwd);
       SysopRun run{cwd, std::move(*config), std::move(game_dir), clock, log};
-      code = body(run);
-    } else if (config_optional) {
-      log.SetDirectory(cwd);
-      SysopRun run{cwd, ConfigRecord{}, cwd, clock, log, false};
-      code = body(run);
-    } else {
-      code = kExitAttention;
+      return body(run);
     }
-  } catch (const IoError& e) {
-    const std::string report = IoErrorReport(e);
-    log.Write(report);
-    TellError(report);
-    code = kExitIoError;
-  }
-  log.Write("end: exit code " + std::to_string(code));
-  log.Finish();
-  return code;
+    if (!config_optional) return kExitAttention;
+    log.SetDirectory(cwd);
+    SysopRun run{cwd, ConfigRecord{}, cwd, clock, log, false};
+    return body(run);
+  });
 }
 
 int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)>& body,
@@ -95,25 +103,17 @@ int RunSysopMain(const SysopCommand& command, const std::function<int(SysopRun&)
   SystemClock clock;
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  EventLog log(clock, command.name, static_cast<long>(getpid()), cwd, ConfiguredLogLimit());
+  EventLog log(clock, command.name, CurrentProcessId(), cwd, ConfiguredLogLimit());
   return RunSysopCommand(command, cwd, clock, log, body, config_optional);
 }
 
-void WriteAll(int fd, std::string_view bytes, std::string_view name) {
-  while (!bytes.empty()) {
-    const auto n =
-        ::write(fd, bytes.data(), static_cast<unsigned>(std::min<size_t>(bytes.size(), 65536)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw IoError{"write", std::string(name), errno};
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+void WriteStandardOutput(std::string_view bytes) {
+  if (const int err = WriteAll(1, bytes)) throw IoError{"write", "standard output", err};
 }
 
 void SayLine(SysopRun& run, std::string_view line) { run.out(std::string(line) + "\r\n"); }
 
-void TellError(std::string_view line) { WriteQuietly(2, std::string(line) + "\r\n"); }
+void TellError(std::string_view line) { WriteAll(2, std::string(line) + "\r\n"); }
 
 std::vector<std::string> Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);

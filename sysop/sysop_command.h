@@ -36,8 +36,8 @@ int RefuseCommandLine(const SysopCommand& command, std::string_view reason);
 // does not take.
 std::string UnknownArgument(std::string_view arg);
 
-// Writes all of bytes to a descriptor (IoError{"write", name} when it fails).
-void WriteAll(int fd, std::string_view bytes, std::string_view name);
+// Writes all of bytes to standard output (IoError{"write", "standard output"} when it fails).
+void WriteStandardOutput(std::string_view bytes);
 
 // What a run works with.
 struct SysopRun {
@@ -48,9 +48,7 @@ struct SysopRun {
   EventLog& log;
   bool has_config = true;  // false: DWX.CFG is missing (only for a command that allows that)
   // Standard output (IoError{"write"} when it fails); a test may catch it instead.
-  std::function<void(std::string_view)> out = [](std::string_view bytes) {
-    WriteAll(1, bytes, "standard output");
-  };
+  std::function<void(std::string_view)> out = WriteStandardOutput;
 };
 
 // A line on the run's output, CR LF ended.

@@ -4,28 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
+#include "platform/write_all.h"
+
 namespace dwx {
-
-namespace {
-
-void WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // the local screen is a courtesy: a failure there is no failure of the program
-    }
-  }
-}
-
-}  // namespace
 
 void TerminalScreen::Show(const ScreenImage& image) {
   int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -37,6 +20,7 @@ void TerminalScreen::Show(const ScreenImage& image) {
     ::close(tty);
     return;
   }
+  // The local screen is a courtesy: a failure there is no failure of the program.
   WriteAll(tty, ScreenText(image));
   ::close(tty);
 }
