@@ -44,7 +44,7 @@ ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg) {
     con.WriteLine("^C6No CHAIN.TXT. Please inform sysop."_w);
     con.WriteLine("^C6Please wait...Returning to BBS...."_w);
     con.Flush();
-    throw ProgramExit{kExitNormal};
+    throw ProgramExit{kExitNoInput, "no CHAIN.TXT"};
   }
   const std::filesystem::path path = ResolveDosPath(ctx.cwd, dos_name);
   std::optional<ChainInfo> info = ParseChainLines(ReadDropLines(path, 2));

@@ -24,8 +24,8 @@ std::optional<ChainInfo> ParseChainText(std::string_view text);
 
 // The caller of the context's session when it came from a drop file. Otherwise reads
 // ChainPath + "/CHAIN.TXT" (at most 255 characters of each of its first two lines); when missing,
-// tells the caller and ends the program (exit 0). A first line that is not a number is the run
-// time's read error.
+// tells the caller and ends the program (kExitNoInput). A first line that is not a number is the
+// run time's read error.
 ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg);
 
 }  // namespace dwx

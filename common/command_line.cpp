@@ -142,7 +142,10 @@ std::string MinutesText(int64_t ms) {
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    // --color is --colour spelt the American way.
+    const std::string arg = args[i] == "--color" || args[i].starts_with("--color=")
+                                ? "--colour" + args[i].substr(7)
+                                : args[i];
     const OptionSpec* found = nullptr;
     std::optional<std::string> inline_value;
     for (const OptionSpec& o : kOptions) {

@@ -112,7 +112,7 @@ ConfigRecord LoadConfig(Console& con, ConfigMessages style) {
       con.WriteLine();
     }
     con.Flush();
-    throw ProgramExit{kExitNormal};
+    throw ProgramExit{kExitNotSetUp, "no DWX.CFG"};
   }
   ConfigRecord cfg = ReadConfigFile(path);
   if (PutsFilesAtRoot(ctx.cwd, cfg.GamePath)) RefuseNotSetUp(con, cfg, style);

@@ -48,7 +48,8 @@ ConfigRecord ReadConfigFile(const std::filesystem::path& path, bool writable = f
 // colours, the tools' batch use plain lines.
 enum class ConfigMessages { Caller, Tool, Plain };
 
-// Loads DWX.CFG from the current directory, or tells it is missing and ends the program (exit 0).
+// Loads DWX.CFG from the current directory, or tells it is missing and ends the program with
+// kExitNotSetUp, as for a game not set up, so that the BBS can log the failure.
 // A file shorter than 187 bytes is the run time's read error. A GamePath that puts the game files
 // at the root of the file system (an empty one, as in a new DWX.CFG, "\", "C:") is a game not set
 // up yet: one line says so and the program ends with kExitNotSetUp, having written nothing.

@@ -14,12 +14,14 @@ struct ProgramExit {
 };
 
 constexpr int kExitNormal = 0;
-constexpr int kExitHangup = 1;     // the caller's line went away (end of input, SIGHUP, SIGTERM)
-constexpr int kExitIoError = 2;    // the run time's input/output error report
-constexpr int kExitTimeUp = 3;     // the caller's time on the BBS ran out (ends as a hang-up does)
-constexpr int kExitUsage = 64;     // a bad command line or drop file: refused before anything ran
-constexpr int kExitNotSetUp = 78;  // DWX.CFG would put the game files at the root: not set up
-constexpr int kExitBreak = 255;    // Ctrl-C while break checking is on
+constexpr int kExitHangup = 1;    // the caller's line went away (end of input, SIGHUP, SIGTERM)
+constexpr int kExitIoError = 2;   // the run time's input/output error report
+constexpr int kExitTimeUp = 3;    // the caller's time on the BBS ran out (ends as a hang-up does)
+constexpr int kExitUsage = 64;    // a bad command line or drop file: refused before anything ran
+constexpr int kExitNoInput = 66;  // no CHAIN.TXT where DWX.CFG says the BBS writes it
+constexpr int kExitNoPermission = 77;  // a file the program writes is not writable by this user
+constexpr int kExitNotSetUp = 78;      // no DWX.CFG, or one that puts the game files at the root
+constexpr int kExitBreak = 255;        // Ctrl-C while break checking is on
 
 // A failed file operation: reported as one line on standard output, exit code 2.
 struct IoError {

@@ -136,7 +136,7 @@ TEST_F(ReadChainFileTest, MissingFileTellsTheCallerAndEnds) {
     ReadChainFile(con, cfg);
     FAIL() << "no end of the program";
   } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, kExitNormal);
+    EXPECT_EQ(e.code, kExitNoInput);
   }
   EXPECT_EQ(session.Output(),
             "\x03"

@@ -38,6 +38,8 @@ TEST(CommandLine, TheOptionsInEveryForm) {
   EXPECT_TRUE(cl.help);
   EXPECT_TRUE(cl.screen_reader);
   EXPECT_EQ(Parsed({"--dropfile=/d", "--colour", "wwiv"}).colour, ColourMode::Wwiv);
+  EXPECT_EQ(Parsed({"--color", "plain"}).colour, ColourMode::Plain);
+  EXPECT_EQ(Parsed({"--color=ansi"}).colour, ColourMode::Ansi);
   EXPECT_EQ(Parsed({"-N", "3"}).node, 3);
   EXPECT_EQ(Parsed({"-N65535"}).node, 65535);
   EXPECT_EQ(Parsed({"--node=12"}).node, 12);
@@ -45,7 +47,8 @@ TEST(CommandLine, TheOptionsInEveryForm) {
 
 TEST(CommandLine, RefusalsNameTheFault) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"--color", "ansi"}, "unknown option \"--color\""},
+      {{"--colors", "ansi"}, "unknown option \"--colors\""},
+      {{"--color", "red"}, "--colour takes wwiv, ansi, plain or auto, not \"red\""},
       {{"-X"}, "unknown option \"-X\""},
       {{"-D"}, "--dropfile needs a value: PATH"},
       {{"-D", ""}, "-D needs a drop file or a directory"},

@@ -47,7 +47,7 @@ TEST(LoadConfig, MissingFileTellsTheCallerAndEnds) {
   WriteFile(dir / "sub" / "DWX.CFG", ConfigBytes(187));  // another directory does not count
   Session s(dir.path());
   Console con(s.ctx);
-  EXPECT_EQ(ExitCode([&] { LoadConfig(con); }), kExitNormal);
+  EXPECT_EQ(ExitCode([&] { LoadConfig(con); }), kExitNotSetUp);
   EXPECT_EQ(s.Output(),
             "\x03"
             "6No config file. Please inform sysop.\r\n"
@@ -59,7 +59,7 @@ TEST(LoadConfig, MissingFileForTheSysopsTools) {
   TempDir dir;
   Session s(dir.path());
   Console con(s.ctx);
-  EXPECT_EQ(ExitCode([&] { LoadConfig(con, ConfigMessages::Tool); }), kExitNormal);
+  EXPECT_EQ(ExitCode([&] { LoadConfig(con, ConfigMessages::Tool); }), kExitNotSetUp);
   EXPECT_EQ(s.Output(),
             "\x1b[0m\x1b[40m\x1b[5m\x1b[31m"
             "No config file.\r\n"

@@ -126,7 +126,7 @@ TEST(ChargenMenu, MissingFilesEndTheProgramWithTheirMessages) {
     ChargenGame g;
     std::filesystem::remove(g.dir / "DWX.CFG");
     std::string out;
-    EXPECT_EQ(g.Run("s", &out), kExitNormal);
+    EXPECT_EQ(g.Run("s", &out), kExitNotSetUp);
     EXPECT_EQ(out, std::string("^C6No config file. Please inform sysop.\r\n"
                                "^C6Please wait...Returning to BBS....\r\n"_w));
     EXPECT_FALSE(std::filesystem::exists(g.CharacterFile()));
@@ -135,7 +135,7 @@ TEST(ChargenMenu, MissingFilesEndTheProgramWithTheirMessages) {
     ChargenGame g;
     std::filesystem::remove(g.dir / "CHAIN.TXT");
     std::string out;
-    EXPECT_EQ(g.Run("s", &out), kExitNormal);
+    EXPECT_EQ(g.Run("s", &out), kExitNoInput);
     EXPECT_EQ(out, std::string("^C6No CHAIN.TXT. Please inform sysop.\r\n"
                                "^C6Please wait...Returning to BBS....\r\n"_w));
     EXPECT_FALSE(std::filesystem::exists(g.CharacterFile()));

@@ -62,13 +62,13 @@ TEST(DoorMenu, EndOfInputAndCtrlCEndTheRun) {
 TEST(DoorStartUp, MissingFilesSendTheCallerBack) {
   testing::TempDir dir;
   Outcome r = RunSession(dir.path(), "5");
-  EXPECT_EQ(r.code, kExitNormal);
+  EXPECT_EQ(r.code, kExitNotSetUp);
   EXPECT_EQ(r.out, std::string("^C6No config file. Please inform sysop.\r\n"
                                "^C6Please wait...Returning to BBS....\r\n"_w));
 
   WriteConfig(dir.path());
   r = RunSession(dir.path(), "5");
-  EXPECT_EQ(r.code, kExitNormal);
+  EXPECT_EQ(r.code, kExitNoInput);
   EXPECT_EQ(r.out, std::string("^C6No CHAIN.TXT. Please inform sysop.\r\n"
                                "^C6Please wait...Returning to BBS....\r\n"_w));
   EXPECT_FALSE(std::filesystem::exists(dir / "G7.DAT"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/tests/editor_fixture.h"
+#include "platform/exit.h"
 
 namespace dwx::testing {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(EditorTest, EmptyStoredPasswordNeverOpens) {
 
 TEST_F(EditorTest, MissingConfigEndsWithItsMessages) {
   Session s(dir.path(), "SECRET\rQ");
-  EXPECT_EQ(RunGuarded(s.ctx, RunDwxedit), 0);
+  EXPECT_EQ(RunGuarded(s.ctx, RunDwxedit), kExitNotSetUp);
   EXPECT_EQ(s.Output(), std::string("^C6No config file. Please inform sysop.\r\n"
                                     "^C6Please wait...Returning to BBS....\r\n"_w));
   EXPECT_EQ(s.screen.shown, 1);

@@ -93,17 +93,18 @@ TEST(ProgramEvents, WhatTheCallerIsToldToReportIsLogged) {
     hangup_test::Entry entry;
     const char* keys;
     std::string line;  // after "<program>[7]: "
+    int code;
   } cases[] = {
-      {"DWX.CFG", RunDoor, "", "no DWX.CFG in "},
-      {"CHAIN.TXT", RunChargen, "", "no CHAIN.TXT at ./CHAIN.TXT"},
-      {"BARTER.EXE", RunDoor, "2 5", "BARTER.EXE not found in "},
+      {"DWX.CFG", RunDoor, "", "no DWX.CFG in ", kExitNotSetUp},
+      {"CHAIN.TXT", RunChargen, "", "no CHAIN.TXT at ./CHAIN.TXT", kExitNoInput},
+      {"BARTER.EXE", RunDoor, "2 5", "BARTER.EXE not found in ", kExitNormal},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
     hangup_test::WriteGameDir(dir.path());
     std::filesystem::remove(dir / c.missing);
     const LoggedResult r = RunLogged(dir.path(), c.entry, c.keys, "prog");
-    EXPECT_EQ(r.code, kExitNormal) << c.missing;
+    EXPECT_EQ(r.code, c.code) << c.missing;
     std::string want = c.line;
     if (want.ends_with(" in ")) want += dir.path().string();
     ASSERT_EQ(r.lines.size(), 3u) << c.missing;

@@ -46,18 +46,21 @@ TEST(BarterStart, MissingFilesAndMissingCharacterSendTheCallerBack) {
     const char* remove;
     std::vector<CharacterRecord> records;
     std::string out;
+    int code = kExitNormal;
   };
   const Case cases[] = {
       {"no DWX.CFG",
        "DWX.CFG",
        {},
        std::string(
-           "^C6No config file. Please inform sysop.\r\n^C6Please wait...Returning to BBS....\r\n"_w)},
+           "^C6No config file. Please inform sysop.\r\n^C6Please wait...Returning to BBS....\r\n"_w),
+       kExitNotSetUp},
       {"no CHAIN.TXT",
        "CHAIN.TXT",
        {},
        std::string(
-           "^C6No CHAIN.TXT. Please inform sysop.\r\n^C6Please wait...Returning to BBS....\r\n"_w)},
+           "^C6No CHAIN.TXT. Please inform sysop.\r\n^C6Please wait...Returning to BBS....\r\n"_w),
+       kExitNoInput},
       {"others' records only", "", {Character(3, 300), Character(0, 300)}, no_character},
       {"no character file", "G7.DAT", {}, no_character},
   };
@@ -66,7 +69,7 @@ TEST(BarterStart, MissingFilesAndMissingCharacterSendTheCallerBack) {
     if (*c.remove) std::filesystem::remove(game.dir / c.remove);
     const std::string before = testing::ReadFile(game.dir / "G7.DAT");
     const RunResult run = RunBarterWith(game.dir.path(), "W1\r");
-    EXPECT_EQ(run.code, kExitNormal) << c.what;
+    EXPECT_EQ(run.code, c.code) << c.what;
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(testing::ReadFile(game.dir / "G7.DAT"), before) << c.what;
   }

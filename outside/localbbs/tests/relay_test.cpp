@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/config.h"
+#include "platform/exit.h"
 #include "testing/child_process.h"
 #include "testing/session.h"
 
@@ -82,7 +83,7 @@ TEST(LocalBbsRelay, LeavesAnExistingGameAlone) {
   dwx::testing::WriteFile(game / "DWX.CFG", cfg_bytes);
 
   const Result r = RunRelay(game, "5");
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, dwx::kExitNoInput);
   EXPECT_NE(r.out.find("No CHAIN.TXT. Please inform sysop."), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(game / "CHAIN.TXT"));
   EXPECT_EQ(dwx::testing::ReadFile(game / "DWX.CFG"), cfg_bytes);

@@ -54,7 +54,7 @@ TEST_F(PackTest, MissingConfigEndsWithItsMessage) {
   std::filesystem::remove(game / "DWX.CFG");
   WriteFile(net / "x", "");
   Result r = Pack({net.string()});
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, kExitNotSetUp);
   EXPECT_EQ(r.output, Color(132) + "No config file.\r\n" + kReset);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/character.h"
+#include "platform/exit.h"
 #include "transfer/shared/tests/tool_fixture.h"
 #include "transfer/shared/transfer_tool.h"
 #include "transfer/unpack/unpack.h"
@@ -49,7 +50,7 @@ TEST_F(UnpackTest, MissingConfigEndsWithItsMessage) {
   std::filesystem::remove(game / "DWX.CFG");
   WriteFile(net / "G5.UUE", "");
   Result r = Unpack({net.string()}, "y");
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, kExitNotSetUp);
   EXPECT_EQ(r.output, Color(132) + "No config file.\r\n" + kReset);
   EXPECT_TRUE(r.starts.empty());
 }
