@@ -327,7 +327,7 @@ class Network {
   }
 
   void MakeGame(Bbs& b) {
-    dwx::bench::MakeLeagueGame(b.game, kBin, "NetLeague", b.node);
+    dwx::bench::MakeLeagueGame(b.game, kBin, "netleague", b.node);
     Save(b, 0);
   }
 

@@ -122,7 +122,7 @@ class League {
   }
 
   void MakeGame(const Bbs& b) {
-    dwx::bench::MakeLeagueGame(b.game, kBin, "BenchNet", b.node);
+    dwx::bench::MakeLeagueGame(b.game, kBin, "bench", b.node);
     std::string file;
     for (int user = 1; user <= kRecords; ++user) {
       dwx::CharacterRecord rec;
@@ -142,7 +142,7 @@ class League {
                std::to_string(std::min(node, b.node)) + "x" +
                std::to_string(std::max(node, b.node)) + "\n";
     }
-    WriteFile(b.settings, "LEAGUE=benchleague\nZONE=21\nNET=1\nNODE=" + std::to_string(b.node) +
+    WriteFile(b.settings, "LEAGUE=bench\nZONE=21\nNET=1\nNODE=" + std::to_string(b.node) +
                               "\nGAME_DIR='" + b.game.string() + "'\nSPOOL='" + b.spool.string() +
                               "'\nPORT=" + std::to_string(b.port) + "\nBIND=127.0.0.1\nLINKS='\n" +
                               links + "'\nPROGRAMS='" + kBin.string() + "'\nBINKD='" + binkd_ +

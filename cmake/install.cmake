@@ -48,6 +48,7 @@ foreach(section 6 8)
 endforeach()
 # A league of BBSes over binkd: its configuration template, settings example and jobs.
 install(FILES ${CMAKE_SOURCE_DIR}/league/binkd.conf.in ${CMAKE_SOURCE_DIR}/league/league.conf.example
+  ${CMAKE_SOURCE_DIR}/league/dwx-league-common
   DESTINATION ${CMAKE_INSTALL_DATADIR}/dustwhistler/league)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/league/dwx-league-config ${CMAKE_SOURCE_DIR}/league/dwx-league-send
   ${CMAKE_SOURCE_DIR}/league/dwx-league-receive ${CMAKE_SOURCE_DIR}/league/dwx-league-binkd

@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <regex>
@@ -93,12 +95,12 @@ class League : public ::testing::Test {
     return g.Wait(30'000);
   }
 
-  void WriteConfig(const Bbs& b) {
+  void WriteConfig(const Bbs& b, const std::string& network = "testleague") {
     ConfigRecord cfg;
     cfg.BbsName = "BBS " + std::to_string(b.node);
     cfg.ChainPath = ".";
     cfg.GamePath = ".";
-    cfg.NetworkName = "DustNet";
+    cfg.NetworkName = network;
     cfg.NetworkNode = std::to_string(b.node);
     testing::WriteConfigFile(b.game, cfg);
   }
@@ -160,9 +162,13 @@ class League : public ::testing::Test {
 
   // Runs one of the league's scripts on a BBS's settings; its exit code, and its output in out.
   int Script(const std::string& name, const Bbs& b, std::string& out) {
+    return Script(name, b.settings, b.game, out);
+  }
+  int Script(const std::string& name, const fs::path& settings, const fs::path& dir,
+             std::string& out) {
     const fs::path file = root_ / (name + ".out");
     fs::remove(file);
-    ProcessGroup g({(Share() / name).string(), b.settings.string()}, b.game, file);
+    ProcessGroup g({(Share() / name).string(), settings.string()}, dir, file);
     const int code = g.Wait(30'000);
     out = ReadFile(file);
     return code;
@@ -288,7 +294,7 @@ TEST_F(League, DamagedForeignAndSentOnFilesChangeNothingAndAreTold) {
   };
   const std::string records = ReadFile(sender.game / "G5.DAT");
   // Each with a header newer than any packet applied, so the contents are what is refused.
-  const std::string header = "League: DustNet\r\nFrom: 5\r\nSequence: 99999999999999999\r\n";
+  const std::string header = "League: testleague\r\nFrom: 5\r\nSequence: 99999999999999999\r\n";
   const std::string good = header + uucode::EncodeAll(records, "G5.DAT");
   const fs::path box = sender.spool / "to/7";
   struct Case {
@@ -430,6 +436,104 @@ TEST_F(League, ALinkFoundBusyIsCalledOnceMoreAfterAPause) {
   EXPECT_NE(ReadFile(file).find("link 7 (21:1/7@testleague): ok, 1 sent, "), std::string::npos)
       << ReadFile(file) << Logs();
   EXPECT_TRUE(fs::exists(receiver.game / "G5.DAT"));
+}
+
+TEST_F(League, ANetworkNameThatIsNotTheLeaguesStopsConfigAndSendWithBothNames) {
+  Bbs &sender = bbs_[5], &receiver = bbs_[7];
+  WriteConfig(sender, "WildNet");
+  const std::string told = "LEAGUE is \"testleague\" in " +
+                           fs::canonical(sender.settings).string() + " but the Network Name in " +
+                           (sender.game / "DWX.CFG").string() + " is \"WildNet\": ";
+  std::string out;
+  EXPECT_EQ(Script("dwx-league-config", sender, out), 2);
+  EXPECT_TRUE(out.starts_with("dwx-league-config: " + told)) << out;
+  EXPECT_NE(out.find("set the Network Name to \"testleague\" in dwxsetup"), std::string::npos);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  // Set up before the change, the send job refuses to send what every link would refuse.
+  EXPECT_EQ(Script("dwx-league-send", sender, out), 2);
+  EXPECT_TRUE(out.starts_with("dwx-league-send: " + told)) << out;
+  EXPECT_NE(ReadFile(sender.game / "DWX.LOG").find("dwx-league-send["), std::string::npos);
+  EXPECT_NE(ReadFile(sender.game / "DWX.LOG").find(told), std::string::npos);
+  EXPECT_FALSE(fs::exists(receiver.game / "G5.DAT"));
+  EXPECT_TRUE(fs::is_empty(sender.spool / "to/7"));
+
+  WriteConfig(sender);
+  EXPECT_EQ(Script("dwx-league-config", sender, out), 0) << out;
+  EXPECT_EQ(Script("dwx-league-send", sender, out), 0) << out;
+  EXPECT_TRUE(fs::exists(receiver.game / "G5.DAT"));
+}
+
+TEST_F(League, StatusIsQuietForANewLeagueAndTellsARefusedPacketWithItsReason) {
+  Bbs &sender = bbs_[5], &receiver = bbs_[7];
+  std::string status;
+  EXPECT_EQ(Script("dwx-league-status", receiver, status), 0) << status;
+  EXPECT_EQ(status.find("SILENT"), std::string::npos) << status;
+
+  // A packet of another league, as from a BBS whose Network Name was never set.
+  const std::string records = ReadFile(sender.game / "G5.DAT");
+  WriteFile(sender.spool / "to/7/G5.UUE",
+            "League: WildNet\r\nFrom: 5\r\nSequence: 99999999999999999\r\n" +
+                uucode::EncodeAll(records, "G5.DAT"));
+  EXPECT_EQ(Poll(sender, receiver), 0);
+  EXPECT_EQ(Script("dwx-league-status", receiver, status), 1) << status;
+  EXPECT_TRUE(std::regex_search(
+      status, std::regex(R"(Link 5 \(21:1/5@testleague\):
+(.*
+)*  REFUSED: G5.UUE sequence 99999999999999999, since [-0-9 :]+; at [-0-9 :]+: G5.UUE is a )"
+                         R"(packet of the league WildNet, not of testleague: refused; nothing )"
+                         R"(changed\.
+)"))) << status;
+  EXPECT_EQ(status.find("SILENT"), std::string::npos) << status;
+
+  // The next good packet replaces it, and all is well again.
+  EXPECT_EQ(Send(sender), 0);
+  EXPECT_EQ(Script("dwx-league-status", receiver, status), 0) << status;
+  EXPECT_EQ(status.find("REFUSED"), std::string::npos) << status;
+
+  // Silence counts from the link's set-up while nothing came from it.
+  receiver.extra_settings = "SILENT_HOURS=1\n";
+  WriteSettings(receiver);
+  WriteFile(receiver.spool / "links/9.since", std::to_string(std::time(nullptr) - 7200) + "\n");
+  EXPECT_EQ(Script("dwx-league-status", receiver, status), 1) << status;
+  EXPECT_NE(status.find("SILENT: nothing applied from node 9 for more than 1 hours"),
+            std::string::npos)
+      << status;
+  EXPECT_EQ(status.find("SILENT: nothing applied from node 5"), std::string::npos) << status;
+}
+
+// A settings file missing, no file, not shell, or lacking a name: one line from every script.
+TEST_F(League, EveryScriptTellsABadSettingsFileInOneLine) {
+  const Bbs& b = bbs_[5];
+  const fs::path missing = root_ / "nowhere/league.conf", broken = root_ / "broken.conf",
+                 lacking = root_ / "lacking.conf";
+  WriteFile(broken, "LEAGUE='testleague\nNODE=5\n");
+  WriteFile(lacking, "LEAGUE=testleague\nZONE=21\nNET=1\n");
+  const struct {
+    fs::path settings;
+    std::string told;
+  } cases[] = {
+      {missing, "no settings file " + missing.string()},
+      {root_.path(), "the settings file " + root_.path().string() + " is not a file"},
+      {broken, "the settings file " + broken.string() + " does not read: "},
+      {lacking, "the settings file " + lacking.string() + " sets no "},
+  };
+  for (const char* script : {"dwx-league-config", "dwx-league-send", "dwx-league-status",
+                             "dwx-league-binkd", "dwx-league-receive"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(script) + " " + c.settings.string());
+      std::string out;
+      const fs::path file = root_ / "script.out";
+      fs::remove(file);
+      std::vector<std::string> argv = {(Share() / script).string(), c.settings.string()};
+      if (std::string(script) == "dwx-league-receive")
+        argv.insert(argv.end(), {(b.spool / "from/7/G7.UUE").string(), "21:1/7@testleague", "1"});
+      ProcessGroup g(argv, b.game, file);
+      EXPECT_EQ(g.Wait(30'000), 2);
+      out = ReadFile(file);
+      EXPECT_TRUE(out.starts_with(std::string(script) + ": " + c.told)) << out;
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+  }
 }
 
 }  // namespace
