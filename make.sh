@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The project's commands:
-#   ./make.sh play   build everything and start a local game
+#   ./make.sh play   build the programs (not the tests) and start a local game
 #   ./make.sh test   install what is missing, build, and run every test (sanitized, then fuzzed)
 #   ./make.sh bench  build and run the benchmarks; each figure against its bound
 #   ./make.sh package  build the Debian package build/dustwhistler_<version>_<arch>.deb
@@ -60,10 +60,10 @@ run_fuzzers() {  # seconds
   return $status
 }
 
-configure_and_build() {  # dir, extra cmake args...
+configure_and_build() {  # dir, extra build args (a --target)...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$dir" -j "$jobs" "$@"
 }
 
 # What each step of the test command cost: the CPU time (user + system) of the shell and all it
@@ -179,7 +179,8 @@ done
 case "$command" in
   play)
     scripts/install-deps.sh
-    configure_and_build build
+    # Only the programs: the tests and benchmarks wait for the commands that need them.
+    configure_and_build build --target programs
     exec build/bin/localbbs "${GAME_DIR:-$PWD/game}"
     ;;
   test)

@@ -14,9 +14,10 @@ namespace dwx {
 const SysopCommand kCheckCommand = {
     "dwxcheck",
     "Usage: dwxcheck [--repair]\n"
-    "Checks every character file of the game (whole records, user numbers in range and each in\n"
-    "one slot, the fields within their limits, no save left unfinished) and the league's\n"
-    "sequence files. One line a finding; exit code 1 when something needs the sysop.\n"
+    "Checks DWX.CFG's Network Node Number, every character file of the game (whole records,\n"
+    "user numbers in range and each in one slot, the fields within their limits, no save left\n"
+    "unfinished) and the league's sequence files. One line a finding; exit code 1 when\n"
+    "something needs the sysop.\n"
     "Run it in the game directory.\n"
     "  --repair         rolls back a save left unfinished and drops a partial record at the end\n"
     "  --help, --version\n",
@@ -26,6 +27,19 @@ namespace {
 
 bool Repairable(const Finding& f) {
   return f.kind == Finding::Kind::kJournalPending || f.kind == Finding::Kind::kPartialRecord;
+}
+
+// The character file is G<node>.DAT, and its records hold the users 1 to 32767.
+std::string NetworkNodeProblem(const std::string& node) {
+  bool digits = !node.empty() && node.size() <= 5;
+  int value = 0;
+  for (char c : node) {
+    digits = digits && c >= '0' && c <= '9';
+    if (digits) value = value * 10 + (c - '0');
+  }
+  if (digits && value >= 1 && value <= 32767) return {};
+  return "DWX.CFG: Network Node Number \"" + ShowControls(node) +
+         "\" is not a number from 1 to 32767: set it in dwxsetup.";
 }
 
 }  // namespace
@@ -45,6 +59,11 @@ std::variant<CheckOptions, std::string> ParseCheckOptions(const std::vector<std:
 int RunCheck(SysopRun& run, const CheckOptions& options) {
   const auto files = FindFiles(run.cwd, run.config.GamePath + "\\" + names::kCharacterFiles);
   size_t findings = 0, repairs = 0;
+  if (const std::string line = NetworkNodeProblem(run.config.NetworkNode); !line.empty()) {
+    SayLine(run, line);
+    run.log.Write("check: " + line);
+    ++findings;
+  }
   int64_t records = 0;
   for (const std::filesystem::path& file : files) {
     const std::string name = ShowControls(file.filename().string());
@@ -79,7 +98,7 @@ int RunCheck(SysopRun& run, const CheckOptions& options) {
   const std::string summary =
       std::to_string(files.size()) +
       (files.size() == 1 ? " character file, " : " character files, ") + std::to_string(records) +
-      " records: " +
+      (records == 1 ? " record: " : " records: ") +
       (findings == 0 ? std::string("sound")
                      : std::to_string(findings) + (findings == 1 ? " finding" : " findings")) +
       (repairs == 0 ? std::string()

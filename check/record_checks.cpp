@@ -108,8 +108,9 @@ std::vector<Finding> CheckCharacterFile(const std::filesystem::path& path, int32
       }
       const int64_t size = file.Size();
       if (const int64_t partial = size % static_cast<int64_t>(kRecordSize); partial != 0) {
-        out.push_back({Finding::Kind::kPartialRecord,
-                       "ends in a partial record of " + std::to_string(partial) + " bytes."});
+        out.push_back({Finding::Kind::kPartialRecord, "ends in a partial record of " +
+                                                          std::to_string(partial) +
+                                                          (partial == 1 ? " byte." : " bytes.")});
       }
       const int64_t whole = size / static_cast<int64_t>(kRecordSize);
       if (whole > kMaxRecords) {

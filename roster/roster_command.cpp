@@ -88,7 +88,7 @@ int RunRoster(SysopRun& run, const RosterOptions& options) {
     }
     bytes = RosterBulletin(sections, run.config, options.order, options.format, options.league,
                            run.clock.LocalNow());
-    what = "roster of " + std::to_string(count) + " characters";
+    what = "roster of " + std::to_string(count) + (count == 1 ? " character" : " characters");
   }
   if (options.output) {
     const std::filesystem::path path = run.cwd / *options.output;

@@ -27,10 +27,30 @@ elif [ "${1:-}" = --arch ]; then
   foreign=$arch
 fi
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+# Another install running (unattended upgrades, a second shell) holds the package manager's
+# lock: apt waits for it, up to half an hour, instead of failing at once.
+# apt-get update does not wait on the lock of the package lists: it is tried again while a lock
+# is what it could not get. APT_LOCK_PAUSE is the seconds between tries.
+apt_get() {
+  local err tries=0 status
+  err=$(mktemp)
+  while :; do
+    status=0
+    $SUDO apt-get -o DPkg::Lock::Timeout=1800 "$@" 2>"$err" || status=$?
+    if [ $status -eq 0 ] || ! grep -q 'Could not get lock\|Unable to lock\|Unable to acquire' "$err" ||
+      [ $((tries += 1)) -gt 180 ]; then
+      cat "$err" >&2
+      rm -f "$err"
+      return $status
+    fi
+    echo "install-deps: waiting for the package manager (another install is running)" >&2
+    sleep "${APT_LOCK_PAUSE:-10}"
+  done
+}
 updated=
 if [ -n "$foreign" ] && ! dpkg --print-foreign-architectures | grep -qx "$foreign"; then
   $SUDO dpkg --add-architecture "$foreign"
-  $SUDO apt-get update -qq
+  apt_get update -qq
   updated=1
 fi
 missing=()
@@ -39,8 +59,8 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  [ -n "$updated" ] || $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+  [ -n "$updated" ] || apt_get update -qq
+  DEBIAN_FRONTEND=noninteractive apt_get install -y -qq "${missing[@]}"
 fi
 if [ -n "$arch" ]; then
   # The kernel starts ARCH's programs through qemu-user: the tests start the built programs as

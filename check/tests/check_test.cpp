@@ -68,6 +68,9 @@ TEST(Check, SoundFilesPass) {
   Game game;
   EXPECT_EQ(game.Run(false), 0);
   EXPECT_EQ(game.out, "2 character files, 4 records: sound.\r\n");
+  std::filesystem::remove(game.dir / "G5.DAT");
+  EXPECT_EQ(game.Run(false), 0);
+  EXPECT_EQ(game.out, "1 character file, 1 record: sound.\r\n");
 }
 
 TEST(Check, EachPlantedFaultIsOneLineAndNeedsTheSysop) {
@@ -91,6 +94,19 @@ TEST(Check, EachPlantedFaultIsOneLineAndNeedsTheSysop) {
        [](Game& g) { g.Change(2, [](auto b) { b[33] = 40; }); }},
       {"G5.DAT: record 0 (user 1): SpecialItems[5] has length 31 in a string of 30.",
        [](Game& g) { g.Change(0, [](auto b) { b[1614 + 4 * 31] = 31; }); }},
+      {"DWX.CFG: Network Node Number \"xy\" is not a number from 1 to 32767: set it in dwxsetup.",
+       [](Game& g) {
+         testing::WriteConfigFile(g.dir.path(), testing::GameConfig("Dusty Gulch", "xy"));
+       }},
+      {"DWX.CFG: Network Node Number \"32768\" is not a number from 1 to 32767: set it in "
+       "dwxsetup.",
+       [](Game& g) {
+         testing::WriteConfigFile(g.dir.path(), testing::GameConfig("Dusty Gulch", "32768"));
+       }},
+      {"DWX.CFG: Network Node Number \"0\" is not a number from 1 to 32767: set it in dwxsetup.",
+       [](Game& g) {
+         testing::WriteConfigFile(g.dir.path(), testing::GameConfig("Dusty Gulch", "0"));
+       }},
       {"G5.DAT: ends in a partial record of 3 bytes.",
        [](Game& g) { WriteFile(g.dir / "G5.DAT", ReadFile(g.dir / "G5.DAT") + "xyz"); }},
       {"G5.DAT: a save was left unfinished: its journal G5.JNL is pending.",

@@ -49,8 +49,9 @@ uint16_t ChangeAccess(const std::filesystem::path& user_list, int16_t user, int 
     File file(user_list, File::Mode::ReadWrite);
     const int64_t records = file.Size() / kUserRecordSize;
     if (user <= 0 || user >= records) {
+      const int64_t users = records > 0 ? records - 1 : 0;
       throw UserListError{"user " + std::to_string(user) + " is not in " + user_list.string() +
-                          " (" + std::to_string(records > 0 ? records - 1 : 0) + " users)"};
+                          " (" + std::to_string(users) + (users == 1 ? " user)" : " users)")};
     }
     const int64_t offset = user * kUserRecordSize + kArOffset;
     uint8_t word[2];

@@ -332,5 +332,42 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
   EXPECT_EQ(lint.code, 0) << lint.out;
 }
 
+// Another install holding the package manager's lock: the install script waits for it and goes
+// on, rather than failing at once. apt-get and dpkg-query are stand-ins that tell a package
+// missing and the lists' lock held twice.
+TEST(Install, TheInstallScriptWaitsForThePackageManagersLock) {
+  if (geteuid() != 0) GTEST_SKIP() << "the script asks sudo when not root";
+  TempDir dir;
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  WriteFile(bin / "dpkg-query", "#!/bin/sh\n[ \"$3\" != cmake ] && echo 'install ok installed'\n");
+  WriteFile(bin / "apt-get",
+            "#!/bin/sh\n"
+            "echo \"$*\" >>\"$CALLS\"\n"
+            "case \"$*\" in *update*) [ $(grep -c update \"$CALLS\") -gt 2 ] && exit 0\n"
+            "  echo 'E: Could not get lock /var/lib/apt/lists/lock. It is held by process 7 "
+            "(apt-get)' >&2; exit 100 ;; esac\n");
+  fs::permissions(bin / "dpkg-query", fs::perms::owner_all);
+  fs::permissions(bin / "apt-get", fs::perms::owner_all);
+  const Outcome run =
+      Shell("CALLS='" + (dir / "calls").string() + "' APT_LOCK_PAUSE=0 PATH='" + bin.string() +
+            ":/usr/bin:/bin' " DWX_SOURCE_DIR "/scripts/install-deps.sh");
+  EXPECT_EQ(run.code, 0) << run.out;
+  const std::string calls = ReadFile(dir / "calls");
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
+  EXPECT_NE(run.out.find("Installing: cmake\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("install-deps: waiting for the package manager (another install is "
+                         "running)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(calls.ends_with("-o DPkg::Lock::Timeout=1800 install -y -qq cmake\n")) << calls;
+  // Any other failure fails at once.
+  WriteFile(bin / "apt-get", "#!/bin/sh\necho 'E: Unable to locate package cmake' >&2; exit 100\n");
+  const Outcome failed = Shell("APT_LOCK_PAUSE=0 PATH='" + bin.string() +
+                               ":/usr/bin:/bin' " DWX_SOURCE_DIR "/scripts/install-deps.sh");
+  EXPECT_EQ(failed.code, 100) << failed.out;
+  EXPECT_EQ(failed.out.find("waiting"), std::string::npos) << failed.out;
+}
+
 }  // namespace
 }  // namespace dwx
