@@ -12,7 +12,8 @@ namespace dwx {
 
 // Loads DWX.CFG into cfg, takes the caller from the session or CHAIN.TXT into chain and looks
 // the caller's record up into rec (which holds the last record read when there is none). Ends
-// the program where LoadConfig and ReadChainFile end it.
+// the program where LoadConfig and ReadChainFile end it, and with kExitNoPermission when this
+// user may not write the character file, its journal or DWX.LOG.
 CallerLookup StartCaller(Console& con, ConfigRecord& cfg, ChainInfo& chain, CharacterRecord& rec);
 
 }  // namespace dwx

@@ -28,6 +28,14 @@ void LaunchProgram(DoorState& st, const char* presence_name, const char* run_nam
   // the door ends the same way at once.
   if (code == kExitHangup) throw ProgramExit{code, "hang-up or idle caller in a started program"};
   if (code == kExitTimeUp) throw ProgramExit{code, "time left"};
+  // Its report of a failed file operation is on the caller's screen: the menu's clear screen
+  // would take it away at once, and the caller would think the work done.
+  if (code == kExitIoError) {
+    LogEvent(ctx, std::string(run_name) + " ended with an I/O error; the caller was shown it");
+    con.WriteLine();
+    con.Write("^C3[PAUSE]"_w);
+    con.ReadKey();
+  }
   // The program may have written the caller's record; what we hold is stale now.
   LoadCallerCharacter(st);
 }

@@ -2,6 +2,7 @@
 
 #include "common/config.h"
 #include "common/console.h"
+#include "common/write_check.h"
 #include "common/wwiv.h"
 #include "editor/editor.h"
 #include "editor/editor_menu.h"
@@ -59,6 +60,7 @@ int RunDwxedit(Context& ctx) {
   EditorState ed(ctx);
   ShowTitle(ctx);
   ed.cfg = LoadConfig(ed.con);
+  RefuseUnwritable(ed.con, CharacterWrites(ctx, ed.cfg), ConfigMessages::Caller);
   if (PasswordAccepted(ed)) {
     ed.EditIndex = 0;
     ed.QuitEditor = false;

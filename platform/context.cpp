@@ -10,6 +10,7 @@
 #include "platform/process_alive.h"
 #include "platform/telnet.h"
 #include "platform/terminal.h"
+#include "platform/terminal_kind.h"
 
 namespace dwx {
 
@@ -110,6 +111,8 @@ int RunReal(const char* program, const std::function<int(Context&)>& body, bool 
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
   EventLog log(clock, program, CurrentProcessId(), cwd, ConfiguredLogLimit());
+  // Standard error shared with the caller's line would show the caller the sysop's trouble.
+  log.TellProblems(!OutputAndErrorShared());
   ProcessLauncher process_launcher(&log);
   LoggingLauncher launcher(process_launcher, log);
   Context ctx{line, clock, launcher, screen, cwd, &log, session};

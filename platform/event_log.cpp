@@ -1,10 +1,13 @@
 #include "platform/event_log.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/file_names.h"
 #include "platform/show_controls.h"
+#include "platform/usage.h"
+#include "platform/write_access.h"
 
 namespace dwx {
 
@@ -59,7 +62,21 @@ std::string EventLog::Line(std::string_view message) const {
 
 void EventLog::Append(const std::string& line) noexcept {
   try {
-    AppendLogLine(*dir_ / names::kLog, line, limit_);
+    const std::filesystem::path path = *dir_ / names::kLog;
+    if (AppendLogLine(path, line, limit_) || told_ || !tell_problems_) return;
+    told_ = true;
+    const int saved_errno = errno;
+    const WriteTarget log[] = {{path, FileKind::kLog}};
+    std::string why;
+    if (std::optional<std::string> kind = KindProblem(path, FileKind::kLog, FileUse::kWrite)) {
+      why = "cannot write " + path.string() + ": " + *kind;
+    } else if (std::optional<std::string> access = FirstUnwritable(log)) {
+      why = *access;
+    } else {
+      why = "cannot write " + path.string() + " (is the disk full?)";
+    }
+    WriteStandard(2, program_ + ": " + ShowControls(why) + " This run is not logged.\n");
+    errno = saved_errno;
   } catch (...) {
   }
 }

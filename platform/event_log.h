@@ -2,7 +2,8 @@
 // DWX.LOG: one line for each thing a program did, for the sysop to read. Every line is appended
 // with one write to a file opened for appending, so lines from many nodes never interleave.
 // Writing the log never fails as far as the program can tell: a log that cannot be written is
-// skipped, and nothing here throws or changes errno. Only a regular file is written: a link, a
+// skipped, its reason told once on standard error (which the BBS logs), and nothing here throws
+// or changes errno. Only a regular file is written: a link, a
 // device or a pipe with the log's name counts as a log that cannot be written.
 
 #include <cstdint>
@@ -42,6 +43,10 @@ class EventLog {
   // Held lines go to the fallback directory when no other was set.
   void Finish() noexcept;
 
+  // Whether a log that cannot be written is told on standard error (the default): not where
+  // standard error is the caller's line too.
+  void TellProblems(bool tell) noexcept { tell_problems_ = tell; }
+
   std::optional<std::filesystem::path> directory() const { return dir_; }
 
  private:
@@ -56,6 +61,8 @@ class EventLog {
   std::optional<std::filesystem::path> dir_;
   std::vector<std::string> held_;
   std::optional<int> node_, user_;
+  bool tell_problems_ = true;
+  bool told_ = false;
 };
 
 // The log of the program run in progress, for code that has no Context at hand (the character

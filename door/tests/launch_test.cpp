@@ -103,6 +103,27 @@ TEST(DoorLaunch, AProgramEndedByAHangUpIdlenessOrTimeEndsTheDoorAtOnce) {
   }
 }
 
+// A program that ended with an I/O error has its report on the screen: the door waits for a key
+// before its menu clears it, and logs it.
+TEST(DoorLaunch, AProgramEndedByAnIoErrorKeepsItsReportUntilAKey) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.key);
+    testing::TempDir dir;
+    WriteGameDir(dir.path());
+    testing::WriteFile(dir / p.file, "");
+    testing::Session s(dir.path(), std::string(1, p.key) + "x5");
+    s.launcher = testing::FakeLauncher(
+        [&](const std::filesystem::path&, std::string_view, std::string_view) {
+          s.line.Write("I/O error: cannot open G7.DAT\r\n");
+        });
+    s.launcher.exit_code = kExitIoError;
+    EXPECT_EQ(RunGuarded(s.ctx, RunDoor), kExitNormal);
+    EXPECT_EQ(s.Output(), MainMenu() + p.echo + "I/O error: cannot open G7.DAT\r\n\r\n" + kPause +
+                              MainMenu() + QuitBytes());
+    EXPECT_EQ(s.in.Remaining(), 0u);
+  }
+}
+
 TEST(DoorLaunch, ProgramsGetTheDoorsSessionWithTheTimeThatIsLeft) {
   testing::TempDir dir;
   WriteGameDir(dir.path());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -227,6 +228,16 @@ class Steps {
     EXPECT_TRUE(tmux.WaitFor("step ended 0", 20000)) << tmux.Screen();
   }
 
+  // A command of the BBS's user on a terminal of 80 x 25, as the sysop sees it; the pane shows
+  // "step ended <code>" when it ends.
+  std::unique_ptr<testing::TmuxPane> OnTerminal(const std::string& command) {
+    auto tmux = std::make_unique<testing::TmuxPane>();
+    EXPECT_EQ(tmux->Run("new-session -d -s dwx -x 80 -y 25 -c '" + work_.string() + "' " +
+                        ShellQuote(Argv(command + "; echo \"step ended $?\"; sleep 60", false))),
+              0);
+    return tmux;
+  }
+
   fs::path system() const { return system_; }
   fs::path home() const { return home_; }
 
@@ -275,6 +286,55 @@ mode_t ModeOf(const fs::path& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 07777;
+}
+
+// The sysop's second day: the door run once as root in the game directory leaves root's
+// character file there. The next caller, on the BBS's user, is turned away at once with the
+// file, its owner and the mend on the screen, and the BBS sees exit code 77; and a save that
+// fails all the same keeps its report on the screen until a key.
+void CheckSecondDay(Steps& steps, const fs::path& game) {
+  const std::string dir = steps.Map("/srv/dustwhistler");
+  const std::string door = steps.Map("/usr/games/dwxdoor");
+  Outcome run = steps.Run(
+      "cd " + dir + " && rm -f G5.DAT G5.JNL && printf '7\\r\\nTEX\\r\\n' >CHAIN.TXT", false);
+  ASSERT_EQ(run.code, 0) << run.out;
+  run = steps.Run("cd " + dir + " && printf 5 | " + door + " >/dev/null", true);
+  ASSERT_EQ(run.code, 0) << run.out;
+  ASSERT_TRUE(fs::exists(game / "G5.DAT"));
+  {
+    auto tmux = steps.OnTerminal("cd " + dir + " && " + door + " -D CHAIN.TXT");
+    EXPECT_TRUE(tmux->WaitFor("step ended 77", 20000)) << tmux->Screen();
+    const std::string screen = tmux->Screen();
+    // The screen wraps the line at 80 columns.
+    std::string joined;
+    for (char c : screen)
+      if (c != '\n') joined += c;
+    EXPECT_NE(joined.find("cannot write " + (game / "G5.DAT").string() + ": it belongs to root"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(joined.find("chown"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Choice>"), std::string::npos) << screen;
+  }
+  // Given back, with a journal that no save can go through: the creator's report stays.
+  run = steps.Run("cd " + dir + " && chown --reference=. G5.DAT && ln -s /dev/null G5.JNL", true);
+  ASSERT_EQ(run.code, 0) << run.out;
+  auto tmux = steps.OnTerminal("cd " + dir + " && " + door + " -D CHAIN.TXT");
+  ASSERT_TRUE(tmux->WaitFor("Choice>", 20000)) << tmux->Screen();
+  tmux->Keys("1");
+  ASSERT_TRUE(tmux->WaitFor("Choice>", 20000)) << tmux->Screen();  // the creator's menu
+  tmux->Keys("s");
+  ASSERT_TRUE(tmux->WaitFor("[PAUSE]", 20000)) << tmux->Screen();
+  EXPECT_NE(tmux->Screen().find("I/O error: cannot open"), std::string::npos) << tmux->Screen();
+  testing::PauseMs(300);
+  EXPECT_NE(tmux->Screen().find("[PAUSE]"), std::string::npos) << "did not wait";
+  tmux->Keys("x");
+  ASSERT_TRUE(tmux->WaitFor("Quit Back to", 20000)) << tmux->Screen();
+  EXPECT_EQ(tmux->Screen().find("I/O error"), std::string::npos) << tmux->Screen();
+  tmux->Keys("5");
+  EXPECT_TRUE(tmux->WaitFor("step ended 0", 20000)) << tmux->Screen();
+  EXPECT_NE(ReadFile(game / "DWX.LOG").find("Chargen.exe ended with an I/O error"),
+            std::string::npos);
+  steps.Run("cd " + dir + " && rm -f G5.JNL CHAIN.TXT", false);
 }
 
 }  // namespace
@@ -400,6 +460,8 @@ std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const f
   const std::vector<fs::path> secret_files = FilesWithSecrets(steps.system());
   EXPECT_GE(secret_files.size(), 3u);
   for (const fs::path& file : secret_files) EXPECT_EQ(ModeOf(file) & 0007, 0u) << file;
+
+  CheckSecondDay(steps, game);
 
   // binkd's configuration written again keeps a mode the sysop gave it.
   EXPECT_FALSE(reconfigure.empty());

@@ -100,7 +100,8 @@ int RunDwxpack(Context& ctx, const std::vector<std::string>& args) {
                                       PackFile,
                                       RemoveStaleCopies,
                                       "--own",
-                                      OwnFileOnly};
+                                      OwnFileOnly,
+                                      names::kSentSequence};
   return RunTransferTool(ctx, args, kPack);
 }
 

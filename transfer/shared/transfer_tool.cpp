@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/write_check.h"
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/show_controls.h"
@@ -144,6 +145,11 @@ int RunTransferTool(Context& ctx, const std::vector<std::string>& args, const Tr
   const bool batch = !args.empty() && !tool.batch_option.empty() && args[0] == tool.batch_option;
   if (batch && FindConfigFile(ctx.cwd).empty()) EndBatchFailed(con, "No config file.");
   run.cfg = LoadConfig(con, batch ? ConfigMessages::Plain : ConfigMessages::Tool);
+  if (tool.game_file) {
+    RefuseUnwritable(
+        con, {{ResolveDosPath(ctx.cwd, run.cfg.GamePath) / tool.game_file, FileKind::kSequence}},
+        batch ? ConfigMessages::Plain : ConfigMessages::Tool);
+  }
   run.batch = batch;
   if (batch) {
     if (args.size() > 1) run.TransferDir = args[1];

@@ -39,6 +39,8 @@ struct TransferTool {
   // The batch use: "<option> DIR" answers each file with take(run, name) in place of a prompt.
   std::string_view batch_option = {};
   bool (*take)(TransferRun& run, const std::string& name) = nullptr;
+  // The file the tool keeps in the game directory, beside the files it makes there.
+  const char* game_file = nullptr;
 };
 
 // The whole run: start-up checks, listing, one prompt per file (or the batch answer), end. Ends the

@@ -185,7 +185,8 @@ int RunDwxunpk(Context& ctx, const std::vector<std::string>& args) {
                                         UnpackFile,
                                         TakeLockAndRecover,
                                         "--yes",
-                                        Every};
+                                        Every,
+                                        names::kAppliedSequence};
   return RunTransferTool(ctx, args, kUnpack);
 }
 
