@@ -17,12 +17,12 @@ void BM_ReadersAndSavers(benchmark::State& state) {
   dwx::testing::LoadCounts c;
   for (auto _ : state) {
     dwx::testing::TempDir root;
-    c = dwx::testing::RunReadLoad(root.path(), 32000, 40, 10, 20.0);
+    c = dwx::testing::RunReadLoad(root.path(), 32000, 40, 10, {.seconds = 20.0});
   }
   state.counters["saves"] = static_cast<double>(c.saves);
   state.counters["failed_saves"] = static_cast<double>(c.failed_saves);
   state.counters["starts"] = static_cast<double>(c.starts);
-  const bool met = c.saves > 0 && c.failed_saves == 0 && c.failed_starts == 0;
+  const bool met = c.saves > 0 && c.failed_saves == 0 && c.failed_starts == 0 && c.lost_nodes == 0;
   std::printf(
       "read load: 40 readers, 10 savers, 20 s: %ld of %ld saves failed, %ld of %ld starts (bound "
       "0): %s\n",

@@ -1,7 +1,7 @@
 // Backups taken again and again while 24 nodes save into the character file and are killed at
 // random instants, some of them halfway through a write (a torn record, its journal pending),
-// and the backups themselves killed now and then: every copy in the backup directory holds only
-// whole records, each one a state the record really had.
+// and the backups themselves killed now and then, until enough of each has happened: every copy
+// in the backup directory holds only whole records, each one a state the record really had.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,6 +24,7 @@
 #include "store/store.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
+#include "testing/progress.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -36,7 +37,8 @@ using testing::WriteFile;
 constexpr int kNodes = 24;
 constexpr int kAppenders = 4;  // the last nodes: each save a new character, placed at the end
 constexpr int kInPlace = kNodes - kAppenders;
-constexpr auto kLoad = std::chrono::seconds(12);
+// The load goes on until as many backups have been taken whole, nodes killed and writes torn.
+constexpr int kBackups = 40, kKills = 400, kTorn = 100;
 constexpr int kUserBase = 100;
 
 // The state of user's record at version: fields all over the record differ between versions,
@@ -116,7 +118,7 @@ TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
   };
   for (int node = 0; node < kNodes; ++node) start_node(node);
 
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, killer_ended{false};
   std::atomic<int> kills{0}, torn{0};
   std::string killer_failure;
   std::thread killer([&] {
@@ -146,13 +148,20 @@ TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
       ++kills;
       start_node(node);
     }
+    killer_ended = true;
   });
 
   std::mt19937 random(815);
   int complete = 0, killed = 0;
   std::string failure;
-  const auto end = std::chrono::steady_clock::now() + kLoad;
-  while (failure.empty() && std::chrono::steady_clock::now() < end) {
+  testing::StallWatch watch;
+  while (failure.empty() && !killer_ended &&
+         (complete < kBackups || kills < kKills || torn < kTorn)) {
+    if (!watch.Moving(std::min(complete, kBackups) + std::min(kills.load(), kKills) +
+                      std::min(torn.load(), kTorn))) {
+      failure = "no nearer the goal for " + std::to_string(testing::kPatienceMs) + " ms";
+      break;
+    }
     testing::ChildProcess::Options quiet;
     quiet.out = testing::Stdio::File("/dev/null", O_WRONLY);
     testing::ChildProcess backup(
@@ -167,7 +176,10 @@ TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
       usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
       backup.Signal(SIGKILL);
     }
-    backup.Wait();
+    if (backup.WaitFor(testing::kPatienceMs) < 0) {
+      failure = "a backup still runs after " + std::to_string(testing::kPatienceMs) + " ms";
+      break;
+    }
     const int status = backup.status();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       ++complete;
@@ -185,9 +197,6 @@ TEST(BackupUnderLoad, EveryCopyHoldsOnlyWholeRecordsOfRealStates) {
   killer.join();
   EXPECT_EQ(killer_failure, "");
   EXPECT_EQ(failure, "");
-  EXPECT_GE(complete, 3);
-  EXPECT_GT(kills, 50);
-  EXPECT_GT(torn, 20);
   EXPECT_EQ(ReadFile(root / "SET" / "DWX.CFG"), ReadFile(game / "DWX.CFG"));
   std::printf("backups: %d complete, %d killed; nodes killed: %d, torn writes: %d\n", complete,
               killed, kills.load(), torn.load());

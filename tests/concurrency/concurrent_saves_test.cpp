@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,6 +32,7 @@
 #include "testing/manual_clock.h"
 #include "testing/memory_ends.h"
 #include "testing/memory_screen.h"
+#include "testing/progress.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -280,8 +282,9 @@ TEST(ConcurrentSaves, CreatorWhoseRecordWasDeletedMeanwhileLeavesTheSlotsNewOwne
   EXPECT_EQ(after.substr(2 * kRecordSize, kRecordSize), Bytes(last));
 }
 
-// Callers coming in on one node while another node keeps adding new characters: every start-up
-// finds the file whole and the caller's record in it.
+// Callers coming in on one node while another node keeps adding new characters, until it has
+// added 300 and the callers have come in 20 times: every start-up finds the file whole and the
+// caller's record in it.
 TEST(ConcurrentSaves, CallersStartingWhileAnotherNodeSavesFindTheirRecords) {
   TempDir root;
   std::filesystem::create_directory(root / "game");
@@ -293,21 +296,26 @@ TEST(ConcurrentSaves, CallersStartingWhileAnotherNodeSavesFindTheirRecords) {
   const auto caller = CreatorNode(root, 0).dir;
   const auto sysop = MakeNodeDir(root, "sysop");
 
-  constexpr int kSaves = 300;
+  constexpr int kSaves = 300, kStarts = 20;
+  testing::SharedCounters counters(3);
+  std::atomic<long>& saves = counters[0];
+  std::atomic<long>& failed_saves = counters[1];
+  std::atomic<long>& stop = counters[2];  // set by the test once the callers have come in enough
   testing::ChildProcess saving([&] {
-    int failures = 0;
-    for (int i = 0; i < kSaves; ++i) {
+    for (int i = 0; i < kSaves || stop == 0; ++i) {
       WriteFile(saver / "CHAIN.TXT",
                 std::to_string(1000 + i) + "\r\nNEW " + std::to_string(i) + "\r\n");
       testing::Session s(saver, "s");
-      if (RunGuarded(s.ctx, RunChargen) != kExitNormal) ++failures;
+      if (RunGuarded(s.ctx, RunChargen) != kExitNormal) ++failed_saves;
+      ++saves;
     }
-    return failures == 0 ? 0 : 1;
+    return 0;
   });
   ASSERT_TRUE(saving.started());
   int starts = 0;
   std::map<std::string, int> failed;
-  while (saving.Running()) {
+  testing::StallWatch watch;
+  while (saving.Running() && watch.Moving(saves)) {
     {
       testing::Session s(caller, "5");
       if (RunGuarded(s.ctx, RunDoor) != kExitNormal) ++failed["dwxdoor"];
@@ -322,14 +330,17 @@ TEST(ConcurrentSaves, CallersStartingWhileAnotherNodeSavesFindTheirRecords) {
       testing::Session s(sysop, std::string(kPassword) + "\r+-q");
       if (RunGuarded(s.ctx, RunDwxedit) != kExitNormal) ++failed["dwxedit"];
     }
-    ++starts;
+    if (++starts == kStarts) stop = 1;
   }
-  EXPECT_EQ(saving.Wait(), 0) << "the saving node failed";
-  EXPECT_GT(starts, 10);
+  stop = 1;
+  EXPECT_EQ(saving.WaitFor(testing::kPatienceMs), 0) << "the saving node failed or hung";
+  EXPECT_GE(starts, kStarts) << "the saving node stopped after " << saves << " saves";
+  EXPECT_GE(saves, kSaves);
+  EXPECT_EQ(failed_saves, 0) << "of " << saves;
   EXPECT_EQ(failed["dwxdoor"], 0) << "of " << starts;
   EXPECT_EQ(failed["chargen"], 0) << "of " << starts;
   EXPECT_EQ(failed["dwxedit"], 0) << "of " << starts;
-  EXPECT_EQ(ReadFile(root / "game" / "G1.DAT").size(), (1 + kSaves) * kRecordSize);
+  EXPECT_EQ(ReadFile(root / "game" / "G1.DAT").size(), (1 + saves) * kRecordSize);
 }
 
 }  // namespace
