@@ -1,6 +1,7 @@
 // The built programs hung up on at their prompts: SIGHUP, SIGTERM, the end of input and an input
-// error end them within a second, with the terminal put back and nothing written that was not
-// saved; a hang-up while the door runs a program ends that program and then the door.
+// error end them, with the terminal put back and nothing written that was not saved; a hang-up
+// while the door runs a program ends that program and then the door. (How soon they end is
+// measured by a benchmark, bench/hangup_end.cpp.)
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,7 +22,8 @@
 namespace dwx::hangup_test {
 namespace {
 
-constexpr int kEndWithinMs = 1000;
+// Long enough for a loaded, slow machine: a program that does not end waits for a key for ever.
+constexpr int kEndWithinMs = testing::kPatienceMs;
 const std::filesystem::path kBin = DWX_BIN_DIR;
 const std::string kChoice = std::string("^C5Choice> "_w);
 
@@ -110,7 +112,7 @@ TEST_P(OnPipes, TheProgramEndsAsAHangUpWritingNothing) {
   SpawnedProgram run(kBin / p.program, dir.path(), SpawnedProgram::Input::Pipe, args);
   run.Type(p.keys);
   ASSERT_TRUE(run.ReadUntil(p.shown)) << run.output;
-  usleep(50 * 1000);  // settled in the wait
+  ASSERT_TRUE(run.WaitUntilWaiting()) << run.output;
   Lose(run, loss);
   EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
   EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
@@ -130,7 +132,7 @@ TEST_P(InputError, EndsTheProgramAsAHangUp) {
   testing::TempDir dir;
   PrepareDir(dir.path());
   SpawnedProgram run(kBin / program, dir.path(), SpawnedProgram::Input::Directory);
-  EXPECT_EQ(run.WaitForEnd(5000), kExitHangup) << run.output;
+  EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(HangUpSignals, InputError,
@@ -151,7 +153,7 @@ TEST(HangUpSignals, DuringTheTitleSplash) {
     testing::TempDir dir;
     PrepareDir(dir.path());
     SpawnedProgram run(kBin / c.program, dir.path(), c.input);
-    usleep(100 * 1000);  // the splash lasts a second or two
+    ASSERT_TRUE(run.WaitForLog(": start")) << run.output;  // the splash lasts a second or two
     kill(run.pid(), SIGHUP);
     EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
   }
@@ -172,7 +174,7 @@ struct TerminalPrompt {
 const TerminalPrompt kTerminalPrompts[] = {
     {"dwxdoor", "", kChoice},  {"chargen", "a", std::string("^C7A"_w)},
     {"barter", "", kChoice},   {"dwxedit", "SECRET\r", "Choice> "},  // rendered for the terminal
-    {"dwxsetup", "", "\x1b["},
+    {"dwxsetup", "", "Alt-X"},  // the status line, after the title splash
 };
 
 struct TerminalLoss {
@@ -205,12 +207,13 @@ TEST_P(OnATerminal, TheSettingsArePutBack) {
   SpawnedProgram run(kBin / c.program, dir.path(), SpawnedProgram::Input::Terminal);
   run.Type(c.keys);
   ASSERT_TRUE(run.ReadUntil(c.shown)) << run.output;
-  for (int waited = 0; waited < 5000 && SameSettings(run.TerminalNow(), run.TerminalFound());
+  for (int waited = 0;
+       waited < testing::kPatienceMs && SameSettings(run.TerminalNow(), run.TerminalFound());
        waited += 10) {
     usleep(10 * 1000);  // past the title, into the program's own settings
   }
   EXPECT_FALSE(SameSettings(run.TerminalNow(), run.TerminalFound())) << "raw while it runs";
-  usleep(300 * 1000);  // the screen drawn and the program waiting
+  ASSERT_TRUE(run.WaitUntilWaiting()) << run.output;  // the screen drawn, the program waiting
   Lose(run, loss);
   EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
   EXPECT_TRUE(SameSettings(run.TerminalNow(), run.TerminalFound()));
@@ -237,8 +240,8 @@ TEST_P(TerminalGoingAway, EndsTheProgram) {
   const std::string before = testing::ReadFile(dir / "G1.DAT");
   SpawnedProgram run(kBin / c.program, dir.path(), SpawnedProgram::Input::Terminal);
   run.Type(c.keys);
-  ASSERT_TRUE(run.ReadUntil(c.shown)) << run.output;
-  usleep(2500 * 1000);  // past the title splash
+  ASSERT_TRUE(run.ReadUntil(c.shown)) << run.output;  // past the title splash
+  ASSERT_TRUE(run.WaitUntilWaiting()) << run.output;
   run.CloseInput();
   EXPECT_EQ(run.WaitForEnd(kEndWithinMs), kExitHangup);
   EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), before);
@@ -248,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(HangUpSignals, TerminalGoingAway,
                          ::testing::Values(TerminalPrompt{"dwxdoor", "", kChoice},
                                            TerminalPrompt{"chargen", "nJa", "Ja"},
                                            TerminalPrompt{"dwxedit", "SECRET\r", "Choice> "},
-                                           TerminalPrompt{"dwxsetup", "", "\x1b["}),
+                                           TerminalPrompt{"dwxsetup", "", "Alt-X"}),
                          [](const ::testing::TestParamInfo<TerminalPrompt>& c) {
                            return std::string(c.param.program);
                          });
@@ -266,9 +269,9 @@ TEST(HangUpSignals, WhileTheDoorRunsAProgramThatProgramEndsAndThenTheDoor) {
     door.Type("1");
     ASSERT_TRUE(door.ReadUntil(std::string("^C2<^C3C^C2>^C1reate stats"_w))) << door.output;
     ASSERT_TRUE(door.ReadUntil(kChoice));
-    usleep(50 * 1000);
     const std::vector<pid_t> children = ChildrenOf(door.pid());
     ASSERT_EQ(children.size(), 1u);
+    ASSERT_TRUE(door.WaitUntilWaiting(children[0])) << door.output;
     Lose(door, loss);
     EXPECT_EQ(door.WaitForEnd(kEndWithinMs), kExitHangup);
     EXPECT_NE(kill(children[0], 0), 0) << "the creator still runs";
@@ -280,15 +283,20 @@ TEST(HangUpSignals, AStartedProgramThatIgnoresTheHangUpIsMadeToEnd) {
   testing::TempDir dir;
   PrepareDir(dir.path());
   testing::WriteFile(dir / "CHARGEN.EXE",
-                     "#!/bin/sh\necho started\ntrap '' HUP TERM\nexec sleep 30\n");
+                     "#!/bin/sh\necho started\ntrap '' HUP TERM\nexec sleep 600\n");
   std::filesystem::permissions(dir / "CHARGEN.EXE", std::filesystem::perms::owner_all);
   SpawnedProgram door(kBin / "dwxdoor", dir.path(), SpawnedProgram::Input::Pipe);
   ASSERT_TRUE(door.ReadUntil(kChoice));
   door.Type("1");
   ASSERT_TRUE(door.ReadUntil("started"));
-  usleep(100 * 1000);
   const std::vector<pid_t> children = ChildrenOf(door.pid());
   ASSERT_EQ(children.size(), 1u);
+  // Asleep as sleep: the script has set its trap.
+  for (int waited = 0; waited < testing::kPatienceMs && ProcessName(children[0]) != "sleep";
+       waited += 10) {
+    usleep(10 * 1000);
+  }
+  ASSERT_EQ(ProcessName(children[0]), "sleep");
   kill(door.pid(), SIGHUP);
   EXPECT_EQ(door.WaitForEnd(kEndWithinMs), kExitHangup);
   EXPECT_NE(kill(children[0], 0), 0) << "the started program still runs";

@@ -9,14 +9,55 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/progress.h"
+#include "testing/session.h"
 
 namespace dwx::hangup_test {
+
+// The state letter of a process in /proc ('S' asleep, 'R' running, ...); 0 when it is gone.
+inline char ProcessState(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = fopen(path.c_str(), "r");
+  if (!f) return 0;
+  char stat[512] = {};
+  const size_t n = fread(stat, 1, sizeof stat - 1, f);
+  fclose(f);
+  const char* after_name = strrchr(stat, ')');  // the name may hold blanks and brackets
+  return after_name && after_name + 2 < stat + n ? after_name[2] : 0;
+}
+
+// The name of a process's program (as exec gave it), or "" when it is gone.
+inline std::string ProcessName(pid_t pid) {
+  std::error_code ec;
+  const std::filesystem::path comm = "/proc/" + std::to_string(pid) + "/comm";
+  if (!std::filesystem::exists(comm, ec)) return "";
+  std::string name = testing::ReadFile(comm);
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+// Waits until pid sleeps in the system and quiet() (which waits a moment for more output) says
+// nothing more came: true, or false when the time is up or the process is gone.
+inline bool WaitUntilAsleep(pid_t pid, int timeout_ms, const std::function<bool()>& quiet_moment) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    const bool wrote = quiet_moment();
+    const char state = ProcessState(pid);
+    if (state == 0) return false;
+    if (!wrote && state == 'S') return true;
+    if (!wrote) usleep(1000);
+  }
+  return false;
+}
 
 class SpawnedProgram {
  public:
@@ -25,7 +66,7 @@ class SpawnedProgram {
   // terminal: the pseudo-terminal's settings when the program starts (else the system's own).
   SpawnedProgram(const std::filesystem::path& program, const std::filesystem::path& dir,
                  Input input, std::vector<std::string> args = {}, const termios* terminal = nullptr)
-      : input_(input) {
+      : input_(input), dir_(dir) {
     testing::ChildProcess::Options options;
     options.dir = dir;
     options.group = testing::ChildProcess::Group::kSession;
@@ -107,6 +148,30 @@ class SpawnedProgram {
     }
   }
 
+  // Waits until the program has written a line to DWX.LOG that holds text (true), or the time is
+  // up. Its "start" comes once its signal handlers are in place.
+  bool WaitForLog(std::string_view text, int timeout_ms = testing::kPatienceMs) {
+    const std::string mark = "[" + std::to_string(pid()) + "]";
+    for (const auto end = Now() + std::chrono::milliseconds(timeout_ms); Now() < end;) {
+      const std::string log = ReadLog();
+      for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        const size_t line_end = log.find('\n', at);
+        if (line_end == std::string::npos) break;
+        if (log.substr(at, line_end - at).find(text) != std::string::npos) return true;
+      }
+      if (!ReadSome(10)) usleep(10 * 1000);
+    }
+    return false;
+  }
+
+  // Waits until the program is waiting (true): asleep in the system with nothing more written for
+  // a moment, as at a prompt, or the time is up. Reads output meanwhile.
+  bool WaitUntilWaiting() { return WaitUntilWaiting(pid()); }
+  // The same for a process this one started (its output comes through this one's).
+  bool WaitUntilWaiting(pid_t process) {
+    return WaitUntilAsleep(process, testing::kPatienceMs, [this] { return ReadSome(20); });
+  }
+
   // Waits up to timeout_ms for the end, reading output meanwhile. The exit code (128 + the
   // signal when killed by one), or -1 when it still runs.
   int WaitForEnd(int timeout_ms) {
@@ -138,7 +203,13 @@ class SpawnedProgram {
     return testing::ChildProcess::ReadSome(from_, output, timeout_ms);
   }
 
+  std::string ReadLog() const {
+    std::error_code ec;
+    return std::filesystem::exists(dir_ / "DWX.LOG", ec) ? testing::ReadFile(dir_ / "DWX.LOG") : "";
+  }
+
   Input input_;
+  std::filesystem::path dir_;
   testing::ChildProcess child_;
   int to_ = -1, from_ = -1, master_ = -1, slave_ = -1;
   termios found_{};
