@@ -11,6 +11,7 @@
 #include "platform/exit.h"
 #include "platform/terminal.h"
 #include "testing/child_process.h"
+#include "testing/progress.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -103,7 +104,8 @@ TEST(Launcher, AHangupWhileTheChildRunsEndsBoth) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, kExitHangup);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(testing::kPatienceMs));
   killer.Wait();
   int status;
   EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);  // the child was reaped

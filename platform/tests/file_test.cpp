@@ -12,6 +12,7 @@
 #include "platform/exit.h"
 #include "testing/child_process.h"
 #include "testing/elsewhere.h"
+#include "testing/progress.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -186,7 +187,7 @@ TEST(Files, LockExcludesASecondOpenOfTheSameFile) {
   IoError e = Caught([&] { b.Lock(200); });
   EXPECT_EQ(e.op, "lock");
   EXPECT_GE(ElapsedMs(start), 200);
-  EXPECT_LT(ElapsedMs(start), 2000);
+  EXPECT_LT(ElapsedMs(start), testing::kPatienceMs) << "the wait went on past its timeout";
   a.Unlock();
   b.Lock(200);
   b.Unlock();

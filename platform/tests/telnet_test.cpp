@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/exit.h"
+#include "testing/progress.h"
 
 namespace dwx {
 namespace {
@@ -280,7 +281,8 @@ TEST(TelnetSocket, APeerThatStopsReadingEndsTheWriteAsAHangup) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, kExitHangup);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(testing::kPatienceMs));
   EXPECT_GT(written, 0u);
 }
 
@@ -357,7 +359,8 @@ TEST(TelnetLine, IdleLimitEndsAWaitThroughFloodsOfCommandsAndNuls) {
     }
     stop = true;
     peer.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(testing::kPatienceMs));
     EXPECT_NE(w.Received().find("goodbye\r\n"), std::string::npos);
   }
 }

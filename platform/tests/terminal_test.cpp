@@ -17,6 +17,7 @@
 
 #include "platform/line.h"
 #include "testing/child_process.h"
+#include "testing/progress.h"
 
 namespace dwx {
 namespace {
@@ -112,9 +113,9 @@ namespace {
 
 // A SIGTERM that comes at any moment around a reader's wait must end that wait. In a child, the
 // main thread reads an input that never comes, again and again, each time after a random pause
-// of a few microseconds; a second thread sends it SIGTERM as the pause begins, and counts the
-// signals that left the wait running for a second, which a loaded machine never takes to
-// deliver one (it then wakes the wait with another).
+// of a few microseconds; a second thread sends it SIGTERM as the pause begins, and ends the
+// child at the first signal that left the wait running for kPatienceMs, which no machine takes
+// to deliver one.
 TEST(HangupSignal, SentJustBeforeTheWaitStillEndsIt) {
   constexpr int kTries = 20000;
   int input[2];
@@ -129,23 +130,17 @@ TEST(HangupSignal, SentJustBeforeTheWaitStillEndsIt) {
       sigaddset(&term, SIGTERM);
       sigaddset(&term, SIGHUP);
       pthread_sigmask(SIG_BLOCK, &term, nullptr);
-      int missed = 0;
       for (int i = 0; i < kTries; ++i) {
         while (reading.load() != i) {
         }
         pthread_kill(reader, SIGTERM);
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        const auto give_up =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(testing::kPatienceMs);
         while (done.load() != i) {
-          if (std::chrono::steady_clock::now() > give_up) {
-            if (++missed == 20) _exit(missed);
-            while (done.load() != i) {
-              pthread_kill(reader, SIGTERM);
-              usleep(1000);
-            }
-          }
+          if (std::chrono::steady_clock::now() > give_up) _exit(1);
         }
       }
-      _exit(missed);
+      _exit(0);
     });
     FdSource source(input[0]);
     std::minstd_rand random(12345);
@@ -169,8 +164,8 @@ TEST(HangupSignal, SentJustBeforeTheWaitStillEndsIt) {
   close(input[0]);
   close(input[1]);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "signals that did not end the wait, of " << kTries
-                                    << " (251: the read gave a byte, 252: the sender ended early)";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a signal did not end the wait, 251: the read gave a "
+                                       "byte, 252: the sender ended early";
 }
 
 }  // namespace
