@@ -30,6 +30,7 @@
 
 #include "bench/helpers/league_game.h"
 #include "common/character.h"
+#include "testing/child_process.h"
 #include "testing/process_group.h"
 #include "testing/session.h"
 
@@ -54,9 +55,19 @@ std::string Find(const std::vector<std::string>& candidates) {
   return {};
 }
 
-// A shell command that must work.
+// A shell command line (its commands chained, a text given to nft), with its output on the
+// benchmark's own; its exit code, or -1 when it still ran after a minute (it is killed then). The
+// shell stays in the benchmark's process group: a daemon it starts leaves that on its own.
+int ShellStatus(const std::string& command) {
+  dwx::testing::ChildProcess::Options options;
+  options.in = dwx::testing::Stdio::Null();
+  dwx::testing::ChildProcess shell({"/bin/sh", "-c", command}, options);
+  return shell.WaitFor(60'000);
+}
+
+// A shell command line that must work.
 void Sh(const std::string& command) {
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+  if (ShellStatus(command) != 0) throw std::runtime_error("failed: " + command);
 }
 
 std::string Address(int node) {
@@ -227,9 +238,8 @@ class Network {
   // With DWX_LEAGUE_KEEP set, the run's files are copied there.
   void Keep() {
     if (const char* keep = std::getenv("DWX_LEAGUE_KEEP"))
-      std::system(("rm -rf '" + std::string(keep) + "' && cp -a '" + root_.path().string() + "' '" +
-                   keep + "'")
-                      .c_str());
+      ShellStatus("rm -rf '" + std::string(keep) + "' && cp -a '" + root_.path().string() + "' '" +
+                  keep + "'");
   }
 
   // Every BBS holds the file of each BBS it links to as its owner has it.
@@ -393,8 +403,7 @@ class Network {
       const std::string name = e.path().filename().string();
       if (!std::regex_match(name, m, std::regex(R"(dwxlg(\d+)-.*)"))) continue;
       if (fs::exists("/proc/" + m[1].str())) continue;
-      std::system(
-          ("kill -9 $(ip netns pids " + name + ") 2>/dev/null; ip netns del " + name).c_str());
+      ShellStatus("kill -9 $(ip netns pids " + name + ") 2>/dev/null; ip netns del " + name);
     }
   }
 
@@ -404,9 +413,8 @@ class Network {
     void push_back(const std::string& name) { names.push_back(name); }
     ~Namespaces() {
       for (const std::string& ns : names) {
-        std::system(
-            ("kill -9 $(ip netns pids " + ns + ") 2>/dev/null; ip netns del " + ns + " 2>/dev/null")
-                .c_str());
+        ShellStatus("kill -9 $(ip netns pids " + ns + ") 2>/dev/null; ip netns del " + ns +
+                    " 2>/dev/null");
       }
     }
   } made_;

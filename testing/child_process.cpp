@@ -17,6 +17,19 @@ extern char** environ;
 
 namespace dwx::testing {
 
+std::filesystem::path FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  while (!dirs.empty()) {
+    const size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    const std::string candidate = (dir.empty() ? "." : std::string(dir)) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+  }
+  return {};
+}
+
 int DecodeStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -30,20 +43,6 @@ constexpr int kLost = -1;  // the status of a child that waitpid no longer knows
 void PauseMs(long ms) {
   timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
   nanosleep(&t, nullptr);
-}
-
-// name as found in a directory of PATH, or name itself.
-std::string OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/usr/bin:/bin";
-  while (!dirs.empty()) {
-    const size_t colon = dirs.find(':');
-    const std::string_view dir = dirs.substr(0, colon);
-    const std::string candidate = (dir.empty() ? "." : std::string(dir)) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-  }
-  return name;
 }
 
 int ReapBlocking(pid_t pid, rusage& usage) {
@@ -102,7 +101,10 @@ void ChildProcess::Start(const std::vector<std::string>* argv, const std::functi
   }
   std::string program =
       options.program.empty() && argv && !argv->empty() ? (*argv)[0] : options.program.string();
-  if (!program.empty() && program.find('/') == std::string::npos) program = OnPath(program);
+  if (!program.empty() && program.find('/') == std::string::npos) {
+    const std::filesystem::path found = FindOnPath(program);
+    if (!found.empty()) program = found.string();
+  }
   const std::string dir = options.dir.string();
   const std::string paths[3] = {options.in.path_.string(), options.out.path_.string(),
                                 options.err.path_.string()};

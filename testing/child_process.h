@@ -22,6 +22,10 @@ namespace dwx::testing {
 // A status from waitpid as an exit code: the program's own, or 128 and the signal that ended it.
 int DecodeStatus(int status);
 
+// The program name as found in a directory of PATH, executable; empty when no directory holds it.
+std::filesystem::path FindOnPath(const std::string& name);
+inline bool Installed(const std::string& program) { return !FindOnPath(program).empty(); }
+
 // Where one of the child's standard descriptors comes from.
 class Stdio {
  public:

@@ -1,6 +1,8 @@
 #pragma once
-// Runs a built program or script in a directory, away from any terminal, with its standard input
-// from a string and its standard output and standard error kept apart.
+// Runs a program or script in a directory, away from any terminal, with its standard input from a
+// string, and its standard output and standard error kept apart or written to a file.
+
+#include <fcntl.h>
 
 #include <filesystem>
 #include <string>
@@ -34,6 +36,25 @@ inline ProgramOutcome RunProgramIn(const std::vector<std::string>& argv,
   }
   run.code = child.Wait();
   return run;
+}
+
+// argv run in dir with input on its standard input and its standard output and error both into
+// the file out, as "> out 2>&1" would. Its exit code, or -1 when it had to be killed (with its
+// process group) after timeout_ms.
+inline int RunProgramInto(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+                          const std::filesystem::path& out, const std::string& input = {},
+                          int timeout_ms = 20000) {
+  ChildProcess::Options options;
+  options.dir = dir;
+  options.group = ChildProcess::Group::kSession;
+  options.in = Stdio::Pipe();
+  options.out = Stdio::File(out, O_WRONLY | O_CREAT | O_TRUNC);
+  options.err = Stdio::Child(1);
+  ChildProcess child(argv, options);
+  if (!child.started()) return -1;
+  child.Write(input);
+  child.CloseInput();
+  return child.WaitFor(timeout_ms);
 }
 
 }  // namespace dwx::testing

@@ -3,11 +3,12 @@
 // its socket in a directory of its own (so no two servers share one, and it goes with the test).
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "testing/child_process.h"
+#include "testing/progress.h"
 #include "testing/session.h"
 
 namespace dwx::testing {
@@ -15,25 +16,19 @@ namespace dwx::testing {
 class TmuxPane {
  public:
   TmuxPane() : socket_((dir_ / "tmux.sock").string()) {}
-  ~TmuxPane() { Run("kill-server 2>/dev/null"); }
+  ~TmuxPane() { Tmux({"kill-server"}, nullptr, Stdio::Null()); }
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
 
-  static bool Installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+  static bool Installed() { return testing::Installed("tmux"); }
 
-  // A tmux command line on this server; its exit status.
-  int Run(const std::string& args) {
-    return std::system(("tmux -S '" + socket_ + "' " + args).c_str());
-  }
+  // A tmux command on this server, its arguments one by one: its exit status. The command
+  // line of a new session is one argument, which tmux gives to the shell.
+  int Run(const std::vector<std::string>& args) { return Tmux(args, nullptr); }
 
   std::string Screen() {
     std::string out;
-    if (FILE* p = popen(("tmux -S '" + socket_ + "' capture-pane -p -t dwx").c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
+    Tmux({"capture-pane", "-p", "-t", "dwx"}, &out);
     return out;
   }
   bool WaitFor(const std::string& text, int timeout_ms = 10000) {
@@ -43,10 +38,27 @@ class TmuxPane {
     }
     return false;
   }
-  // tmux send-keys arguments: key names, or "-l text" for text as it is.
-  void Keys(const std::string& keys) { Run("send-keys -t dwx " + keys); }
+  // Types text as it is.
+  void Type(const std::string& text) { Run({"send-keys", "-t", "dwx", "-l", text}); }
+  // Presses the keys tmux names so (Enter, Up, ...).
+  void Key(const std::string& name) { Run({"send-keys", "-t", "dwx", name}); }
 
  private:
+  // Runs tmux with args in the test's directory, as the new session starts there; out gets its
+  // standard output. Without out that goes nowhere: a command that starts the server leaves it
+  // holding what it was given.
+  int Tmux(const std::vector<std::string>& args, std::string* out, Stdio err = Stdio::Inherit()) {
+    std::vector<std::string> argv = {"tmux", "-S", socket_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess::Options options;
+    options.in = Stdio::Null();
+    options.out = out ? Stdio::Pipe() : Stdio::Null();
+    options.err = std::move(err);
+    ChildProcess tmux(argv, options);
+    if (out) tmux.ReadToEnd(out, nullptr, kPatienceMs);
+    return tmux.WaitFor(kPatienceMs);  // -1 when it hangs: then killed as it goes
+  }
+
   TempDir dir_;
   std::string socket_;
 };

@@ -34,7 +34,7 @@ bool WaitForText(const std::filesystem::path& path, const std::string& text,
 }
 
 TEST(DoorTerminal, RawKeysArrowKeysAndRestoredTerminal) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!testing::TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
   testing::TempDir dir;
   WriteGameDir(dir.path());
   testing::WriteFile(dir / "run.sh",
@@ -46,39 +46,39 @@ TEST(DoorTerminal, RawKeysArrowKeysAndRestoredTerminal) {
                      "mv rc.txt.new rc.txt\n"
                      "sleep 30\n");
   Tmux tmux;
-  ASSERT_EQ(
-      tmux.Run("new-session -d -s dwx -x 80 -y 25 -c '" + dir.path().string() + "' 'sh run.sh'"),
-      0);
+  ASSERT_EQ(tmux.Run({"new-session", "-d", "-s", "dwx", "-x", "80", "-y", "25", "-c",
+                      dir.path().string(), "sh run.sh"}),
+            0);
   ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
   const std::filesystem::path log = dir / "screen.log";
-  ASSERT_EQ(tmux.Run("pipe-pane -t dwx 'cat > \"" + log.string() + "\"'"), 0);
+  ASSERT_EQ(tmux.Run({"pipe-pane", "-t", "dwx", "cat > '" + log.string() + "'"}), 0);
 
-  tmux.Keys("-l 3");  // no Enter: the key acts at once
+  tmux.Type("3");  // no Enter: the key acts at once
   ASSERT_TRUE(tmux.WaitFor("Damage Points:")) << tmux.Screen();
-  tmux.Keys("-l x");
+  tmux.Type("x");
   ASSERT_TRUE(tmux.WaitFor("Roll Modifier:")) << tmux.Screen();
-  tmux.Keys("-l x");
+  tmux.Type("x");
   ASSERT_TRUE(tmux.WaitFor("<None>")) << tmux.Screen();
-  tmux.Keys("-l x");
+  tmux.Type("x");
   ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
 
   // An arrow key is one wrong key: the scolding, then its scan code is taken by the pause and
   // the menu comes again.
-  tmux.Keys("Up");
+  tmux.Key("Up");
   ASSERT_TRUE(WaitForText(log,
                           "Come On! Press the right keys!\r\n\x03"
                           "3[PAUSE]\x1b[2J"));
   const std::string logged = testing::ReadFile(log);
   EXPECT_EQ(logged.find("Come On!"), logged.rfind("Come On!"));
 
-  tmux.Keys("-l 4");
+  tmux.Type("4");
   ASSERT_TRUE(tmux.WaitFor("Return to Main Menu")) << tmux.Screen();
-  tmux.Keys("-l 1a3");
+  tmux.Type("1a3");
   ASSERT_TRUE(tmux.WaitFor("1a3")) << tmux.Screen();  // the choice line echoes
-  tmux.Keys("Enter");
+  tmux.Key("Enter");
   ASSERT_TRUE(tmux.WaitFor("On Line Role Playing Adventure")) << tmux.Screen();
 
-  tmux.Keys("-l 5");
+  tmux.Type("5");
   ASSERT_TRUE(WaitForFile(dir / "rc.txt")) << tmux.Screen();
   EXPECT_EQ(testing::ReadFile(dir / "rc.txt"), "0\n");
   const std::string before = testing::ReadFile(dir / "before.txt");
@@ -96,16 +96,16 @@ TEST(DoorTerminal, AnsiAndPlainScreensStartAtTheTop) {
     testing::WriteFile(dir / "run.sh", std::string("'" DWX_BIN_DIR "/dwxdoor' --colour ") + mode +
                                            " --charset utf8\nsleep 30\n");
     Tmux tmux;
-    ASSERT_EQ(tmux.Run("new-session -d -s dwx -x 80 -y 25 -e LC_ALL=C.UTF-8 -c '" +
-                       dir.path().string() + "' 'sh run.sh'"),
+    ASSERT_EQ(tmux.Run({"new-session", "-d", "-s", "dwx", "-x", "80", "-y", "25", "-e",
+                        "LC_ALL=C.UTF-8", "-c", dir.path().string(), "sh run.sh"}),
               0);
     ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
-    tmux.Keys("-l 3");  // the sheet, after the menu that ends far down
+    tmux.Type("3");  // the sheet, after the menu that ends far down
     ASSERT_TRUE(tmux.WaitFor("Damage Points:")) << tmux.Screen();
     const std::string screen = tmux.Screen();
     EXPECT_EQ(screen.rfind("Test BBS, WildNet @7\nUser Number: 5 User Name: JOHN DOE\n", 0), 0u)
         << screen;
-    tmux.Keys("-l xxx5");
+    tmux.Type("xxx5");
   }
 }
 

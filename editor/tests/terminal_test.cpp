@@ -30,12 +30,12 @@ TEST_P(EditorOnATerminal, ScreensAreRenderedForTheTerminal) {
             std::string("LC_ALL=") + locale.name + " '" DWX_BIN_DIR "/dwxedit'\nsleep 30\n");
   TmuxPane tmux;
   // The terminal itself shows UTF-8; only the editor's locale differs, as after "su - bbs".
-  ASSERT_EQ(tmux.Run("new-session -d -s dwx -x 80 -y 25 -e LC_ALL=C.UTF-8 -c '" +
-                     dir.path().string() + "' 'sh run.sh'"),
+  ASSERT_EQ(tmux.Run({"new-session", "-d", "-s", "dwx", "-x", "80", "-y", "25", "-e",
+                      "LC_ALL=C.UTF-8", "-c", dir.path().string(), "sh run.sh"}),
             0);
   ASSERT_TRUE(tmux.WaitFor("Enter the Gamemasters Password:")) << tmux.Screen();
-  tmux.Keys("-l SECRET");
-  tmux.Keys("Enter");
+  tmux.Type("SECRET");
+  tmux.Key("Enter");
   ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
   const std::string screen = tmux.Screen();
   // The sheet starts at the top although the password screen left the cursor far down.
@@ -52,14 +52,14 @@ TEST_P(EditorOnATerminal, ScreensAreRenderedForTheTerminal) {
   EXPECT_EQ(shown_right, locale.utf8) << screen;
 
   if (locale.utf8) {  // typed UTF-8 is stored as code page 437
-    tmux.Keys("-l e");
+    tmux.Type("e");
     ASSERT_TRUE(tmux.WaitFor("Enter a name for this character.")) << tmux.Screen();
-    tmux.Keys("-l 'Zo\u00e9'");
-    tmux.Keys("Enter");
+    tmux.Type("Zo\u00e9");
+    tmux.Key("Enter");
     ASSERT_TRUE(tmux.WaitFor("Character Name: Zo\u00e9\n")) << tmux.Screen();
-    tmux.Keys("-l S");
+    tmux.Type("S");
   }
-  tmux.Keys("-l Q");
+  tmux.Type("Q");
   ASSERT_TRUE(tmux.WaitFor("Returning to Dusty Gulch")) << tmux.Screen();
   if (locale.utf8) {
     EXPECT_EQ(ReadRecords()[0].CharacterName, "Zo\x82");

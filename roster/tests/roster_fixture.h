@@ -13,6 +13,7 @@
 #include "roster/roster_command.h"
 #include "testing/game_config.h"
 #include "testing/manual_clock.h"
+#include "testing/run_program.h"
 #include "testing/session.h"
 
 namespace dwx::testing {
@@ -81,18 +82,10 @@ struct SmallGame {
   }
 };
 
-// What a command wrote on standard output, given the input on its standard input.
-inline std::string CommandOutput(const std::string& command, const std::string& input) {
-  TempDir tmp;
-  WriteFile(tmp / "in", input);
-  std::string out;
-  if (FILE* p = popen((command + " < '" + (tmp / "in").string() + "' 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+// What a program (argv, found on PATH) wrote on standard output, given the input on its standard
+// input.
+inline std::string CommandOutput(const std::vector<std::string>& argv, const std::string& input) {
+  return RunProgramIn(argv, {}, input).out;
 }
 
 }  // namespace dwx::testing

@@ -94,34 +94,36 @@ TEST(Roster, HtmlIsOnePageAParserReadsWithEveryName) {
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find(" src="), std::string::npos) << "self-contained";
   const std::string names =
-      CommandOutput("xmllint --html --xpath '//td[@class=\"name\"]/text()' -", html);
+      CommandOutput({"xmllint", "--html", "--xpath", "//td[@class=\"name\"]/text()", "-"}, html);
   for (const char* name : {"Calamity Jane", "Billy \\x1B[2Jthe Kid", "doc holliday",
                            "Annie &lt;Oakley&gt; &amp; Co", "Red Mesa Rose"}) {
     EXPECT_NE(names.find(name), std::string::npos) << name << "\n" << names;
   }
-  const std::string sections = CommandOutput("xmllint --html --xpath '//h3/text()' -", html);
+  const std::string sections =
+      CommandOutput({"xmllint", "--html", "--xpath", "//h3/text()", "-"}, html);
   EXPECT_NE(sections.find("Dusty Gulch, WildNet @5"), std::string::npos) << sections;
   EXPECT_NE(sections.find("Node 7, WildNet @7"), std::string::npos) << sections;
   const std::string sheet = game.Output({"--sheet", "handle 12", "--format", "html"});
-  EXPECT_NE(
-      CommandOutput("xmllint --html --xpath 'string(//pre[3])' -", sheet).find("Lucky \\x034coin"),
-      std::string::npos);
+  EXPECT_NE(CommandOutput({"xmllint", "--html", "--xpath", "string(//pre[3])", "-"}, sheet)
+                .find("Lucky \\x034coin"),
+            std::string::npos);
 }
 
 TEST(Roster, JsonLoadsWithTheCharactersAndTheirExactTexts) {
   SmallGame game;
   const std::string json = game.Output({"--league", "--sort", "cash", "--format", "json"});
-  EXPECT_EQ(
-      CommandOutput("jq -r '.bbses[0].characters[] | \"\\(.rank) \\(.name) \\(.cash)\"'", json),
-      "1 Annie <Oakley> & Co 950\n2 Billy \x1b[2Jthe Kid 950\n3 Calamity Jane 420\n"
-      "4 doc holliday -15\n");
-  EXPECT_EQ(
-      CommandOutput("jq -r '.bbses[1] | \"\\(.node) \\(.own) \\(.characters[0].skills[0].name)\"'",
-                    json),
-      "7 false Agriculture\n");
+  EXPECT_EQ(CommandOutput(
+                {"jq", "-r", ".bbses[0].characters[] | \"\\(.rank) \\(.name) \\(.cash)\""}, json),
+            "1 Annie <Oakley> & Co 950\n2 Billy \x1b[2Jthe Kid 950\n3 Calamity Jane 420\n"
+            "4 doc holliday -15\n");
+  EXPECT_EQ(CommandOutput({"jq", "-r",
+                           ".bbses[1] | \"\\(.node) \\(.own) \\(.characters[0].skills[0].name)\""},
+                          json),
+            "7 false Agriculture\n");
   const std::string sheet = game.Output({"--sheet", "12", "--format", "json"});
-  EXPECT_EQ(CommandOutput("jq -r '[.name, .special_items[0], .equipment[1], .skills[0].name, "
-                          ".pages[2].page] | join(\"|\")'",
+  EXPECT_EQ(CommandOutput({"jq", "-r",
+                           "[.name, .special_items[0], .equipment[1], .skills[0].name, "
+                           ".pages[2].page] | join(\"|\")"},
                           sheet),
             "Billy \x1b[2Jthe Kid|Lucky \x03"
             "4coin|Spurs|Hand Guns|equipment\n");

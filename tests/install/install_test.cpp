@@ -83,10 +83,6 @@ class Background {
   testing::ChildProcess shell_;
 };
 
-bool HaveCommand(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The commands, in games/; the programs that only the door and the tools start, in
 // lib/dustwhistler/, are the link targets below.
 const char* const kCommands[] = {"dwxdoor",  "dwxedit", "dwxsetup", "dwxroster", "dwxbackup",
@@ -249,7 +245,7 @@ fs::path BuildPackage(const fs::path& dir, const std::string& options = {}) {
 
 // The package as built, with its dependencies found by dpkg-shlibdeps: exactly the libraries above.
 TEST(Install, DebianPackageDependsOnTheLibrariesItLinks) {
-  if (!HaveCommand("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
+  if (!testing::Installed("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
   TempDir tmp;
   const fs::path deb = BuildPackage(tmp.path());
   ASSERT_FALSE(deb.empty());
@@ -292,7 +288,7 @@ void CheckReadme(const fs::path& usr, const fs::path& work) {
 // The package is tried out and checked by lintian built with those dependencies given, without
 // the five seconds dpkg-shlibdeps takes (the test above checks them): so the two run side by side.
 TEST(Install, DebianPackageInstallsRunsAndRemoves) {
-  if (!HaveCommand("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
+  if (!testing::Installed("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
   TempDir tmp;
   std::string depends;
   for (const char* name : kDepends) depends += (depends.empty() ? "" : ", ") + std::string(name);
@@ -303,7 +299,7 @@ TEST(Install, DebianPackageInstallsRunsAndRemoves) {
   // Debian's rules: no error and no warning (scripts/install-deps.sh installs lintian). It checks
   // while the package is tried out. Its spelling check of the programs' strings, a fifth of its
   // time, is left out: the one tag it gives is never more than information.
-  ASSERT_TRUE(HaveCommand("lintian")) << "lintian is missing";
+  ASSERT_TRUE(testing::Installed("lintian")) << "lintian is missing";
   Background lintian(
       "lintian --fail-on error,warning --dont-check-part binaries/spelling " + deb.string(),
       tmp / "lintian.log");

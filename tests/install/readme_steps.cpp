@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/process_group.h"
+#include "testing/run_program.h"
 #include "testing/session.h"
 #include "testing/tmux_pane.h"
 
@@ -104,18 +105,18 @@ class BbsUser {
     }
     if (access("/usr/sbin/useradd", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0) return;
     created_name_ = "dwxsysop" + std::to_string(getpid());
-    const std::string add =
-        "/usr/sbin/useradd --system --user-group --no-create-home --home-dir '" + home.string() +
-        "' --shell /bin/sh " + created_name_ + " >/dev/null 2>&1";
+    const std::vector<std::string> add = {"/usr/sbin/useradd", "--system",   "--user-group",
+                                          "--no-create-home",  "--home-dir", home.string(),
+                                          "--shell",           "/bin/sh",    created_name_};
     // Another test adding a user at the same moment holds the lock of /etc/passwd for a while.
     for (int tries = 0; tries < 20 && !created_; ++tries) {
-      created_ = std::system(add.c_str()) == 0;
+      created_ = testing::RunProgramIn(add, {}).code == 0;
       if (!created_) testing::PauseMs(250);
     }
     if (created_) Take(getpwnam(created_name_.c_str()));
   }
   ~BbsUser() {
-    if (created_) std::system(("/usr/sbin/userdel " + created_name_ + " >/dev/null 2>&1").c_str());
+    if (created_) testing::RunProgramIn({"/usr/sbin/userdel", created_name_}, {});
   }
   BbsUser(const BbsUser&) = delete;
   BbsUser& operator=(const BbsUser&) = delete;
@@ -205,26 +206,25 @@ class Steps {
 
   // dwxsetup on a terminal: the form filled in for Dusty Gulch, saved, and left.
   void FillInSetup(const std::string& command) {
-    testing::TmuxPane tmux;
-    ASSERT_EQ(tmux.Run("new-session -d -s dwx -x 80 -y 25 -c '" + work_.string() + "' " +
-                       ShellQuote(Argv(command + "; echo \"step ended $?\"; sleep 60", false))),
-              0);
+    const std::unique_ptr<testing::TmuxPane> pane = OnTerminal(command);
+    testing::TmuxPane& tmux = *pane;
     ASSERT_TRUE(tmux.WaitFor(" F10 Menu ", 20000)) << tmux.Screen();
-    tmux.Keys("F1");
+    tmux.Key("F1");
     ASSERT_TRUE(tmux.WaitFor("CHAIN.TXT Path", 20000)) << tmux.Screen();
     for (const char* text : {"Dusty Gulch", ".", ".", "dustleague", "5", "R", "."}) {
-      tmux.Keys("-l '" + std::string(text) + "'");
-      tmux.Keys("Enter");
+      tmux.Type(text);
+      tmux.Key("Enter");
     }
-    tmux.Keys("Down");
-    tmux.Keys("-l " + std::string(kGmPassword));
-    tmux.Keys("Enter Enter");
+    tmux.Key("Down");
+    tmux.Type(kGmPassword);
+    tmux.Key("Enter");
+    tmux.Key("Enter");
     ASSERT_TRUE(WaitGone(tmux, "CHAIN.TXT Path")) << tmux.Screen();
-    tmux.Keys("F2");
+    tmux.Key("F2");
     ASSERT_TRUE(tmux.WaitFor("File Saved", 20000)) << tmux.Screen();
-    tmux.Keys("Enter");
+    tmux.Key("Enter");
     ASSERT_TRUE(WaitGone(tmux, "File Saved")) << tmux.Screen();
-    tmux.Keys("M-x");
+    tmux.Key("M-x");
     EXPECT_TRUE(tmux.WaitFor("step ended 0", 20000)) << tmux.Screen();
   }
 
@@ -232,9 +232,10 @@ class Steps {
   // "step ended <code>" when it ends.
   std::unique_ptr<testing::TmuxPane> OnTerminal(const std::string& command) {
     auto tmux = std::make_unique<testing::TmuxPane>();
-    EXPECT_EQ(tmux->Run("new-session -d -s dwx -x 80 -y 25 -c '" + work_.string() + "' " +
-                        ShellQuote(Argv(command + "; echo \"step ended $?\"; sleep 60", false))),
-              0);
+    EXPECT_EQ(
+        tmux->Run({"new-session", "-d", "-s", "dwx", "-x", "80", "-y", "25", "-c", work_.string(),
+                   ShellLine(Argv(command + "; echo \"step ended $?\"; sleep 60", false))}),
+        0);
     return tmux;
   }
 
@@ -242,16 +243,15 @@ class Steps {
   fs::path home() const { return home_; }
 
  private:
-  static std::string ShellQuote(const std::vector<std::string>& argv) {
+  // argv as one shell command line.
+  static std::string ShellLine(const std::vector<std::string>& argv) {
     std::string line;
     for (const std::string& a : argv) {
       std::string q = "'";
       for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
       line += (line.empty() ? "" : " ") + q + "'";
     }
-    std::string outer = "'";
-    for (char c : line) outer += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return outer + "'";
+    return line;
   }
   static bool WaitGone(testing::TmuxPane& tmux, const std::string& text) {
     for (int waited = 0; waited < 20000; waited += 50) {
@@ -320,17 +320,17 @@ void CheckSecondDay(Steps& steps, const fs::path& game) {
   ASSERT_EQ(run.code, 0) << run.out;
   auto tmux = steps.OnTerminal("cd " + dir + " && " + door + " -D CHAIN.TXT");
   ASSERT_TRUE(tmux->WaitFor("Choice>", 20000)) << tmux->Screen();
-  tmux->Keys("1");
+  tmux->Type("1");
   ASSERT_TRUE(tmux->WaitFor("Choice>", 20000)) << tmux->Screen();  // the creator's menu
-  tmux->Keys("s");
+  tmux->Type("s");
   ASSERT_TRUE(tmux->WaitFor("[PAUSE]", 20000)) << tmux->Screen();
   EXPECT_NE(tmux->Screen().find("I/O error: cannot open"), std::string::npos) << tmux->Screen();
   testing::PauseMs(300);
   EXPECT_NE(tmux->Screen().find("[PAUSE]"), std::string::npos) << "did not wait";
-  tmux->Keys("x");
+  tmux->Type("x");
   ASSERT_TRUE(tmux->WaitFor("Quit Back to", 20000)) << tmux->Screen();
   EXPECT_EQ(tmux->Screen().find("I/O error"), std::string::npos) << tmux->Screen();
-  tmux->Keys("5");
+  tmux->Type("5");
   EXPECT_TRUE(tmux->WaitFor("step ended 0", 20000)) << tmux->Screen();
   EXPECT_NE(ReadFile(game / "DWX.LOG").find("Chargen.exe ended with an I/O error"),
             std::string::npos);

@@ -14,16 +14,12 @@
 
 namespace dwx::telnet_test {
 
-inline bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // telnet 127.0.0.1 PORT in an 80x25 tmux pane on a tmux server of its own.
 class TelnetUnderTmux {
  public:
   explicit TelnetUnderTmux(int port) {
-    started_ = pane_.Run("new-session -d -s dwx -x 80 -y 25 'telnet 127.0.0.1 " +
-                         std::to_string(port) + "; sleep 60'") == 0;
+    started_ = pane_.Run({"new-session", "-d", "-s", "dwx", "-x", "80", "-y", "25",
+                          "telnet 127.0.0.1 " + std::to_string(port) + "; sleep 60"}) == 0;
   }
 
   bool started() const { return started_; }
@@ -31,8 +27,8 @@ class TelnetUnderTmux {
   bool WaitFor(const std::string& text, int timeout_ms = 10000) {
     return pane_.WaitFor(text, timeout_ms);
   }
-  void Type(const std::string& text) { pane_.Keys("-l '" + text + "'"); }
-  void Enter() { pane_.Keys("Enter"); }
+  void Type(const std::string& text) { pane_.Type(text); }
+  void Enter() { pane_.Key("Enter"); }
 
  private:
   testing::TmuxPane pane_;

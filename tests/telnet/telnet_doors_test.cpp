@@ -31,7 +31,8 @@ class TelnetClient : public ::testing::TestWithParam<Handoff> {};
 // Create and save a character, buy at the trading post, view the sheet, quit: every screen reached
 // through the socket, the started programs on the same one.
 TEST_P(TelnetClient, PlaysThroughTheDoorAndTheProgramsItStarts) {
-  if (!Installed("telnet") || !Installed("tmux")) GTEST_SKIP() << "telnet or tmux is not installed";
+  if (!testing::Installed("telnet") || !testing::Installed("tmux"))
+    GTEST_SKIP() << "telnet or tmux is not installed";
   testing::TempDir root;
   const fs::path game = root / "game";
   PrepareGame(game);
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Handoffs, TelnetClient,
 class RawClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Installed("socat")) GTEST_SKIP() << "socat is not installed";
+    if (!testing::Installed("socat")) GTEST_SKIP() << "socat is not installed";
     PrepareGame(game);
     ASSERT_TRUE(caller.started());
   }

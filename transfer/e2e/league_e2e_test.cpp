@@ -59,10 +59,9 @@ class League : public ::testing::Test {
   void SetUp() override {
     binkd_ = FindBinkd();
     ASSERT_FALSE(binkd_.empty()) << "binkd is missing: scripts/install-deps.sh installs it";
-    const std::string install = std::string(DWX_CMAKE) + " --install " DWX_BUILD_DIR " --prefix '" +
-                                prefix_.string() + "' >'" + (root_ / "install.out").string() +
-                                "' 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(root_ / "install.out");
+    ASSERT_EQ(
+        Run({DWX_CMAKE, "--install", DWX_BUILD_DIR, "--prefix", prefix_.string()}, root_.path()), 0)
+        << ReadFile(root_ / "commands.out");
     for (int node : kNodes) bbs_[node].node = node;
     for (auto& [node, b] : bbs_) {
       b.port = FreePort();

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <map>
 #include <random>
 
@@ -13,6 +12,7 @@
 #include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/records.h"
+#include "testing/run_program.h"
 #include "testing/session.h"
 #include "uu/uucode.h"
 
@@ -39,14 +39,12 @@ void MakeGameDir(const std::filesystem::path& dir, const char* coder_dos, const 
   std::filesystem::create_symlink(kBin / coder, dir / coder_dos);
 }
 
-// Runs a built tool in dir with keys on its input; returns its exit code.
+// Runs a built tool in dir with keys on its input, its output into screen.out there; returns its
+// exit code.
 int RunTool(const std::filesystem::path& dir, const char* tool, const std::string& transfer_dir,
             const std::string& keys) {
-  std::string cmd = "cd '" + dir.string() + "' && printf '" + keys + "' | '" +
-                    (kBin / tool).string() + "' '" + transfer_dir + "' > '" +
-                    (dir / "screen.out").string() + "' 2>&1";
-  int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing::RunProgramInto({(kBin / tool).string(), transfer_dir}, dir, dir / "screen.out",
+                                 keys);
 }
 
 std::string SampleFile() {

@@ -2,9 +2,7 @@
 // dwxunpk --yes applies.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "common/character.h"
 #include "common/config.h"
 #include "testing/game_config.h"
+#include "testing/run_program.h"
 #include "testing/session.h"
 #include "uu/uucode.h"
 
@@ -37,14 +36,12 @@ void MakeGameDir(const fs::path& dir, const char* node) {
   fs::create_symlink(kBin / "dwx-uudecode", dir / "UUDECODE.COM");
 }
 
-// Runs a command line in dir; its exit code, and its output in out.
-int RunIn(const fs::path& dir, const std::string& command, std::string& out) {
+// Runs argv in dir with no input; its exit code, and its output in out.
+int RunIn(const fs::path& dir, const std::vector<std::string>& argv, std::string& out) {
   const fs::path file = dir / "run.out";
-  const std::string cmd =
-      "cd '" + dir.string() + "' && " + command + " > '" + file.string() + "' 2>&1 </dev/null";
-  const int status = std::system(cmd.c_str());
+  const int code = testing::RunProgramInto(argv, dir, file);
   out = ReadFile(file);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return code;
 }
 
 // One whole character record that begins with tag.
@@ -77,9 +74,7 @@ struct PacketOrder : ::testing::Test {
   // Node 5's file holding text, packed; the packet's contents.
   std::string Pack(const std::string& text) {
     WriteFile(sender / "G5.DAT", text);
-    EXPECT_EQ(
-        RunIn(sender, "'" + (kBin / "dwxpack").string() + "' --own '" + out.string() + "'", output),
-        0)
+    EXPECT_EQ(RunIn(sender, {(kBin / "dwxpack").string(), "--own", out.string()}, output), 0)
         << output;
     const std::string packet = ReadFile(out / "G5.UUE");
     fs::remove(out / "G5.UUE");
@@ -89,8 +84,7 @@ struct PacketOrder : ::testing::Test {
   // Node 7 given the packet; dwxunpk's exit code, its output in output.
   int Unpack(const std::string& packet) {
     WriteFile(in / "G5.UUE", packet);
-    return RunIn(receiver, "'" + (kBin / "dwxunpk").string() + "' --yes '" + in.string() + "'",
-                 output);
+    return RunIn(receiver, {(kBin / "dwxunpk").string(), "--yes", in.string()}, output);
   }
 
   std::string Log() { return ReadFile(receiver / "DWX.LOG"); }
@@ -111,7 +105,7 @@ TEST_F(PacketOrder, OwnPacketsSayLeagueNodeAndARisingSequenceAndStayPlainUuencod
 
   // Standard uudecode skips the header.
   WriteFile(root / "G5.UUE", packet);
-  ASSERT_EQ(RunIn(root.path(), "uudecode -o decoded G5.UUE", output), 0) << output;
+  ASSERT_EQ(RunIn(root.path(), {"uudecode", "-o", "decoded", "G5.UUE"}, output), 0) << output;
   EXPECT_EQ(ReadFile(root / "decoded"), R("records 2"));
 
   // A restored backup of the game directory, or none of SENT.SEQ: the sequence still rises.

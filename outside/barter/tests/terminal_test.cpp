@@ -25,7 +25,7 @@ bool WaitForFile(const std::filesystem::path& path) {
 }
 
 TEST(BarterTerminal, TradesFromTheDoorWithRawKeysAndRestoresTheTerminal) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!testing::TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
   const std::filesystem::path bin = DWX_BIN_DIR;
   if (!std::filesystem::exists(bin / "dwxdoor")) GTEST_SKIP() << "dwxdoor not built";
   BarterGame game({Character(kCaller, 300)});
@@ -34,31 +34,31 @@ TEST(BarterTerminal, TradesFromTheDoorWithRawKeysAndRestoresTheTerminal) {
                                               "'\necho $? > rc.txt.new\nstty -a > after.txt\n"
                                               "mv rc.txt.new rc.txt\nsleep 30\n");
   Tmux tmux;
-  ASSERT_EQ(tmux.Run("new-session -d -s dwx -x 80 -y 25 -c '" + game.dir.path().string() +
-                     "' 'sh run.sh'"),
+  ASSERT_EQ(tmux.Run({"new-session", "-d", "-s", "dwx", "-x", "80", "-y", "25", "-c",
+                      game.dir.path().string(), "sh run.sh"}),
             0);
   ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
-  tmux.Keys("-l 2");
+  tmux.Type("2");
   ASSERT_TRUE(tmux.WaitFor("Dustwhistler Trading Post")) << tmux.Screen();
-  tmux.Keys("Up");  // one wrong key, scan code and all; the pause waits for the next key
+  tmux.Key("Up");  // one wrong key, scan code and all; the pause waits for the next key
   ASSERT_TRUE(tmux.WaitFor("Press the right keys!1\n3[PAUSE]")) << tmux.Screen();
-  tmux.Keys("-l x");
+  tmux.Type("x");
   ASSERT_TRUE(tmux.WaitFor("Choice>\n")) << tmux.Screen();
-  tmux.Keys("-l w");  // acts without Enter
+  tmux.Type("w");  // acts without Enter
   ASSERT_TRUE(tmux.WaitFor("of weapon to buy")) << tmux.Screen();
-  tmux.Keys("-l 1");
+  tmux.Type("1");
   ASSERT_TRUE(tmux.WaitFor("Menu\n1")) << tmux.Screen();  // the line echoes
-  tmux.Keys("Enter");
+  tmux.Key("Enter");
   ASSERT_TRUE(tmux.WaitFor("Weapon bought.")) << tmux.Screen();
-  tmux.Keys("-l x");
+  tmux.Type("x");
   // Nothing renders the colour codes here: their digits stand in the text.
   ASSERT_TRUE(tmux.WaitFor("$2603 to spend.")) << tmux.Screen();
-  tmux.Keys("-l Q");
-  tmux.Keys("Enter");
+  tmux.Type("Q");
+  tmux.Key("Enter");
   ASSERT_TRUE(tmux.WaitFor("Look at your")) << tmux.Screen();
-  tmux.Keys("-l L");
+  tmux.Type("L");
   ASSERT_TRUE(tmux.WaitFor("On Line Role Playing Adventure")) << tmux.Screen();
-  tmux.Keys("-l 5");
+  tmux.Type("5");
   ASSERT_TRUE(WaitForFile(game.dir / "rc.txt")) << tmux.Screen();
   EXPECT_EQ(testing::ReadFile(game.dir / "rc.txt"), "0\n");
   const std::string before = testing::ReadFile(game.dir / "before.txt");

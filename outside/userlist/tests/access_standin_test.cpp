@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <sstream>
 
 #include "outside/userlist/user_list.h"
+#include "testing/run_program.h"
 #include "testing/session.h"
 
 namespace dwx::userlist {
@@ -125,19 +124,18 @@ TEST(AccessStandIn, BuiltProgramsChangeTheList) {
   std::string list(3 * kUserRecordSize, '\0');
   WriteFile(dir / "USER.LST", list);
   WriteFile(dir / "NUMBER.DAT", NumberDatBytes(1, 0, 5));
+  testing::ProgramOutcome last;
   const auto run = [&](const char* program, const char* arg) {
-    const std::string cmd = "cd '" + dir.path().string() + "' && '" DWX_BIN_DIR "/" +
-                            std::string(program) + "' " + arg + " >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    last = testing::RunProgramIn({DWX_BIN_DIR "/" + std::string(program), arg}, dir.path());
+    return last.code;
   };
   EXPECT_EQ(run("argrant", "user.lst"), 0);
   EXPECT_EQ(ArOf(ReadFile(dir / "USER.LST"), 1), 1);
-  EXPECT_EQ(ReadFile(dir / "out.txt"), "");  // the caller's line stays clean
+  EXPECT_EQ(last.out, "");  // the caller's line stays clean
   EXPECT_EQ(run("arrevoke", "USER.LST"), 0);
   EXPECT_EQ(ArOf(ReadFile(dir / "USER.LST"), 1), 0);
   EXPECT_NE(run("argrant", "MISSING.LST"), 0);
-  EXPECT_NE(ReadFile(dir / "err.txt"), "");
+  EXPECT_NE(last.err, "");
 }
 
 }  // namespace

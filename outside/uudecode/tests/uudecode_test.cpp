@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include "testing/run_program.h"
 #include "testing/session.h"
 #include "uu/uucode.h"
 
@@ -105,17 +105,19 @@ TEST(UudecodeTest, FailsWithAMessageOnBadArguments) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-bool HaveSharutils() { return std::system("command -v uuencode >/dev/null 2>&1") == 0; }
-
 TEST(UudecodeTest, DecodesWhatSharutilsEncodes) {
-  if (!HaveSharutils()) GTEST_SKIP() << "sharutils uuencode not installed";
+  if (!testing::Installed("uuencode")) GTEST_SKIP() << "sharutils uuencode not installed";
   TempDir dir;
   for (size_t n : {0, 1, 45, 46, 1769}) {
     std::string data = Bytes(n, static_cast<unsigned>(n));
     WriteFile(dir / "in.bin", data);
-    std::string cmd = "cd '" + dir.path().string() + "' && uuencode in.bin G7.DAT > lf.uue" +
-                      " && sed 's/$/\\r/' lf.uue > crlf.uue";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const testing::ProgramOutcome lf =
+        testing::RunProgramIn({"uuencode", "in.bin", "G7.DAT"}, dir.path());
+    ASSERT_EQ(lf.code, 0) << lf.err;
+    WriteFile(dir / "lf.uue", lf.out);
+    std::string crlf;
+    for (char c : lf.out) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    WriteFile(dir / "crlf.uue", crlf);
     for (const char* file : {"lf.uue", "crlf.uue"}) {
       std::filesystem::remove(dir / "G7.DAT");
       Outcome r = Decode(dir.path(), file);

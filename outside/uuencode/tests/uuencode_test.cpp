@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <sstream>
 
+#include "testing/run_program.h"
 #include "testing/session.h"
 #include "uu/uucode.h"
 
@@ -67,15 +67,16 @@ TEST(UuencodeTest, FailsWithAMessage) {
 }
 
 TEST(UuencodeTest, SharutilsDecodesOurOutput) {
-  if (std::system("command -v uudecode >/dev/null 2>&1") != 0) GTEST_SKIP() << "sharutils missing";
+  if (!testing::Installed("uudecode")) GTEST_SKIP() << "sharutils missing";
   TempDir dir;
   for (size_t n : {0, 1, 44, 45, 46, 1769, 5000}) {
     std::string data = Bytes(n, static_cast<unsigned>(n) + 1);
     WriteFile(dir / "G5.DAT", data);
     ASSERT_EQ(Encode(dir.path(), {"G5.DAT"}), 0);
     std::filesystem::remove(dir / "G5.DAT");
-    std::string cmd = "cd '" + dir.path().string() + "' && uudecode G5.UUE";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << n;
+    const testing::ProgramOutcome decoded =
+        testing::RunProgramIn({"uudecode", "G5.UUE"}, dir.path());
+    ASSERT_EQ(decoded.code, 0) << n << " " << decoded.err;
     EXPECT_EQ(ReadFile(dir / "G5.DAT"), data) << n;
   }
 }
