@@ -16,6 +16,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
+# Every build here fails on a compiler warning: its compilers are those the tests are built with,
+# and the tree builds without one on each (a warning GCC 12 gives wrongly is mended in the code).
+werror=-DDWX_WERROR=ON
 
 # Builds the libFuzzer targets with clang and runs each for the given seconds on a copy of its
 # seed corpus (the tree stays clean), FUZZ_JOBS of them side by side (all cores by default). A
@@ -23,7 +26,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # build-fuzz/artifacts/.
 build_fuzzers() {
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DDWX_FUZZ=ON -DDWX_TESTS=OFF >/dev/null
+    -DDWX_FUZZ=ON -DDWX_TESTS=OFF "$werror" >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz-all
 }
 fuzz_one() {  # target, name, seconds, work dir: writes name.result there
@@ -62,7 +65,7 @@ run_fuzzers() {  # seconds
 
 configure_and_build() {  # dir, extra build args (a --target)...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" >/dev/null
   cmake --build "$dir" -j "$jobs" "$@"
 }
 
@@ -90,12 +93,11 @@ cost_print() {
   printf '  %s\n' "${cost_lines[@]}"
 }
 
-# The test builds are unoptimised: they build in half the time, and the tests time nothing. Both
-# compilers build the tree without a warning, and the test build keeps it so.
+# The test builds are unoptimised: they build in half the time, and the tests time nothing.
 test_build() {  # dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DDWX_BENCH=OFF \
-    -DDWX_WERROR=ON "$@" >/dev/null
+    "$werror" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -132,7 +134,8 @@ cross_build() {  # arch, dir, targets...
   local arch=$1 dir=$2; shift 2
   scripts/install-deps.sh --arch "$arch"
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/"$arch".cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2" -DDWX_BENCH=OFF "$@" >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2" -DDWX_BENCH=OFF \
+    "$werror" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
 }
 cross_test() {  # arch
@@ -150,7 +153,7 @@ windows_build() {
   local a
   for a in win32 win64; do
     cmake -S . -B "build-$a" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/"$a".cmake \
-      -DCMAKE_BUILD_TYPE=Release -DDWX_TESTS=OFF -DDWX_BENCH=OFF >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DDWX_TESTS=OFF -DDWX_BENCH=OFF "$werror" >/dev/null
     cmake --build "build-$a" -j "$jobs"
     cmake --build "build-$a" --target windows-zip
   done
@@ -187,7 +190,7 @@ case "$command" in
     cost_start
     if [ -n "$windows" ]; then
       windows_build
-      cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" >/dev/null
       cmake --build build -j "$jobs" --target dwxdoor chargen barter localbbs
       cost_mark "windows build"
       scripts/wine-tests.sh build build-win32 build-win64
@@ -246,7 +249,7 @@ case "$command" in
     ;;
   bench)
     scripts/install-deps.sh
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" >/dev/null
     cmake --build build -j "$jobs" --target bench-build
     # Each benchmark ends with one line: its figure against its anchor, its bound, met or not.
     log=build/bench.log
@@ -276,7 +279,7 @@ case "$command" in
       exit 0
     fi
     scripts/install-deps.sh
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" >/dev/null
     cmake --build build -j "$jobs" --target programs
     (cd build && cpack -G DEB)
     ls build/*.deb

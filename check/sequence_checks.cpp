@@ -40,15 +40,16 @@ std::vector<std::string> CheckSequenceFiles(const std::filesystem::path& game_di
   bool present = false;
   const std::vector<std::string> sent = Lines(game_dir / names::kSentSequence, present);
   if (present && (sent.empty() || !ParseSequence(sent[0]))) {
-    out.push_back(std::string(names::kSentSequence) +
-                  ": holds no sequence, so the next packet's is "
-                  "taken from the clock alone.");
+    out.push_back(std::string(names::kSentSequence)
+                      .append(": holds no sequence, so the next packet's is taken from the "
+                              "clock alone."));
   }
   const std::vector<std::string> applied = Lines(game_dir / names::kAppliedSequence, present);
   std::map<std::pair<std::string, std::string>, size_t> first_line;  // (league, node): line
   for (size_t i = 0; i < applied.size(); ++i) {
     const std::string& line = applied[i];
-    const std::string at = std::string(names::kAppliedSequence) + ": line " + std::to_string(i + 1);
+    const std::string at =
+        std::string(names::kAppliedSequence).append(": line ").append(std::to_string(i + 1));
     std::istringstream words(line);
     std::string node, sequence, time, league;
     words >> node >> sequence >> time;

@@ -9,7 +9,8 @@
 namespace dwx {
 
 std::string CharacterFileDosName(const ConfigRecord& cfg, std::string_view node) {
-  return cfg.GamePath + "\\" + names::CharacterFileName(node);
+  std::string dos_name = cfg.GamePath;
+  return dos_name.append("\\").append(names::CharacterFileName(node));
 }
 
 std::filesystem::path CharacterFilePath(const Context& ctx, const ConfigRecord& cfg) {

@@ -40,7 +40,7 @@ ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg) {
   }
   const std::string dos_name = cfg.ChainPath + "/" + names::kChainTxt;
   if (!FileExists(ctx.cwd, dos_name)) {
-    LogEvent(ctx, "no " + std::string(names::kChainTxt) + " at " + dos_name);
+    LogEvent(ctx, std::string("no ").append(names::kChainTxt).append(" at ").append(dos_name));
     con.WriteLine("^C6No CHAIN.TXT. Please inform sysop."_w);
     con.WriteLine("^C6Please wait...Returning to BBS...."_w);
     con.Flush();

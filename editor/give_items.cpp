@@ -14,7 +14,9 @@ constexpr int kWeaponCount = kLastWeapon;
 constexpr int kEquipmentCount = kItemCount - kLastWeapon;
 constexpr int kFirstPageLast = 26;
 
-std::string RightAligned2(int n) { return (n < 10 ? " " : "") + std::to_string(n); }
+std::string RightAligned2(int n) {
+  return std::string(n < 10 ? " " : "").append(std::to_string(n));
+}
 
 // One list entry; visible counts the characters that show on screen.
 struct Entry {

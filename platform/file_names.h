@@ -33,7 +33,8 @@ inline constexpr const char* kTransferFiles = "G*.UUE";
 inline constexpr const char* kPutAsideExtension = ".$$$";
 inline constexpr const char* kPutAsideFiles = "G*.$$$";
 inline std::string CharacterFileName(std::string_view node) {
-  return "G" + std::string(node) + ".DAT";
+  std::string name = "G";
+  return name.append(node).append(".DAT");
 }
 
 // The network tools' sequence files, in the game directory.

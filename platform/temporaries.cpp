@@ -36,8 +36,9 @@ std::filesystem::path NewTemporaryName(const std::filesystem::path& target) {
   const uint64_t bits = (static_cast<uint64_t>(device()) << 32) ^ device();
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
-  return target.parent_path() / ("." + target.filename().string() + "." +
-                                 std::to_string(CurrentProcessId()) + "." + hex + ".tmp");
+  std::string name(".");
+  name.append(target.filename().string()).append(".").append(std::to_string(CurrentProcessId()));
+  return target.parent_path() / name.append(".").append(hex).append(".tmp");
 }
 
 // Tries new names until one is made; a name taken (by anything: a link too) is never used.

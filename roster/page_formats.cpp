@@ -110,8 +110,9 @@ std::string PageRowsHtml(const TextPage& page) {
       const uint8_t attr = cells[i].attr;
       std::string run;
       while (i < end && cells[i].attr == attr) run += static_cast<char>(cells[i++].ch);
-      out += "<span class=\"f" + std::to_string(attr & 15) + " b" +
-             std::to_string((attr >> 4) & 7) + "\">" + HtmlText(run) + "</span>";
+      out.append("<span class=\"f").append(std::to_string(attr & 15)).append(" b");
+      out.append(std::to_string((attr >> 4) & 7)).append("\">").append(HtmlText(run));
+      out.append("</span>");
     }
     out += "\r\n";
   }

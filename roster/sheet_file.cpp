@@ -75,7 +75,7 @@ std::string SheetJson(const CharacterRecord& stored, const std::array<TextPage, 
   RollModifiers roll{};
   ComputeDerived(rec, roll);
   auto field = [](std::string_view name, const std::string& value) {
-    return "\"" + std::string(name) + "\": " + value;
+    return std::string("\"").append(name).append("\": ").append(value);
   };
   auto number = [](long v) { return std::to_string(v); };
   std::string out = "{\r\n";

@@ -15,7 +15,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")  # -s: no symbols; the zip stays s
 # No library of this machine's own: pkg-config looks only at mingw's.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/i686-w64-mingw32/lib/pkgconfig)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-# GCC 12 warns wrongly about std::string copies when it inlines at -O2 (as for the Linux tests).
-set(DWX_MINGW_WARNINGS "-Wno-array-bounds -Wno-stringop-overflow -Wno-restrict")
 # A 64-bit time_t on the 32-bit ABI too (the run time's _time64 family): dates go past 2038.
-set(CMAKE_CXX_FLAGS_INIT "-D__MINGW_USE_VC2005_COMPAT ${DWX_MINGW_WARNINGS}")
+set(CMAKE_CXX_FLAGS_INIT "-D__MINGW_USE_VC2005_COMPAT")

@@ -15,5 +15,3 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")  # -s: no symbols; the zip stays s
 # No library of this machine's own: pkg-config looks only at mingw's.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/x86_64-w64-mingw32/lib/pkgconfig)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-# GCC 12 warns wrongly about std::string copies when it inlines at -O2 (as for the Linux tests).
-set(CMAKE_CXX_FLAGS_INIT "-Wno-array-bounds -Wno-stringop-overflow -Wno-restrict")
