@@ -14,14 +14,13 @@
 #include <filesystem>
 #include <string>
 
-#include "common/wwiv.h"
 #include "platform/exit.h"
+#include "testing/screens.h"
 #include "tests/hangups/program_runs.h"
 #include "tests/hangups/spawned_program.h"
 
 namespace {
 
-using dwx::operator""_w;
 using dwx::hangup_test::SpawnedProgram;
 
 constexpr double kBoundMs = 1000;
@@ -42,7 +41,7 @@ double EndMs(Loss loss) {
     std::filesystem::permissions(dir / "CHARGEN.EXE", std::filesystem::perms::owner_all);
   }
   SpawnedProgram door(kBin / "dwxdoor", dir.path(), SpawnedProgram::Input::Pipe);
-  if (!door.ReadUntil(std::string("^C5Choice> "_w)) || !door.WaitUntilWaiting()) return -1;
+  if (!door.ReadUntil(dwx::testing::kChoice) || !door.WaitUntilWaiting()) return -1;
   if (running) {
     door.Type("1");
     const auto children =

@@ -19,20 +19,17 @@
 #include "platform/context.h"
 #include "platform/exit.h"
 #include "testing/game_config.h"
+#include "testing/record_layout.h"
 #include "testing/session.h"
 
 namespace {
 
 constexpr int16_t kCaller = 12;
-constexpr size_t kCashAt = 852, kInventoryAt = 1534;  // offsets in the record
+constexpr size_t kCashAt = dwx::testing::record::kCash;
+constexpr size_t kInventoryAt = dwx::testing::record::Inventory(1);
 constexpr size_t kHeader = 3 + dwx::kInventorySlots;  // others, cash, one byte per slot
 
 std::string Bytes(const dwx::RecordBytes& b) { return std::string(b.begin(), b.end()); }
-
-int16_t Int16At(const std::string& record, size_t at) {
-  return static_cast<int16_t>(static_cast<uint8_t>(record[at]) |
-                              (static_cast<uint8_t>(record[at + 1]) << 8));
-}
 
 // The game directory every input uses: settings and CHAIN.TXT once, the character file per input.
 const dwx::testing::TempDir& GameDir() {
@@ -104,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // lose more). Only a purchase takes cash, and only when the cash covers the price.
   int bought = 0, sold = 0;
   for (int slot = 1; slot <= dwx::kInventorySlots; ++slot) {
-    const size_t at = kInventoryAt + 2 * static_cast<size_t>(slot - 1);
-    const int16_t was = Int16At(before_rec, at), now = Int16At(after_rec, at);
+    const size_t at = dwx::testing::record::Inventory(slot);
+    const int16_t was = dwx::testing::Int16At(before_rec, at),
+                  now = dwx::testing::Int16At(after_rec, at);
     if (was == now) continue;
     if (was != 0) {
       FUZZ_REQUIRE(dwx::IsCatalogueItem(was));
@@ -116,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bought += dwx::ItemPrices[static_cast<size_t>(now)];
     }
   }
-  const int cash_before = Int16At(before_rec, kCashAt), cash_after = Int16At(after_rec, kCashAt);
+  const int cash_before = dwx::testing::Int16At(before_rec, kCashAt),
+            cash_after = dwx::testing::Int16At(after_rec, kCashAt);
   FUZZ_REQUIRE(cash_after <= cash_before - bought + sold);
   FUZZ_REQUIRE(cash_after >= std::min(cash_before, 0));
   return 0;

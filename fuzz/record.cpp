@@ -7,18 +7,9 @@
 
 #include "common/character.h"
 #include "fuzz/check.h"
+#include "testing/record_layout.h"
 
 namespace {
-
-struct StringAt {
-  size_t offset, cap;
-};
-
-// Every length byte of the record and its capacity.
-constexpr StringAt kStrings[] = {
-    {2, 30},     {33, 30},   {80, 255},  {336, 255}, {592, 255}, {966, 255},
-    {1222, 255}, {1614, 30}, {1645, 30}, {1676, 30}, {1707, 30}, {1738, 30},
-};
 
 bool SameFields(const dwx::CharacterRecord& a, const dwx::CharacterRecord& b) {
   return a.UserNumber == b.UserNumber && a.UserName == b.UserName &&
@@ -49,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(dwx::EncodeCharacter(second) == encoded);
 
   bool within = true;
-  for (const auto& s : kStrings) {
-    FUZZ_REQUIRE(encoded[s.offset] <= s.cap);
-    within = within && input[s.offset] <= s.cap;
+  for (const dwx::testing::TextField& s : dwx::testing::record::kTexts) {
+    FUZZ_REQUIRE(encoded[s.at] <= s.cap);
+    within = within && input[s.at] <= s.cap;
   }
   if (within) FUZZ_REQUIRE(encoded == input);
   return 0;

@@ -15,12 +15,14 @@
 #include "store/store.h"
 #include "testing/game_config.h"
 #include "testing/manual_clock.h"
+#include "testing/record_layout.h"
 #include "testing/records.h"
 #include "testing/session.h"
 
 namespace dwx {
 namespace {
 
+namespace record = testing::record;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -79,21 +81,21 @@ TEST(Check, EachPlantedFaultIsOneLineAndNeedsTheSysop) {
     std::function<void(Game&)> plant;
   } cases[] = {
       {"G5.DAT: record 0 (user -3): user number out of range (1 to 32767).",
-       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, 0, -3); }); }},
+       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, record::kUserNumber, -3); }); }},
       {"G5.DAT: record 2 (user 1): the user has a slot already, record 0.",
-       [](Game& g) { g.Change(2, [](auto b) { PutInt16(b, 0, 1); }); }},
+       [](Game& g) { g.Change(2, [](auto b) { PutInt16(b, record::kUserNumber, 1); }); }},
       {"G5.DAT: record 2 (user 2): Strength 22 is outside 1 to 15.",
-       [](Game& g) { g.Change(2, [](auto b) { PutInt16(b, 68, 22); }); }},
+       [](Game& g) { g.Change(2, [](auto b) { PutInt16(b, record::kStrength, 22); }); }},
       {"G5.DAT: record 0 (user 1): SkillStatus[3] 5 is outside 0 to 2.",
-       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, 854 + 4, 5); }); }},
+       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, record::SkillStatus(3), 5); }); }},
       {"G5.DAT: record 0 (user 1): PenaltyBonus[1] 3 is outside -1 to 2.",
-       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, 1478, 3); }); }},
+       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, record::PenaltyBonus(1), 3); }); }},
       {"G5.DAT: record 0 (user 1): Inventory[40] 88 is outside 0 to 87.",
-       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, 1534 + 78, 88); }); }},
+       [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, record::Inventory(40), 88); }); }},
       {"G5.DAT: record 2 (user 2): CharacterName has length 40 in a string of 30.",
-       [](Game& g) { g.Change(2, [](auto b) { b[33] = 40; }); }},
+       [](Game& g) { g.Change(2, [](auto b) { b[record::kCharacterName.at] = 40; }); }},
       {"G5.DAT: record 0 (user 1): SpecialItems[5] has length 31 in a string of 30.",
-       [](Game& g) { g.Change(0, [](auto b) { b[1614 + 4 * 31] = 31; }); }},
+       [](Game& g) { g.Change(0, [](auto b) { b[record::SpecialItems(5).at] = 31; }); }},
       {"DWX.CFG: Network Node Number \"xy\" is not a number from 1 to 32767: set it in dwxsetup.",
        [](Game& g) {
          testing::WriteConfigFile(g.dir.path(), testing::GameConfig("Dusty Gulch", "xy"));
@@ -144,7 +146,7 @@ TEST(Check, EachPlantedFaultIsOneLineAndNeedsTheSysop) {
   }
   // A free slot is not checked: whatever else it holds.
   Game game;
-  game.Change(1, [](auto b) { PutInt16(b, 68, 99); });
+  game.Change(1, [](auto b) { PutInt16(b, record::kStrength, 99); });
   EXPECT_EQ(game.Run(false), 0) << game.out;
 }
 
@@ -156,8 +158,9 @@ TEST(Check, RepairRollsBackAnUnfinishedSaveAndDropsAPartialRecordOnly) {
   rec.SpecialItems[5] = "a hat";
   ASSERT_TRUE(testing::TearRecordWrite(game.dir / "G5.DAT", 2, rec));
   WriteFile(game.dir / "G7.DAT", ReadFile(game.dir / "G7.DAT") + "xyz");
-  game.Change(0, [](auto b) { PutInt16(b, 68, 22); });  // not for --repair
-  const std::string changed = before.substr(0, 68) + std::string("\x16\x00", 2) + before.substr(70);
+  game.Change(0, [](auto b) { PutInt16(b, record::kStrength, 22); });  // not for --repair
+  std::string changed = before;
+  testing::SetInt16(changed, record::kStrength, 22);
 
   EXPECT_EQ(game.Run(true), kExitAttention);
   EXPECT_EQ(game.out,
@@ -168,7 +171,7 @@ TEST(Check, RepairRollsBackAnUnfinishedSaveAndDropsAPartialRecordOnly) {
   EXPECT_EQ(ReadFile(game.dir / "G5.DAT"), changed) << "rolled back, the strength left";
   EXPECT_FALSE(JournalPending(game.dir / "G5.DAT"));
   EXPECT_EQ(ReadFile(game.dir / "G7.DAT"), Record(1, "Rose"));
-  game.Change(0, [](auto b) { PutInt16(b, 68, 1); });
+  game.Change(0, [](auto b) { PutInt16(b, record::kStrength, 1); });
   EXPECT_EQ(game.Run(true), 0) << game.out;
 }
 

@@ -9,9 +9,14 @@
 #include "common/character.h"
 #include "common/config.h"
 #include "common/pstring.h"
+#include "testing/record_layout.h"
 
 namespace dwx {
 namespace {
+
+namespace record = testing::record;
+namespace config = testing::config;
+using testing::TextField;
 
 std::string BytesAt(std::span<const uint8_t> bytes, size_t offset, size_t count) {
   return std::string(reinterpret_cast<const char*>(bytes.data() + offset), count);
@@ -55,13 +60,11 @@ TEST(FieldCodec, StringWriteCutsAtCapacityAndKeepsTheBytesAfter) {
 // Bytes with every string length byte kept within its capacity, so a decode and encode must
 // give them back unchanged.
 template <size_t N>
-std::array<uint8_t, N> NoisyBytes(unsigned seed,
-                                  std::initializer_list<std::pair<size_t, size_t>> strings) {
+std::array<uint8_t, N> NoisyBytes(unsigned seed, std::span<const TextField> texts) {
   std::mt19937 gen(seed);
   std::array<uint8_t, N> bytes{};
   for (auto& b : bytes) b = static_cast<uint8_t>(gen());
-  for (const auto& [offset, cap] : strings)
-    bytes[offset] = static_cast<uint8_t>(bytes[offset] % (cap + 1));
+  for (const TextField& t : texts) bytes[t.at] = static_cast<uint8_t>(bytes[t.at] % (t.cap + 1));
   return bytes;
 }
 
@@ -69,31 +72,31 @@ std::array<uint8_t, N> NoisyBytes(unsigned seed,
 
 struct ConfigStringCase {
   const char* name;
-  size_t offset;
-  size_t cap;
+  TextField field;
   std::string ConfigRecord::*member;
 };
 
 const ConfigStringCase kConfigStrings[] = {
-    {"BbsName", 0, 30, &ConfigRecord::BbsName},
-    {"ChainPath", 31, 30, &ConfigRecord::ChainPath},
-    {"GamePath", 62, 30, &ConfigRecord::GamePath},
-    {"NetworkName", 93, 10, &ConfigRecord::NetworkName},
-    {"NetworkNode", 104, 5, &ConfigRecord::NetworkNode},
-    {"ArLetter", 110, 1, &ConfigRecord::ArLetter},
-    {"DataPath", 112, 30, &ConfigRecord::DataPath},
-    {"GmPassword", 145, 30, &ConfigRecord::GmPassword},
+    {"BbsName", config::kBbsName, &ConfigRecord::BbsName},
+    {"ChainPath", config::kChainPath, &ConfigRecord::ChainPath},
+    {"GamePath", config::kGamePath, &ConfigRecord::GamePath},
+    {"NetworkName", config::kNetworkName, &ConfigRecord::NetworkName},
+    {"NetworkNode", config::kNetworkNode, &ConfigRecord::NetworkNode},
+    {"ArLetter", config::kArLetter, &ConfigRecord::ArLetter},
+    {"DataPath", config::kDataPath, &ConfigRecord::DataPath},
+    {"GmPassword", config::kGmPassword, &ConfigRecord::GmPassword},
 };
 
 TEST(ConfigCodec, EveryStringFieldAtItsOffset) {
   for (const auto& c : kConfigStrings) {
     SCOPED_TRACE(c.name);
+    const size_t offset = c.field.at, cap = c.field.cap;
     // Decoding: a full-length value whose last byte is the field's last byte.
     std::array<uint8_t, kConfigSize> bytes{};
-    bytes[c.offset] = static_cast<uint8_t>(c.cap);
-    for (size_t i = 0; i < c.cap; ++i) bytes[c.offset + 1 + i] = static_cast<uint8_t>('A' + i % 26);
+    bytes[offset] = static_cast<uint8_t>(cap);
+    for (size_t i = 0; i < cap; ++i) bytes[offset + 1 + i] = static_cast<uint8_t>('A' + i % 26);
     const ConfigRecord cfg = DecodeConfig(bytes);
-    EXPECT_EQ(cfg.*c.member, BytesAt(bytes, c.offset + 1, c.cap));
+    EXPECT_EQ(cfg.*c.member, BytesAt(bytes, offset + 1, cap));
     for (const auto& other : kConfigStrings) {
       if (other.member != c.member) {
         EXPECT_EQ(cfg.*other.member, "") << other.name;
@@ -101,34 +104,34 @@ TEST(ConfigCodec, EveryStringFieldAtItsOffset) {
     }
     // Encoding a value longer than the field stops at the capacity.
     ConfigRecord fresh;
-    fresh.*c.member = std::string(c.cap + 3, 'z');
+    fresh.*c.member = std::string(cap + 3, 'z');
     const auto out = EncodeConfig(fresh);
-    EXPECT_EQ(out[c.offset], c.cap);
-    EXPECT_EQ(BytesAt(out, c.offset + 1, c.cap), std::string(c.cap, 'z'));
-    if (c.offset + 1 + c.cap < kConfigSize) {
-      EXPECT_EQ(out[c.offset + 1 + c.cap], 0);
+    EXPECT_EQ(out[offset], cap);
+    EXPECT_EQ(BytesAt(out, offset + 1, cap), std::string(cap, 'z'));
+    if (offset + 1 + cap < kConfigSize) {
+      EXPECT_EQ(out[offset + 1 + cap], 0);
     }
   }
 }
 
 TEST(ConfigCodec, UseArAndReservedBytes) {
   std::array<uint8_t, kConfigSize> bytes{};
-  bytes[143] = 0x01;
-  bytes[144] = 0x80;
-  for (size_t i = 176; i < kConfigSize; ++i) bytes[i] = static_cast<uint8_t>(i);
+  bytes[config::kUseAr] = 0x01;
+  bytes[config::kUseAr + 1] = 0x80;
+  for (size_t i = config::kReserved; i < kConfigSize; ++i) bytes[i] = static_cast<uint8_t>(i);
   ConfigRecord cfg = DecodeConfig(bytes);
   EXPECT_EQ(cfg.UseAr, static_cast<int16_t>(0x8001));
   cfg.UseAr = 1;
   const auto out = EncodeConfig(cfg);
-  EXPECT_EQ(out[143], 1);
-  EXPECT_EQ(out[144], 0);
-  EXPECT_EQ(BytesAt(out, 176, 11), BytesAt(bytes, 176, 11));
+  EXPECT_EQ(out[config::kUseAr], 1);
+  EXPECT_EQ(out[config::kUseAr + 1], 0);
+  const size_t reserved = kConfigSize - config::kReserved;
+  EXPECT_EQ(BytesAt(out, config::kReserved, reserved), BytesAt(bytes, config::kReserved, reserved));
 }
 
 TEST(ConfigCodec, RoundTripIsByteIdentical) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
-    const auto bytes = NoisyBytes<kConfigSize>(
-        seed, {{0, 30}, {31, 30}, {62, 30}, {93, 10}, {104, 5}, {110, 1}, {112, 30}, {145, 30}});
+    const auto bytes = NoisyBytes<kConfigSize>(seed, config::kTexts);
     EXPECT_EQ(EncodeConfig(DecodeConfig(bytes)), bytes) << "seed " << seed;
   }
 }
@@ -148,68 +151,78 @@ TEST(ConfigCodec, ShortenedStringKeepsTheOldBytesBehindIt) {
 // ---- The character record
 
 struct IntCase {
-  const char* name;
+  const char* name;  // with the index below, for an array
   size_t offset;
   std::function<int16_t&(CharacterRecord&)> field;
 };
 
 struct StringCase {
   const char* name;
-  size_t offset;
-  size_t cap;
+  TextField text;
   std::function<std::string&(CharacterRecord&)> field;
 };
 
 std::vector<IntCase> CharacterInts() {
   std::vector<IntCase> v = {
-      {"UserNumber", 0, [](CharacterRecord& r) -> int16_t& { return r.UserNumber; }},
-      {"DamagePoints", 64, [](CharacterRecord& r) -> int16_t& { return r.DamagePoints; }},
-      {"Wounds", 66, [](CharacterRecord& r) -> int16_t& { return r.Wounds; }},
-      {"Strength", 68, [](CharacterRecord& r) -> int16_t& { return r.Strength; }},
-      {"Agility", 70, [](CharacterRecord& r) -> int16_t& { return r.Agility; }},
-      {"Intelligence", 72, [](CharacterRecord& r) -> int16_t& { return r.Intelligence; }},
-      {"Concentration", 74, [](CharacterRecord& r) -> int16_t& { return r.Concentration; }},
-      {"Charisma", 76, [](CharacterRecord& r) -> int16_t& { return r.Charisma; }},
-      {"Age", 78, [](CharacterRecord& r) -> int16_t& { return r.Age; }},
-      {"SkillPoints", 848, [](CharacterRecord& r) -> int16_t& { return r.SkillPoints; }},
-      {"GenerationPoints", 850, [](CharacterRecord& r) -> int16_t& { return r.GenerationPoints; }},
-      {"Cash", 852, [](CharacterRecord& r) -> int16_t& { return r.Cash; }},
-      {"SkillStatus[1]", 854, [](CharacterRecord& r) -> int16_t& { return r.SkillStatus[1]; }},
-      {"SkillStatus[28]", 908, [](CharacterRecord& r) -> int16_t& { return r.SkillStatus[28]; }},
-      {"SkillBonus[1]", 910, [](CharacterRecord& r) -> int16_t& { return r.SkillBonus[1]; }},
-      {"SkillBonus[28]", 964, [](CharacterRecord& r) -> int16_t& { return r.SkillBonus[28]; }},
-      {"PenaltyBonus[1]", 1478, [](CharacterRecord& r) -> int16_t& { return r.PenaltyBonus[1]; }},
-      {"PenaltyBonus[28]", 1532, [](CharacterRecord& r) -> int16_t& { return r.PenaltyBonus[28]; }},
-      {"Inventory[1]", 1534, [](CharacterRecord& r) -> int16_t& { return r.Inventory[1]; }},
-      {"Inventory[2]", 1536, [](CharacterRecord& r) -> int16_t& { return r.Inventory[2]; }},
-      {"Inventory[40]", 1612, [](CharacterRecord& r) -> int16_t& { return r.Inventory[40]; }},
+      {"UserNumber", record::kUserNumber,
+       [](CharacterRecord& r) -> int16_t& { return r.UserNumber; }},
+      {"DamagePoints", record::kDamagePoints,
+       [](CharacterRecord& r) -> int16_t& { return r.DamagePoints; }},
+      {"Wounds", record::kWounds, [](CharacterRecord& r) -> int16_t& { return r.Wounds; }},
+      {"Strength", record::kStrength, [](CharacterRecord& r) -> int16_t& { return r.Strength; }},
+      {"Agility", record::kAgility, [](CharacterRecord& r) -> int16_t& { return r.Agility; }},
+      {"Intelligence", record::kIntelligence,
+       [](CharacterRecord& r) -> int16_t& { return r.Intelligence; }},
+      {"Concentration", record::kConcentration,
+       [](CharacterRecord& r) -> int16_t& { return r.Concentration; }},
+      {"Charisma", record::kCharisma, [](CharacterRecord& r) -> int16_t& { return r.Charisma; }},
+      {"Age", record::kAge, [](CharacterRecord& r) -> int16_t& { return r.Age; }},
+      {"SkillPoints", record::kSkillPoints,
+       [](CharacterRecord& r) -> int16_t& { return r.SkillPoints; }},
+      {"GenerationPoints", record::kGenerationPoints,
+       [](CharacterRecord& r) -> int16_t& { return r.GenerationPoints; }},
+      {"Cash", record::kCash, [](CharacterRecord& r) -> int16_t& { return r.Cash; }},
   };
+  // The first and the last of each array.
+  for (int n : {1, kSkillCount}) {
+    v.push_back({"SkillStatus", record::SkillStatus(n),
+                 [n](CharacterRecord& r) -> int16_t& { return r.SkillStatus[n]; }});
+    v.push_back({"SkillBonus", record::SkillBonus(n),
+                 [n](CharacterRecord& r) -> int16_t& { return r.SkillBonus[n]; }});
+    v.push_back({"PenaltyBonus", record::PenaltyBonus(n),
+                 [n](CharacterRecord& r) -> int16_t& { return r.PenaltyBonus[n]; }});
+  }
+  for (int n : {1, 2, kInventorySlots}) {
+    v.push_back({"Inventory", record::Inventory(n),
+                 [n](CharacterRecord& r) -> int16_t& { return r.Inventory[n]; }});
+  }
   return v;
 }
 
 std::vector<StringCase> CharacterStrings() {
   std::vector<StringCase> v = {
-      {"UserName", 2, 30, [](CharacterRecord& r) -> std::string& { return r.UserName; }},
-      {"CharacterName", 33, 30, [](CharacterRecord& r) -> std::string& { return r.CharacterName; }},
-      {"Race", 80, 255, [](CharacterRecord& r) -> std::string& { return r.Race; }},
-      {"Height", 336, 255, [](CharacterRecord& r) -> std::string& { return r.Height; }},
-      {"Weight", 592, 255, [](CharacterRecord& r) -> std::string& { return r.Weight; }},
-      {"Languages[1]", 966, 255, [](CharacterRecord& r) -> std::string& { return r.Languages[1]; }},
-      {"Languages[2]", 1222, 255,
-       [](CharacterRecord& r) -> std::string& { return r.Languages[2]; }},
-      {"SpecialItems[1]", 1614, 30,
-       [](CharacterRecord& r) -> std::string& { return r.SpecialItems[1]; }},
-      {"SpecialItems[2]", 1645, 30,
-       [](CharacterRecord& r) -> std::string& { return r.SpecialItems[2]; }},
-      {"SpecialItems[5]", 1738, 30,
-       [](CharacterRecord& r) -> std::string& { return r.SpecialItems[5]; }},
+      {"UserName", record::kUserName,
+       [](CharacterRecord& r) -> std::string& { return r.UserName; }},
+      {"CharacterName", record::kCharacterName,
+       [](CharacterRecord& r) -> std::string& { return r.CharacterName; }},
+      {"Race", record::kRace, [](CharacterRecord& r) -> std::string& { return r.Race; }},
+      {"Height", record::kHeight, [](CharacterRecord& r) -> std::string& { return r.Height; }},
+      {"Weight", record::kWeight, [](CharacterRecord& r) -> std::string& { return r.Weight; }},
   };
+  for (int n : {1, 2}) {
+    v.push_back({"Languages", record::Languages(n),
+                 [n](CharacterRecord& r) -> std::string& { return r.Languages[n]; }});
+  }
+  for (int n : {1, 2, kSpecialItemCount}) {
+    v.push_back({"SpecialItems", record::SpecialItems(n),
+                 [n](CharacterRecord& r) -> std::string& { return r.SpecialItems[n]; }});
+  }
   return v;
 }
 
 TEST(CharacterCodec, EveryIntegerFieldAtItsOffset) {
   for (auto& c : CharacterInts()) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.offset));
     RecordBytes bytes{};
     bytes[c.offset] = 0xFD;
     bytes[c.offset + 1] = 0xFF;
@@ -217,7 +230,7 @@ TEST(CharacterCodec, EveryIntegerFieldAtItsOffset) {
     EXPECT_EQ(c.field(rec), -3);
     for (auto& other : CharacterInts()) {
       if (other.offset != c.offset) {
-        EXPECT_EQ(other.field(rec), 0) << other.name;
+        EXPECT_EQ(other.field(rec), 0) << other.name << " at " << other.offset;
       }
     }
     CharacterRecord fresh;
@@ -232,33 +245,34 @@ TEST(CharacterCodec, EveryIntegerFieldAtItsOffset) {
 
 TEST(CharacterCodec, EveryStringFieldAtItsOffset) {
   for (auto& c : CharacterStrings()) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.text.at));
+    const size_t offset = c.text.at, cap = c.text.cap;
     RecordBytes bytes{};
-    bytes[c.offset] = static_cast<uint8_t>(c.cap);
-    for (size_t i = 0; i < c.cap; ++i) bytes[c.offset + 1 + i] = static_cast<uint8_t>('a' + i % 26);
+    bytes[offset] = static_cast<uint8_t>(cap);
+    for (size_t i = 0; i < cap; ++i) bytes[offset + 1 + i] = static_cast<uint8_t>('a' + i % 26);
     CharacterRecord rec = DecodeCharacter(bytes);
-    EXPECT_EQ(c.field(rec), BytesAt(bytes, c.offset + 1, c.cap));
+    EXPECT_EQ(c.field(rec), BytesAt(bytes, offset + 1, cap));
     for (auto& other : CharacterStrings()) {
-      if (other.offset != c.offset) {
-        EXPECT_EQ(other.field(rec), "") << other.name;
+      if (other.text.at != offset) {
+        EXPECT_EQ(other.field(rec), "") << other.name << " at " << other.text.at;
       }
     }
     CharacterRecord fresh;
-    c.field(fresh) = std::string(c.cap + 1, 'Q');
+    c.field(fresh) = std::string(cap + 1, 'Q');
     const RecordBytes out = EncodeCharacter(fresh);
     RecordBytes expected{};
-    expected[c.offset] = static_cast<uint8_t>(c.cap);
-    for (size_t i = 0; i < c.cap; ++i) expected[c.offset + 1 + i] = 'Q';
+    expected[offset] = static_cast<uint8_t>(cap);
+    for (size_t i = 0; i < cap; ++i) expected[offset + 1 + i] = 'Q';
     EXPECT_EQ(out, expected);
   }
 }
 
 TEST(CharacterCodec, LengthBytePastCapacityStopsAtTheField) {
   RecordBytes bytes{};
-  bytes[2] = 255;  // UserName, capacity 30
-  for (size_t i = 3; i < 64; ++i) bytes[i] = 'n';
-  bytes[33] = 1;              // CharacterName "n"
-  bytes[1614 + 4 * 31] = 99;  // SpecialItems[5], the last field of the record
+  bytes[record::kUserName.at] = 255;  // capacity 30
+  for (size_t i = record::kUserName.at + 1; i < record::kDamagePoints; ++i) bytes[i] = 'n';
+  bytes[record::kCharacterName.at] = 1;                    // "n"
+  bytes[record::SpecialItems(kSpecialItemCount).at] = 99;  // the last field of the record
   const CharacterRecord rec = DecodeCharacter(bytes);
   EXPECT_EQ(rec.UserName, std::string(30, 'n'));
   EXPECT_EQ(rec.CharacterName, "n");
@@ -267,51 +281,28 @@ TEST(CharacterCodec, LengthBytePastCapacityStopsAtTheField) {
 
 TEST(CharacterCodec, RoundTripIsByteIdentical) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
-    const auto bytes = NoisyBytes<kRecordSize>(seed, {{2, 30},
-                                                      {33, 30},
-                                                      {80, 255},
-                                                      {336, 255},
-                                                      {592, 255},
-                                                      {966, 255},
-                                                      {1222, 255},
-                                                      {1614, 30},
-                                                      {1645, 30},
-                                                      {1676, 30},
-                                                      {1707, 30},
-                                                      {1738, 30}});
+    const auto bytes = NoisyBytes<kRecordSize>(seed, record::kTexts);
     EXPECT_EQ(EncodeCharacter(DecodeCharacter(bytes)), bytes) << "seed " << seed;
   }
 }
 
 TEST(CharacterCodec, ChangedFieldsOverwriteOnlyTheirBytes) {
-  const auto bytes = NoisyBytes<kRecordSize>(7, {{2, 30},
-                                                 {33, 30},
-                                                 {80, 255},
-                                                 {336, 255},
-                                                 {592, 255},
-                                                 {966, 255},
-                                                 {1222, 255},
-                                                 {1614, 30},
-                                                 {1645, 30},
-                                                 {1676, 30},
-                                                 {1707, 30},
-                                                 {1738, 30}});
+  const auto bytes = NoisyBytes<kRecordSize>(7, record::kTexts);
   CharacterRecord rec = DecodeCharacter(bytes);
   rec.Cash = 1234;
   rec.Inventory[40] = 87;
   RecordBytes expected = bytes;
-  expected[852] = 1234 & 0xFF;
-  expected[853] = 1234 >> 8;
-  expected[1612] = 87;
-  expected[1613] = 0;
+  expected[record::kCash] = 1234 & 0xFF;
+  expected[record::kCash + 1] = 1234 >> 8;
+  expected[record::Inventory(kInventorySlots)] = 87;
+  expected[record::Inventory(kInventorySlots) + 1] = 0;
   EXPECT_EQ(EncodeCharacter(rec), expected);
 }
 
 TEST(MakeDefaultCharacter, NewCharacterValues) {
   RecordBytes someone{};
   someone.fill(0x5A);
-  for (size_t offset : {2, 33, 80, 336, 592, 966, 1222, 1614, 1645, 1676, 1707, 1738})
-    someone[offset] = 3;
+  for (const TextField& t : record::kTexts) someone[t.at] = 3;
   CharacterRecord rec = DecodeCharacter(someone);  // the last record of a failed lookup
 
   const std::string forty = "Abcdefghijklmnopqrstuvwxyz0123456789WXYZ";

@@ -8,6 +8,7 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "platform/exit.h"
+#include "testing/record_layout.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -17,17 +18,20 @@ using testing::Session;
 using testing::TempDir;
 using testing::WriteFile;
 
+// A text written into a field of bytes.
+void PutText(std::string& bytes, testing::TextField field, const std::string& text) {
+  bytes[field.at] = static_cast<char>(text.size());
+  bytes.replace(field.at + 1, text.size(), text);
+}
+
 std::string ConfigBytes(size_t size) {
-  std::string bytes(std::max<size_t>(size, 187), '\0');
-  const std::string bbs = "Boot Hill BBS";
-  bytes[0] = static_cast<char>(bbs.size());
-  bytes.replace(1, bbs.size(), bbs);
-  bytes[62] = 1;  // GamePath "."
-  bytes[63] = '.';
-  bytes[104] = 3;
-  bytes.replace(105, 3, "123");
-  bytes[143] = 1;
-  for (size_t i = 176; i < 187; ++i) bytes[i] = static_cast<char>(0xA0 + i - 176);
+  std::string bytes(std::max<size_t>(size, kConfigSize), '\0');
+  PutText(bytes, testing::config::kBbsName, "Boot Hill BBS");
+  PutText(bytes, testing::config::kGamePath, ".");
+  PutText(bytes, testing::config::kNetworkNode, "123");
+  testing::SetInt16(bytes, testing::config::kUseAr, 1);
+  for (size_t i = testing::config::kReserved; i < kConfigSize; ++i)
+    bytes[i] = static_cast<char>(0xA0 + i - testing::config::kReserved);
   bytes.resize(size, 'x');
   return bytes;
 }

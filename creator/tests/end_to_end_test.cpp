@@ -8,6 +8,7 @@
 #include "common/wwiv.h"
 #include "creator/tests/chargen_fixture.h"
 #include "testing/child_process.h"
+#include "testing/screens.h"
 
 namespace dwx::chargen_test {
 namespace {
@@ -110,7 +111,7 @@ TEST(ChargenEndToEnd, DoorStartsTheCreatorAndReloadsTheSavedRecord) {
   // 1: the creator, which names the character and saves; 3: view it (three pauses); 5: quit.
   const ProgramRun run = RunThroughPipes(Built("dwxdoor"), g.dir.path(), "1nDeadwood Dick\rs3xxx5");
   ASSERT_EQ(run.code, 0) << run.out;
-  const size_t saved = run.out.find("^C2Saving Record....."_w);
+  const size_t saved = run.out.find(testing::kSaving);
   ASSERT_NE(saved, std::string::npos);
   EXPECT_NE(run.out.find("^C3Character Name:^C2 Deadwood Dick"_w, saved), std::string::npos);
   ASSERT_EQ(g.RecordCountInFile(), 1u);

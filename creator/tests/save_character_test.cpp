@@ -10,6 +10,7 @@
 #include "platform/exit.h"
 #include "platform/file.h"
 #include "testing/child_process.h"
+#include "testing/record_layout.h"
 
 namespace dwx::chargen_test {
 namespace {
@@ -77,8 +78,10 @@ TEST(SaveCharacter, RecordReadAndWrittenBackKeepsEveryByte) {
   rec.SpecialItems[2] = "lucky coin";
   RecordBytes bytes = EncodeCharacter(rec);
   // Bytes past the strings' lengths, as an older program may have left them.
-  for (size_t at :
-       {2 + 1 + 8 + 3, 33 + 1 + 3 + 10, 80 + 1 + 10 + 200, 966 + 256 + 1 + 50, 1614 + 30}) {
+  namespace record = testing::record;
+  for (size_t at : {record::kUserName.at + 1 + 8 + 3, record::kCharacterName.at + 1 + 3 + 10,
+                    record::kRace.at + 1 + 10 + 200, record::Languages(2).at + 1 + 50,
+                    record::SpecialItems(1).at + 30}) {
     bytes[at] = static_cast<uint8_t>(0xA0 + at % 50);
   }
   const std::string stored(bytes.begin(), bytes.end());
@@ -90,8 +93,7 @@ TEST(SaveCharacter, RecordReadAndWrittenBackKeepsEveryByte) {
   // A change touches its own field only.
   ASSERT_EQ(g.Run("a-7\rs"), kExitNormal);
   std::string changed = stored;
-  changed[78] = static_cast<char>(0xF9);
-  changed[79] = static_cast<char>(0xFF);
+  testing::SetInt16(changed, testing::record::kAge, -7);
   EXPECT_EQ(g.CharacterBytes(), changed + stored);
 }
 

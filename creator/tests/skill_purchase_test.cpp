@@ -3,11 +3,12 @@
 #include "common/wwiv.h"
 #include "creator/skill_prices.h"
 #include "creator/tests/chargen_fixture.h"
+#include "testing/screens.h"
 
 namespace dwx::chargen_test {
 namespace {
 
-const std::string kPause = std::string("^C3[PAUSE]"_w);
+using testing::kPause;
 std::string Msg(std::string_view text) { return std::string(text) + "\r\n"; }
 
 TEST(SkillPrices, AreExact) {

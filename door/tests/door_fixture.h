@@ -8,6 +8,7 @@
 #include "common/config.h"
 #include "common/wwiv.h"
 #include "testing/game_config.h"
+#include "testing/screens.h"
 #include "testing/session.h"
 
 namespace dwx::door_test {
@@ -45,23 +46,12 @@ inline CharacterRecord CallerWithCash(int16_t cash) {
 }
 
 // The main menu as the caller sees it with the test configuration.
-inline std::string MainMenu() {
-  return "\x1b[2J\r\n\r\n\r\n\r\n\r\n"s +
-         std::string("               ^C1Dustwhistler On Line Role Playing Adventure\r\n"_w) +
-         "\r\n\r\n\r\n" +
-         std::string("                  ^C21: ^C3Modify/Update/Create a Character\r\n"_w) +
-         std::string("                  ^C22: ^C3Enter The Dustwhistler Trading Post\r\n"_w) +
-         std::string("                  ^C23: ^C3View your Character\r\n"_w) +
-         std::string("                  ^C24: ^C3View the Docs\r\n"_w) +
-         std::string("                  ^C25: ^C3Quit Back to Test BBS\r\n"_w) +
-         "\r\n\r\n\r\n\r\n\r\n" + std::string("^C5Choice> "_w);
-}
+inline std::string MainMenu() { return testing::DoorMainMenu("Test BBS"); }
 
 inline std::string QuitBytes() {
-  return std::string(
-      "^C3Quit Back to Test BBS\r\n^C7Please Wait.....loading Test BBS^C0\r\n\r\n"_w);
+  return std::string("^C3Quit Back to Test BBS\r\n"_w) + testing::Loading("Test BBS");
 }
 
-inline const std::string kPause = std::string("^C3[PAUSE]"_w);
+using testing::kPause;
 
 }  // namespace dwx::door_test

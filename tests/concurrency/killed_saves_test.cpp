@@ -25,6 +25,7 @@
 #include "store/store.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
+#include "testing/screens.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -73,7 +74,7 @@ std::string Name(int user, int version) {
     const std::string v = std::to_string(version);
     testing::Session s(dir, "n" + Name(user, version) + "\rhH" + v + "\rwW" + v + "\rs");
     const int code = RunGuarded(s.ctx, RunChargen);
-    if (code == kExitNormal && s.Output().find("Saving Record.....") != std::string::npos) {
+    if (code == kExitNormal && s.Output().find(testing::kSaving) != std::string::npos) {
       const Ack ack{user, version};
       if (write(acks, &ack, sizeof ack) != sizeof ack) _exit(3);
     }

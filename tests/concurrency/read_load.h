@@ -21,6 +21,7 @@
 #include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/progress.h"
+#include "testing/screens.h"
 #include "testing/session.h"
 
 namespace dwx::testing {
@@ -86,7 +87,7 @@ inline LoadCounts RunReadLoad(const std::filesystem::path& root, int records, in
         if (saver) {
           Session s(dir, "a" + std::to_string(20 + run % 50) + "\rs");
           ok = RunGuarded(s.ctx, RunChargen) == kExitNormal &&
-               s.Output().find("Saving Record.....") != std::string::npos;
+               s.Output().find(kSaving) != std::string::npos;
         } else {
           Session s(dir, "5");
           ok = RunGuarded(s.ctx, RunDoor) == kExitNormal;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/character.h"
@@ -20,6 +21,8 @@
 #include "platform/exit.h"
 #include "testing/game_config.h"
 #include "testing/game_dir.h"
+#include "testing/record_layout.h"
+#include "testing/screens.h"
 #include "testing/session.h"
 #include "transfer/pack/pack.h"
 #include "transfer/unpack/unpack.h"
@@ -29,6 +32,7 @@ namespace {
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
+namespace record = testing::record;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -50,7 +54,7 @@ const std::vector<Program>& Programs() {
       {"chargen", RunChargen, "MBQ\rMQ", std::string("^C0\r\n"_w)},
       {"dwxedit", RunDwxedit, "SECRET\rPPTDQ\rLQ",
        std::string("^C5Please Wait....Returning to "_w)},
-      {"barter", RunBarter, "SQ\rG L", std::string("^C1Come back soon, partner!^C0"_w)},
+      {"barter", RunBarter, "SQ\rG L", testing::kComeBackSoon},
   };
   return programs;
 }
@@ -77,18 +81,14 @@ struct StringAt {
   char filler;
 };
 
-// The string fields of the record. Every length byte is 255: a field read past its capacity
-// would show the 255 of the next field's length byte.
-constexpr StringAt kRecordStrings[] = {
-    {2, 30, 'u'},    {33, 30, 'c'},   {80, 255, 'r'},   {336, 255, 'h'},
-    {592, 255, 'w'}, {966, 255, 'l'}, {1222, 255, 'm'}, {1614, 30, 'v'},
-    {1645, 30, 'x'}, {1676, 30, 'y'}, {1707, 30, 'z'},  {1738, 30, 'q'},
-};
-
-void PutInt(std::string& bytes, size_t offset, int16_t value) {
-  bytes[offset] = static_cast<char>(value & 0xFF);
-  bytes[offset + 1] = static_cast<char>((static_cast<uint16_t>(value) >> 8) & 0xFF);
-}
+// The string fields of the record, each with a letter of its own to fill it. Every length byte is
+// 255: a field read past its capacity would show the 255 of the next field's length byte.
+const std::vector<StringAt> kRecordStrings = [] {
+  std::vector<StringAt> fields;
+  const char* fillers = "ucrhwlmvxyzq";
+  for (const testing::TextField& t : record::kTexts) fields.push_back({t.at, t.cap, *fillers++});
+  return fields;
+}();
 
 // The caller's record with every length byte past its capacity and every number outside its table.
 std::string DamagedRecord() {
@@ -97,21 +97,25 @@ std::string DamagedRecord() {
     bytes[s.offset] = '\xFF';
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(s.offset + 1), s.cap, s.filler);
   }
-  PutInt(bytes, 0, kCaller);
-  // DamagePoints, Wounds, the five statistics, Age.
-  const int16_t numbers[] = {-1, 32767, -32768, 0, 16, 32767, -32768, -1};
-  for (size_t i = 0; i < std::size(numbers); ++i) PutInt(bytes, 64 + 2 * i, numbers[i]);
-  PutInt(bytes, 848, -32768);  // SkillPoints
-  PutInt(bytes, 850, 32767);   // GenerationPoints
-  PutInt(bytes, 852, -32768);  // Cash
+  testing::SetInt16(bytes, record::kUserNumber, kCaller);
+  const std::pair<size_t, int16_t> numbers[] = {
+      {record::kDamagePoints, -1},    {record::kWounds, 32767},
+      {record::kStrength, -32768},    {record::kAgility, 0},
+      {record::kIntelligence, 16},    {record::kConcentration, 32767},
+      {record::kCharisma, -32768},    {record::kAge, -1},
+      {record::kSkillPoints, -32768}, {record::kGenerationPoints, 32767},
+      {record::kCash, -32768},
+  };
+  for (const auto& [at, value] : numbers) testing::SetInt16(bytes, at, value);
   const int16_t status[] = {3, -1, 32767, -32768, 1, 2, 100};
-  for (int i = 0; i < 28; ++i) {
-    PutInt(bytes, 854 + 2 * i, status[i % std::size(status)]);
-    PutInt(bytes, 910 + 2 * i, i % 2 ? 32767 : -32768);   // SkillBonus
-    PutInt(bytes, 1478 + 2 * i, i % 2 ? -32768 : 32767);  // PenaltyBonus
+  for (int i = 0; i < kSkillCount; ++i) {
+    testing::SetInt16(bytes, record::SkillStatus(i + 1), status[i % std::size(status)]);
+    testing::SetInt16(bytes, record::SkillBonus(i + 1), i % 2 ? 32767 : -32768);
+    testing::SetInt16(bytes, record::PenaltyBonus(i + 1), i % 2 ? -32768 : 32767);
   }
   const int16_t items[] = {-1, 88, 32767, -32768, 0, 87, 1, 34, 33, 200};
-  for (int i = 0; i < 40; ++i) PutInt(bytes, 1534 + 2 * i, items[i % std::size(items)]);
+  for (int i = 0; i < kInventorySlots; ++i)
+    testing::SetInt16(bytes, record::Inventory(i + 1), items[i % std::size(items)]);
   return bytes;
 }
 

@@ -19,6 +19,7 @@
 #include "store/store.h"
 #include "testing/child_process.h"
 #include "testing/log_lines.h"
+#include "testing/screens.h"
 #include "testing/session.h"
 #include "tests/hangups/program_runs.h"
 
@@ -60,7 +61,7 @@ TEST_P(FileSizeLimit, SaveFailsWithTheErrorReportAndLeavesTheFile) {
   const int code = RunChargenLimited(dir.path(), "s", GetParam().limit);
   const std::string out = ReadFile(dir / "out");
   EXPECT_EQ(code, kExitIoError) << out;
-  const size_t saving = out.find(std::string("^C2Saving Record....."_w));
+  const size_t saving = out.find(testing::kSaving);
   const size_t report = out.find("I/O error: cannot write ");
   ASSERT_NE(saving, std::string::npos) << out;
   ASSERT_NE(report, std::string::npos) << out;

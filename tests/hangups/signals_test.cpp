@@ -16,6 +16,7 @@
 
 #include "common/wwiv.h"
 #include "platform/exit.h"
+#include "testing/screens.h"
 #include "tests/hangups/program_runs.h"
 #include "tests/hangups/spawned_program.h"
 
@@ -25,7 +26,7 @@ namespace {
 // Long enough for a loaded, slow machine: a program that does not end waits for a key for ever.
 constexpr int kEndWithinMs = testing::kPatienceMs;
 const std::filesystem::path kBin = DWX_BIN_DIR;
-const std::string kChoice = std::string("^C5Choice> "_w);
+using testing::kChoice;
 
 // How the caller goes away.
 enum class Loss { Hup, Term, EndOfInput };

@@ -17,6 +17,7 @@
 #include "common/wwiv.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
+#include "testing/screens.h"
 #include "testing/session.h"
 #include "tests/install/readme_steps.h"
 
@@ -195,7 +196,7 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
   // no character yet, views the default one (three pages) and quits.
   WriteFile(game / "CHAIN.TXT", "7\nSOMEBODY\nSomebody\n");
   EXPECT_NE(RunProgram({(bin / "dwxdoor").string()}, game, "5")
-                .out.find("^C7Please Wait.....loading Dusty Trails BBS^C0\r\n"_w),
+                .out.find(testing::Loading("Dusty Trails BBS")),
             std::string::npos);
   FillConfig(game);
   const std::string keys = "3   5";
@@ -204,7 +205,7 @@ void CheckInstalled(const fs::path& prefix, const fs::path& work) {
   EXPECT_NE(door.out.find("^C1Dustwhistler On Line Role Playing Adventure"_w), std::string::npos);
   EXPECT_NE(door.out.find("^C23: ^C3View your Character"_w), std::string::npos);
   EXPECT_NE(door.out.find("SOMEBODY"), std::string::npos);
-  EXPECT_NE(door.out.find("^C7Please Wait.....loading Install BBS^C0\r\n"_w), std::string::npos);
+  EXPECT_NE(door.out.find(testing::Loading("Install BBS")), std::string::npos);
 
   // Through the relay the caller gets ANSI colours and never a colour code.
   const Outcome relayed =

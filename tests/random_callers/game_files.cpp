@@ -5,28 +5,11 @@
 
 #include "common/tables.h"
 #include "testing/game_config.h"
+#include "testing/record_layout.h"
 
 namespace dwx::random_callers {
 
 namespace {
-
-// The text fields of a record: the offset of the length byte and the capacity.
-struct TextField {
-  size_t offset;
-  size_t capacity;
-};
-constexpr std::array<TextField, 12> kTextFields = {{{2, 30},
-                                                    {33, 30},
-                                                    {80, 255},
-                                                    {336, 255},
-                                                    {592, 255},
-                                                    {966, 255},
-                                                    {1222, 255},
-                                                    {1614, 30},
-                                                    {1645, 30},
-                                                    {1676, 30},
-                                                    {1707, 30},
-                                                    {1738, 30}}};
 
 std::string RandomText(Rng& rng, int max_length) {
   std::string text;
@@ -114,17 +97,17 @@ std::string OtherCallerBytes(Rng& rng, int16_t user) {
   }
   std::string bytes = RecordBytesOf(rec);
   // Old bytes beyond each text's length, as records that were edited over the years hold them.
-  for (const TextField& f : kTextFields) {
-    const size_t length = static_cast<uint8_t>(bytes[f.offset]);
-    for (size_t i = f.offset + 1 + length; i <= f.offset + f.capacity; ++i) {
+  for (const testing::TextField& f : testing::record::kTexts) {
+    const size_t length = static_cast<uint8_t>(bytes[f.at]);
+    for (size_t i = f.at + 1 + length; i <= f.at + f.cap; ++i) {
       bytes[i] = static_cast<char>(rng.Below(256));
     }
   }
   if (rng.Chance(10)) {  // a length byte past its capacity
-    const TextField& f =
-        kTextFields[static_cast<size_t>(rng.Below(static_cast<int>(kTextFields.size())))];
-    if (f.capacity < 255)
-      bytes[f.offset] = static_cast<char>(rng.Between(static_cast<int>(f.capacity) + 1, 255));
+    const auto& texts = testing::record::kTexts;
+    const testing::TextField& f =
+        texts[static_cast<size_t>(rng.Below(static_cast<int>(std::size(texts))))];
+    if (f.cap < 255) bytes[f.at] = static_cast<char>(rng.Between(static_cast<int>(f.cap) + 1, 255));
   }
   return bytes;
 }

@@ -14,6 +14,7 @@
 #include "platform/context.h"
 #include "testing/game_config.h"
 #include "testing/game_dir.h"
+#include "testing/screens.h"
 #include "testing/session.h"
 
 namespace dwx::barter_test {
@@ -63,6 +64,6 @@ inline RunResult RunBarterWith(const std::filesystem::path& dir, std::string inp
   return {code, s.Output()};
 }
 
-inline const std::string kPause = std::string("^C3[PAUSE]"_w);
+using testing::kPause;
 
 }  // namespace dwx::barter_test

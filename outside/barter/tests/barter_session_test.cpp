@@ -11,6 +11,7 @@
 #include "testing/manual_clock.h"
 #include "testing/memory_ends.h"
 #include "testing/memory_screen.h"
+#include "testing/screens.h"
 
 namespace dwx::barter_test {
 namespace {
@@ -29,7 +30,7 @@ std::string Menu(int cash) {
          std::string("^C5Choice> "_w);
 }
 
-const std::string kLeave = std::string("^C7L\r\n^C1Come back soon, partner!^C0\r\n"_w);
+const std::string kLeave = std::string("^C7L\r\n"_w) + testing::kComeBackSoon;
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;

@@ -8,6 +8,7 @@
 #include "outside/barter/tests/barter_fixture.h"
 #include "platform/exit.h"
 #include "testing/fake_launcher.h"
+#include "testing/screens.h"
 
 namespace dwx::barter_test {
 namespace {
@@ -43,7 +44,7 @@ TEST(DoorStartsBarter, TheDoorShowsTheNewCashAndGoods) {
   EXPECT_NE(sheet.find("^C3Cash:^C2 260 "_w), std::string::npos);  // 300 - 40 + 0 for the matches
   EXPECT_NE(sheet.find("^C2Henry .44 Rifle"_w), std::string::npos);
   EXPECT_EQ(sheet.find("Matches"), std::string::npos);
-  EXPECT_TRUE(out.ends_with("^C7Please Wait.....loading Test BBS^C0\r\n\r\n"_w));
+  EXPECT_TRUE(out.ends_with(testing::Loading("Test BBS")));
   EXPECT_EQ(game.Record(1).Cash, 260);
 }
 

@@ -5,6 +5,7 @@
 
 #include "outside/barter/tests/barter_fixture.h"
 #include "testing/child_process.h"
+#include "testing/screens.h"
 
 namespace dwx::barter_test {
 namespace {
@@ -47,7 +48,7 @@ TEST(BarterEndToEnd, TradesOnPipesAndLeaves) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("^C1Weapon bought.\r\n^C3[PAUSE]"_w), std::string::npos);
   EXPECT_NE(run.out.find("^C1Sold for $0.\r\n^C3[PAUSE]"_w), std::string::npos);
-  EXPECT_TRUE(run.out.ends_with("^C7L\r\n^C1Come back soon, partner!^C0\r\n"_w));
+  EXPECT_TRUE(run.out.ends_with(std::string("^C7L\r\n"_w) + testing::kComeBackSoon));
   const CharacterRecord after = game.Record(1);
   EXPECT_EQ(after.Cash, 260);
   EXPECT_EQ(after.Inventory[1], 1);
@@ -76,7 +77,7 @@ TEST(BarterEndToEnd, TheDoorStartsItAndShowsTheNewCash) {
   ASSERT_NE(back, std::string::npos);
   EXPECT_NE(run.out.find("^C3Cash:^C2 250 "_w, back), std::string::npos);
   EXPECT_NE(run.out.find("^C2Riding Horse"_w, back), std::string::npos);
-  EXPECT_TRUE(run.out.ends_with("^C7Please Wait.....loading Test BBS^C0\r\n\r\n"_w));
+  EXPECT_TRUE(run.out.ends_with(testing::Loading("Test BBS")));
   EXPECT_EQ(game.Record(0).Inventory[1], 58);
 }
 

@@ -8,6 +8,7 @@
 #include "outside/barter/tests/barter_fixture.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "testing/record_layout.h"
 
 namespace dwx::barter_test {
 namespace {
@@ -31,9 +32,9 @@ TEST(UpdateCallerRecord, WritesOnlyCashAndInventoryOfTheCallersRecord) {
   CharacterRecord caller = Character(kCaller, 300);
   caller.Inventory[40] = 0;
   std::string caller_bytes = Bytes(EncodeCharacter(caller));
-  caller_bytes[33] =
-      static_cast<char>(200);  // a damaged length byte, which a re-encode would cut to 30
-  caller_bytes[1700] = 'x';    // bytes beyond a string's length
+  // A damaged length byte, which a re-encode would cut to 30.
+  caller_bytes[testing::record::kCharacterName.at] = static_cast<char>(200);
+  caller_bytes[testing::record::SpecialItems(3).at + 24] = 'x';  // past the text's length
   const std::string other = Bytes(EncodeCharacter(Character(3, 50)));
   BarterGame game({});
   testing::WriteFile(game.dir / "G7.DAT", other + caller_bytes + other);
@@ -47,7 +48,8 @@ TEST(UpdateCallerRecord, WritesOnlyCashAndInventoryOfTheCallersRecord) {
   EXPECT_EQ(file.substr(0, kRecordSize), other);
   EXPECT_EQ(file.substr(2 * kRecordSize), other);
   const std::string written = file.substr(kRecordSize, kRecordSize);
-  EXPECT_EQ(Differences(written, caller_bytes), (std::vector<size_t>{852, 1612}));  // 299; slot 40
+  EXPECT_EQ(Differences(written, caller_bytes),  // 299; slot 40
+            (std::vector<size_t>{testing::record::kCash, testing::record::Inventory(40)}));
   EXPECT_EQ(now.Cash, 299);
   EXPECT_EQ(now.Inventory[40], 87);
 }
