@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 extern char** environ;
@@ -28,6 +29,30 @@ std::filesystem::path FindOnPath(const std::string& name) {
     dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
   }
   return {};
+}
+
+char ProcessState(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char stat[512] = {};
+  const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  const char* after_name = std::strrchr(stat, ')');  // the name may hold blanks and brackets
+  return after_name && after_name + 2 < stat + n ? after_name[2] : 0;
+}
+
+std::string ProcessName(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/comm";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  char comm[64] = {};
+  const ssize_t n = ::read(fd, comm, sizeof comm - 1);
+  ::close(fd);
+  std::string name(comm, n > 0 ? static_cast<size_t>(n) : 0);
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
 }
 
 int DecodeStatus(int status) {

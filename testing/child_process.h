@@ -26,6 +26,11 @@ int DecodeStatus(int status);
 std::filesystem::path FindOnPath(const std::string& name);
 inline bool Installed(const std::string& program) { return !FindOnPath(program).empty(); }
 
+// What the system tells of a process: its state ('S' asleep, 'R' running, ...; 0 when it is
+// gone), and the name of the program it runs as exec gave it ("" when it is gone).
+char ProcessState(pid_t pid);
+std::string ProcessName(pid_t pid);
+
 // Where one of the child's standard descriptors comes from.
 class Stdio {
  public:

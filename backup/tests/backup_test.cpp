@@ -20,6 +20,7 @@
 #include "testing/child_process.h"
 #include "testing/game_config.h"
 #include "testing/manual_clock.h"
+#include "testing/progress.h"
 #include "testing/records.h"
 #include "testing/session.h"
 
@@ -146,14 +147,24 @@ TEST(Restore, RefusedWhileAProgramOfTheGameRunsThenPutsTheSetBack) {
     in_game.program = bin / "dwxdoor";
     in_game.dir = game.dir.path();
     testing::ChildProcess door({"dwxdoor", "60"}, in_game);
-    // Some program elsewhere with a character file open.
-    testing::ChildProcess holder([&] {
-      if (open((game.dir / "G7.DAT").c_str(), O_RDONLY) < 0) return 1;
-      if (chdir("/") != 0) return 1;
-      pause();
-      return 0;
-    });
-    usleep(200000);
+    // Some program elsewhere with a character file open; it says so on its standard output.
+    testing::ChildProcess::Options telling;
+    telling.out = testing::Stdio::Pipe();
+    testing::ChildProcess holder(
+        [&] {
+          if (open((game.dir / "G7.DAT").c_str(), O_RDONLY) < 0) return 1;
+          if (chdir("/") != 0 || write(1, "open", 4) != 4) return 1;
+          pause();
+          return 0;
+        },
+        telling);
+    std::string told;
+    ASSERT_TRUE(testing::ChildProcess::ReadSome(holder.out(), told, testing::kPatienceMs));
+    for (int waited = 0;
+         waited < testing::kPatienceMs && testing::ProcessName(door.pid()) != "dwxdoor";
+         waited += 10) {
+      usleep(10 * 1000);  // until the door runs as itself
+    }
     EXPECT_EQ(game.Run({"--restore", "set"}), kExitAttention);
     door.Stop();
     EXPECT_EQ(game.Run({"--restore", "set"}), kExitAttention) << "the open file";

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,27 +22,8 @@
 
 namespace dwx::hangup_test {
 
-// The state letter of a process in /proc ('S' asleep, 'R' running, ...); 0 when it is gone.
-inline char ProcessState(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  FILE* f = fopen(path.c_str(), "r");
-  if (!f) return 0;
-  char stat[512] = {};
-  const size_t n = fread(stat, 1, sizeof stat - 1, f);
-  fclose(f);
-  const char* after_name = strrchr(stat, ')');  // the name may hold blanks and brackets
-  return after_name && after_name + 2 < stat + n ? after_name[2] : 0;
-}
-
-// The name of a process's program (as exec gave it), or "" when it is gone.
-inline std::string ProcessName(pid_t pid) {
-  std::error_code ec;
-  const std::filesystem::path comm = "/proc/" + std::to_string(pid) + "/comm";
-  if (!std::filesystem::exists(comm, ec)) return "";
-  std::string name = testing::ReadFile(comm);
-  if (!name.empty() && name.back() == '\n') name.pop_back();
-  return name;
-}
+using testing::ProcessName;
+using testing::ProcessState;
 
 // Waits until pid sleeps in the system and quiet() (which waits a moment for more output) says
 // nothing more came: true, or false when the time is up or the process is gone.
