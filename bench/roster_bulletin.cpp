@@ -6,48 +6,24 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "bench/helpers/collecting_reporter.h"
 #include "bench/helpers/read_anchor.h"
-#include "common/character.h"
+#include "bench/helpers/roster_game.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "roster/roster_command.h"
-#include "testing/game_config.h"
-#include "testing/session.h"
 
 // bench-links: dwxroster_lib
 
 namespace {
 
-constexpr int32_t kRecords = 32767;
+constexpr int32_t kRecords = dwx::bench::kRosterRecords;
 constexpr double kBoundMs = 500;
 
-struct Fixture {
-  dwx::testing::TempDir dir;
-  Fixture() {
-    dwx::testing::WriteConfigFile(dir.path(), dwx::testing::GameConfig("Bench BBS", "1"));
-    std::FILE* f = std::fopen((dir / "G1.DAT").c_str(), "wb");
-    for (int32_t i = 0; i < kRecords; ++i) {
-      dwx::CharacterRecord rec;
-      dwx::MakeDefaultCharacter(rec, static_cast<int16_t>(i + 1), "RIDER " + std::to_string(i));
-      rec.CharacterName = "Rider number " + std::to_string(i * 7919 % kRecords);
-      rec.Cash = static_cast<int16_t>(i * 31 % 5000);
-      for (int s = 1 + i % 5; s <= dwx::kSkillCount; s += 6) {
-        rec.SkillStatus[s] = 1;
-        rec.SkillBonus[s] = static_cast<int16_t>((i + s) % 10);
-      }
-      const auto bytes = dwx::EncodeCharacter(rec);
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-    }
-    std::fclose(f);
-  }
-};
-
-Fixture& TheGame() {
-  static Fixture fixture;
-  return fixture;
+dwx::bench::RosterGame& TheGame() {
+  static dwx::bench::RosterGame game;
+  return game;
 }
 
 void BM_ReadFileOnce(benchmark::State& state) {
@@ -55,7 +31,7 @@ void BM_ReadFileOnce(benchmark::State& state) {
 }
 
 void Roster(benchmark::State& state, const char* format) {
-  Fixture& game = TheGame();
+  dwx::bench::RosterGame& game = TheGame();
   dwx::RosterOptions options;
   dwx::ParseOutputFormat(format, options.format);
   dwx::ParseRosterOrder("cash", options.order);

@@ -92,21 +92,30 @@ std::filesystem::path CreateTemporaryDirectoryBeside(const std::filesystem::path
   return MakeNew(target, [](const std::filesystem::path& name) { MakePrivateDirectory(name); });
 }
 
+AtomicFile::AtomicFile(const std::filesystem::path& path)
+    : path_(path), file_(CreateTemporaryBeside(path, temporary_)) {}
+
+AtomicFile::~AtomicFile() {
+  if (committed_) return;
+  file_ = File();
+  std::error_code ec;
+  std::filesystem::remove(temporary_, ec);
+}
+
+void AtomicFile::Write(std::string_view bytes) { file_.Write(bytes.data(), bytes.size()); }
+
+void AtomicFile::Commit() {
+  file_.Sync();
+  file_.Close();
+  RenameFile(temporary_, path_);
+  committed_ = true;
+  SyncDirectory(path_.parent_path().empty() ? std::filesystem::path(".") : path_.parent_path());
+}
+
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary;
-  File file = CreateTemporaryBeside(path, temporary);
-  try {
-    file.Write(bytes.data(), bytes.size());
-    file.Sync();
-    file.Close();
-    RenameFile(temporary, path);
-  } catch (const IoError&) {
-    file = File();
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
-    throw;
-  }
-  SyncDirectory(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
+  AtomicFile file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 std::string RemoveStaleTemporaries(const std::filesystem::path& dir, std::string_view dos_pattern) {

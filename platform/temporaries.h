@@ -20,6 +20,26 @@ File CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem:
 // A new temporary directory beside target that only this user may enter; returns its name.
 std::filesystem::path CreateTemporaryDirectoryBeside(const std::filesystem::path& target);
 
+// A file at path replaced whole by bytes that come a piece at a time: they go into a temporary
+// beside it (made at once), and Commit syncs that and gives it the name with a rename, then syncs
+// the directory. A reader finds the old file or the new one, never a part; until Commit the old
+// one stands, and one never committed (a failure, an exception) leaves no temporary. Every
+// failure is IoError.
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::filesystem::path& path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  std::filesystem::path path_, temporary_;
+  File file_;
+  bool committed_ = false;
+};
+
 // Makes bytes the whole file at path: they go into the temporary beside it, are synced and take
 // the name with a rename, and the directory is synced after. A reader finds the old file or the
 // new one, never a part; a failed write leaves the old one and no temporary. Throws IoError.

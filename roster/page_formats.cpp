@@ -24,12 +24,12 @@ size_t ShownCells(const std::vector<Cell>& cells) {
   return end;
 }
 
-std::string PlainRows(const TextPage& page, bool utf8) {
+std::string EncodePage(const TextPage& page, OutputFormat format) {
+  PageEncoder encoder(format);
   std::string out;
-  for (int r = 0; r < page.rows(); ++r) {
-    out += utf8 ? Cp437ToUtf8(page.Text(r)) : page.Text(r);
-    out += "\r\n";
-  }
+  encoder.Begin(out);
+  for (int r = 0; r < page.rows(); ++r) encoder.Row(page.row(r), out);
+  encoder.End(out);
   return out;
 }
 
@@ -49,34 +49,43 @@ bool ParseOutputFormat(std::string_view name, OutputFormat& format) {
   return false;
 }
 
-std::string PageAsAns(const TextPage& page) {
-  std::string out = AttributeSet(7);
-  uint8_t current = 7;
-  for (int r = 0; r < page.rows(); ++r) {
-    const std::vector<Cell>& cells = page.row(r);
-    const size_t end = ShownCells(cells);
-    for (size_t i = 0; i < end; ++i) {
-      const Cell& cell = cells[i];
-      const bool blank = cell.ch == ' ' && Background(cell.attr) == Background(current);
-      if (!blank && cell.attr != current) {
-        out += AttributeChange(current, cell.attr);
-        current = cell.attr;
-      }
-      out += static_cast<char>(cell.ch);
-    }
-    if (Background(current) != 0) {
-      out += AttributeChange(current, 7);
-      current = 7;
-    }
-    out += "\r\n";
-  }
-  out += "\x1b[0m";
-  return out;
+void PageEncoder::Begin(std::string& out) {
+  if (format_ == OutputFormat::kAns) out += AttributeSet(7);
+  current_ = 7;
 }
 
-std::string PageAsAsc(const TextPage& page) { return PlainRows(page, false); }
+void PageEncoder::Row(const std::vector<Cell>& cells, std::string& out) {
+  if (format_ != OutputFormat::kAns) {
+    out += format_ == OutputFormat::kUtf8 ? Cp437ToUtf8(RowText(cells)) : RowText(cells);
+    out += "\r\n";
+    return;
+  }
+  const size_t end = ShownCells(cells);
+  for (size_t i = 0; i < end; ++i) {
+    const Cell& cell = cells[i];
+    const bool blank = cell.ch == ' ' && Background(cell.attr) == Background(current_);
+    if (!blank && cell.attr != current_) {
+      out += AttributeChange(current_, cell.attr);
+      current_ = cell.attr;
+    }
+    out += static_cast<char>(cell.ch);
+  }
+  if (Background(current_) != 0) {
+    out += AttributeChange(current_, 7);
+    current_ = 7;
+  }
+  out += "\r\n";
+}
 
-std::string PageAsUtf8(const TextPage& page) { return PlainRows(page, true); }
+void PageEncoder::End(std::string& out) {
+  if (format_ == OutputFormat::kAns) out += "\x1b[0m";
+}
+
+std::string PageAsAns(const TextPage& page) { return EncodePage(page, OutputFormat::kAns); }
+
+std::string PageAsAsc(const TextPage& page) { return EncodePage(page, OutputFormat::kAsc); }
+
+std::string PageAsUtf8(const TextPage& page) { return EncodePage(page, OutputFormat::kUtf8); }
 
 std::string HtmlHead(std::string_view title, std::string_view extra_style) {
   std::string out =

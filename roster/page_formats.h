@@ -2,8 +2,10 @@
 // A text page in the formats a BBS or a web server shows: ANSI colour in code page 437, plain
 // code page 437, plain UTF-8, and an HTML page that shows it in its colours.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "roster/text_page.h"
 
@@ -13,6 +15,21 @@ enum class OutputFormat { kAns, kAsc, kUtf8, kHtml, kJson };
 
 // "ans", "asc", "utf8", "html", "json"; false for anything else.
 bool ParseOutputFormat(std::string_view name, OutputFormat& format);
+
+// A page's rows in a screen format (kAns, kAsc or kUtf8), one row at a time as they are made,
+// so that a long page need not be held whole: Begin, each row, then End give what PageAsAns,
+// PageAsAsc or PageAsUtf8 give for the page of those rows. Each row ends in CR LF.
+class PageEncoder {
+ public:
+  explicit PageEncoder(OutputFormat format) : format_(format) {}
+  void Begin(std::string& out);
+  void Row(const std::vector<Cell>& cells, std::string& out);
+  void End(std::string& out);
+
+ private:
+  OutputFormat format_;
+  uint8_t current_ = 7;  // the attribute the ANSI output is at
+};
 
 // Every line ends in CR LF.
 std::string PageAsAns(const TextPage& page);

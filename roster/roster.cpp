@@ -38,11 +38,99 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-bool ByName(const RosterEntry& a, const RosterEntry& b) {
-  const std::string la = Lower(a.name), lb = Lower(b.name);
-  if (la != lb) return la < lb;
-  return a.user < b.user;
+std::string_view NameOf(const RosterKey& k) { return {k.name.data(), k.name_size}; }
+
+// By the key from the highest, then by name in any case, then by user number and place.
+bool InOrder(const RosterKey& a, const RosterKey& b) {
+  if (a.key != b.key) return a.key > b.key;
+  if (NameOf(a) != NameOf(b)) return NameOf(a) < NameOf(b);
+  if (a.user != b.user) return a.user < b.user;
+  return a.place < b.place;
 }
+
+int16_t SkillLevel(const CharacterRecord& rec, int skill) {
+  const bool had = rec.SkillStatus[skill] == 1 || rec.SkillStatus[skill] == 2;
+  return had ? rec.SkillBonus[skill] : 0;
+}
+
+RosterKey KeyOf(const CharacterRecord& rec, int32_t place, const RosterOrder& order) {
+  RosterKey k;
+  k.place = place;
+  k.user = rec.UserNumber;
+  if (order.key == RosterOrder::Key::kCash) k.key = rec.Cash;
+  if (order.key == RosterOrder::Key::kSkill) k.key = SkillLevel(rec, order.skill);
+  const std::string name = Lower(rec.CharacterName);
+  k.name_size = static_cast<uint8_t>(std::min(name.size(), k.name.size()));
+  std::copy_n(name.begin(), k.name_size, k.name.begin());
+  return k;
+}
+
+RosterEntry EntryOf(CharacterRecord rec) {
+  RollModifiers roll{};
+  ComputeDerived(rec, roll);
+  RosterEntry e;
+  e.user = rec.UserNumber;
+  e.name = std::move(rec.CharacterName);
+  e.race = std::move(rec.Race);
+  e.cash = rec.Cash;
+  e.damage_points = rec.DamagePoints;
+  for (int i = 1; i <= kSkillCount; ++i) e.level[i] = SkillLevel(rec, i);
+  return e;
+}
+
+// The bulletin's bytes on their way out, handed on a piece at a time.
+class Spool {
+ public:
+  explicit Spool(const BulletinPut& put) : put_(put) {}
+  std::string& text() { return text_; }
+  // Hands on what has gathered once it is a piece.
+  void Spill() {
+    if (text_.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    if (!text_.empty()) put_(text_);
+    text_.clear();
+  }
+
+ private:
+  static constexpr size_t kPiece = 64 * 1024;
+  const BulletinPut& put_;
+  std::string text_;
+};
+
+// A page in a screen format that goes out a row at a time: rows are written in order, and a row
+// is encoded once a later one is begun (or at End), so that only one row is held.
+class PageOut {
+ public:
+  PageOut(OutputFormat format, Spool& spool) : encoder_(format), spool_(spool) {
+    encoder_.Begin(spool_.text());
+  }
+  void Put(int row, int col, std::string_view text, uint8_t attr) {
+    At(row).Put(0, col, text, attr);
+  }
+  void Fill(int row, uint8_t ch, uint8_t attr) { At(row).Fill(0, ch, attr); }
+  void End() {
+    if (row_ >= 0) encoder_.Row(line_.row(0), spool_.text());
+    encoder_.End(spool_.text());
+  }
+
+ private:
+  // The row being made; the ones before it go out, rows never written as blank ones.
+  TextPage& At(int row) {
+    for (; row_ < row; ++row_) {
+      if (row_ >= 0) encoder_.Row(line_.row(0), spool_.text());
+      line_ = TextPage();
+      line_.AddRow();
+    }
+    spool_.Spill();
+    return line_;
+  }
+
+  PageEncoder encoder_;
+  Spool& spool_;
+  TextPage line_;
+  int row_ = -1;
+};
 
 bool IsNode(std::string_view digits) {
   return !digits.empty() && digits.size() <= 5 &&
@@ -88,7 +176,7 @@ std::string DateText(const LocalDateTime& t) {
   return text;
 }
 
-std::string SectionTitle(const RosterBbs& bbs, const ConfigRecord& cfg) {
+std::string SectionTitle(const RosterSection& bbs, const ConfigRecord& cfg) {
   const std::string where = VisibleText(cfg.NetworkName) + " @" + VisibleText(bbs.node);
   if (bbs.own) return VisibleText(cfg.BbsName) + ", " + where;
   return "Node " + VisibleText(bbs.node) + ", " + where;
@@ -99,25 +187,27 @@ std::string Title(const ConfigRecord& cfg, bool league) {
                 : "Riders of " + VisibleText(cfg.BbsName);
 }
 
-void PutCentred(TextPage& page, int row, const std::string& text, uint8_t attr) {
+void PutCentred(PageOut& page, int row, const std::string& text, uint8_t attr) {
   const int width = static_cast<int>(std::min<size_t>(text.size(), kPageColumns - 1));
   page.Put(row, (kPageColumns - 1 - width) / 2, text.substr(0, static_cast<size_t>(width)), attr);
 }
 
-void PutRight(TextPage& page, int row, int end, const std::string& text, uint8_t attr) {
+void PutRight(PageOut& page, int row, int end, const std::string& text, uint8_t attr) {
   page.Put(row, end + 1 - static_cast<int>(text.size()), text, attr);
 }
 
-TextPage RosterPage(const std::vector<RosterBbs>& sections, const ConfigRecord& cfg,
-                    const RosterOrder& order, bool league, const LocalDateTime& now) {
-  TextPage page;
+size_t RosterPage(const std::vector<RosterSection>& sections, const ConfigRecord& cfg,
+                  const RosterOrder& order, OutputFormat format, bool league,
+                  const LocalDateTime& now, Spool& spool) {
+  PageOut page(format, spool);
   int row = 0;
   page.Fill(row++, kDoubleRule, kFrame);
   PutCentred(page, row++, "D U S T W H I S T L E R", kTitle);
   PutCentred(page, row++, Title(cfg, league), kSubtitle);
   PutCentred(page, row++, "Sorted by " + OrderText(order) + ", " + DateText(now), kNote);
   page.Fill(row++, kDoubleRule, kFrame);
-  for (const RosterBbs& bbs : sections) {
+  size_t shown = 0;
+  for (const RosterSection& bbs : sections) {
     ++row;
     const std::string title = " " + SectionTitle(bbs, cfg) + " ";
     page.Fill(row, kSingleRule, kRule);
@@ -128,9 +218,9 @@ TextPage RosterPage(const std::vector<RosterBbs>& sections, const ConfigRecord& 
     PutRight(page, row, kCashEnd, "Cash", kHeading);
     PutRight(page, row, kDamageEnd, "DP", kHeading);
     page.Put(row++, kSkillsAt, "Best skills", kHeading);
-    if (bbs.entries.empty()) page.Put(row++, kNameAt, "No riders yet.", kSkills);
+    RosterRiders riders(bbs.file, order);
     int rank = 0;
-    for (const RosterEntry& e : bbs.entries) {
+    for (RosterEntry e; riders.Next(e);) {
       PutRight(page, row, kRankEnd, std::to_string(++rank), kRank);
       page.Put(row, kNameAt, Cut(VisibleText(e.name), kNameWidth), kName);
       page.Put(row, kRaceAt, Cut(VisibleText(e.race), kRaceWidth), kRace);
@@ -138,16 +228,21 @@ TextPage RosterPage(const std::vector<RosterBbs>& sections, const ConfigRecord& 
       PutRight(page, row, kDamageEnd, std::to_string(e.damage_points), kDamage);
       page.Put(row++, kSkillsAt, VisibleText(SkillsText(e, order, kSkillsWidth)), kSkills);
     }
+    // Where the rows would have begun: nothing was written there.
+    if (rank == 0) page.Put(row++, kNameAt, "No riders yet.", kSkills);
+    shown += static_cast<size_t>(rank);
   }
   ++row;
   page.Fill(row, kDoubleRule, kFrame);
-  return page;
+  page.End();
+  return shown;
 }
 
-std::string RosterHtml(const std::vector<RosterBbs>& sections, const ConfigRecord& cfg,
-                       const RosterOrder& order, bool league, const LocalDateTime& now) {
+size_t RosterHtml(const std::vector<RosterSection>& sections, const ConfigRecord& cfg,
+                  const RosterOrder& order, bool league, const LocalDateTime& now, Spool& spool) {
   const std::string title = Title(cfg, league);
-  std::string out = HtmlHead(
+  std::string& out = spool.text();
+  out += HtmlHead(
       "Dustwhistler: " + title,
       "h1 { color: #ffff55; letter-spacing: 0.3em; text-align: center; }\r\n"
       "h2 { color: #ffffff; text-align: center; }\r\n"
@@ -162,46 +257,54 @@ std::string RosterHtml(const std::vector<RosterBbs>& sections, const ConfigRecor
   out += "<h1>DUSTWHISTLER</h1>\r\n<h2>" + HtmlText(title) + "</h2>\r\n";
   out += "<p class=\"note\">Sorted by " + HtmlText(OrderText(order)) + ", " + DateText(now) +
          "</p>\r\n";
-  for (const RosterBbs& bbs : sections) {
+  size_t shown = 0;
+  for (const RosterSection& bbs : sections) {
     out += "<div class=\"bbs\">\r\n<h3>" + HtmlText(SectionTitle(bbs, cfg)) + "</h3>\r\n";
     out +=
         "<table>\r\n<thead><tr><th class=\"num\">#</th><th>Character</th><th>Race/Tribe</th>"
         "<th class=\"num\">Cash</th><th class=\"num\">Damage points</th><th>Best skills</th>"
         "</tr></thead>\r\n<tbody>\r\n";
+    RosterRiders riders(bbs.file, order);
     int rank = 0;
-    for (const RosterEntry& e : bbs.entries) {
+    for (RosterEntry e; riders.Next(e);) {
       out += "<tr><td class=\"num rank\">" + std::to_string(++rank) + "</td><td class=\"name\">" +
              HtmlText(VisibleText(e.name)) + "</td><td class=\"race\">" +
              HtmlText(VisibleText(e.race)) + "</td><td class=\"num cash\">" +
              std::to_string(e.cash) + "</td><td class=\"num dp\">" +
              std::to_string(e.damage_points) + "</td><td>" + HtmlText(SkillsText(e, order, 1000)) +
              "</td></tr>\r\n";
+      spool.Spill();
     }
     out += "</tbody>\r\n</table>\r\n";
-    if (bbs.entries.empty()) out += "<p>No riders yet.</p>\r\n";
+    if (rank == 0) out += "<p>No riders yet.</p>\r\n";
     out += "</div>\r\n";
+    shown += static_cast<size_t>(rank);
   }
-  return out + HtmlTail();
+  out += HtmlTail();
+  return shown;
 }
 
-std::string RosterJson(const std::vector<RosterBbs>& sections, const ConfigRecord& cfg,
-                       const RosterOrder& order, bool league, const LocalDateTime& now) {
+size_t RosterJson(const std::vector<RosterSection>& sections, const ConfigRecord& cfg,
+                  const RosterOrder& order, bool league, const LocalDateTime& now, Spool& spool) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day,
                 now.hours, now.minutes, now.seconds);
-  std::string out = "{\r\n\"game\": \"Dustwhistler\",\r\n\"updated\": \"" + std::string(stamp) +
-                    "\",\r\n\"network\": " + JsonString(cfg.NetworkName) +
-                    ",\r\n\"league\": " + (league ? "true" : "false") +
-                    ",\r\n\"sort\": " + JsonString(OrderText(order)) + ",\r\n\"bbses\": [";
+  std::string& out = spool.text();
+  out += "{\r\n\"game\": \"Dustwhistler\",\r\n\"updated\": \"" + std::string(stamp) +
+         "\",\r\n\"network\": " + JsonString(cfg.NetworkName) +
+         ",\r\n\"league\": " + (league ? "true" : "false") +
+         ",\r\n\"sort\": " + JsonString(OrderText(order)) + ",\r\n\"bbses\": [";
   bool first_bbs = true;
-  for (const RosterBbs& bbs : sections) {
+  size_t shown = 0;
+  for (const RosterSection& bbs : sections) {
     out += first_bbs ? "\r\n" : ",\r\n";
     first_bbs = false;
     out += "{\"node\": " + JsonString(bbs.node) + ", \"own\": " + (bbs.own ? "true" : "false");
     if (bbs.own) out += ", \"name\": " + JsonString(cfg.BbsName);
     out += ", \"characters\": [";
+    RosterRiders riders(bbs.file, order);
     int rank = 0;
-    for (const RosterEntry& e : bbs.entries) {
+    for (RosterEntry e; riders.Next(e);) {
       out += rank == 0 ? "\r\n" : ",\r\n";
       out += "{\"rank\": " + std::to_string(++rank) + ", \"name\": " + JsonString(e.name) +
              ", \"race\": " + JsonString(e.race) + ", \"cash\": " + std::to_string(e.cash) +
@@ -214,10 +317,13 @@ std::string RosterJson(const std::vector<RosterBbs>& sections, const ConfigRecor
                ", \"level\": " + std::to_string(e.level[skill]) + "}";
       }
       out += "]}";
+      spool.Spill();
     }
     out += "]}";
+    shown += static_cast<size_t>(rank);
   }
-  return out + "\r\n]\r\n}\r\n";
+  out += "\r\n]\r\n}\r\n";
+  return shown;
 }
 
 }  // namespace
@@ -243,76 +349,53 @@ bool ParseRosterOrder(std::string_view text, RosterOrder& order) {
   return false;
 }
 
-std::vector<RosterEntry> ReadRosterEntries(const std::filesystem::path& file) {
-  std::vector<RosterEntry> entries;
+RosterRiders::RosterRiders(std::filesystem::path file, const RosterOrder& order)
+    : file_(std::move(file)) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return entries;
-  ScanRecords(file, 0, [&](int32_t, std::span<const uint8_t, kRecordSize> bytes) {
-    CharacterRecord rec = DecodeCharacter(bytes);
-    if (rec.UserNumber == 0) return false;
-    RollModifiers roll{};
-    ComputeDerived(rec, roll);
-    RosterEntry e;
-    e.user = rec.UserNumber;
-    e.name = std::move(rec.CharacterName);
-    e.race = std::move(rec.Race);
-    e.cash = rec.Cash;
-    e.damage_points = rec.DamagePoints;
-    for (int i = 1; i <= kSkillCount; ++i) {
-      const bool had = rec.SkillStatus[i] == 1 || rec.SkillStatus[i] == 2;
-      e.level[i] = had ? rec.SkillBonus[i] : 0;
-    }
-    entries.push_back(std::move(e));
+  if (!std::filesystem::exists(file_, ec)) return;
+  keys_.reserve(static_cast<size_t>(RecordCount(file_)));
+  ScanRecords(file_, 0, [&](int32_t place, std::span<const uint8_t, kRecordSize> bytes) {
+    if (UserNumberOf(bytes) == 0) return false;
+    keys_.push_back(KeyOf(DecodeCharacter(bytes), place, order));
     return false;
   });
-  return entries;
+  keys_.shrink_to_fit();
+  std::sort(keys_.begin(), keys_.end(), InOrder);
 }
 
-std::vector<RosterBbs> ReadRoster(const std::filesystem::path& cwd, const ConfigRecord& cfg,
-                                  bool league) {
-  std::vector<RosterBbs> sections;
-  RosterBbs own;
-  own.node = cfg.NetworkNode;
-  own.own = true;
-  own.entries = ReadRosterEntries(ResolveDosPath(cwd, CharacterFileDosName(cfg, cfg.NetworkNode)));
-  sections.push_back(std::move(own));
+bool RosterRiders::Next(RosterEntry& entry) {
+  RecordBytes bytes{};
+  while (next_ < keys_.size()) {
+    const RosterKey& k = keys_[next_++];
+    int32_t count = 0;
+    if (ReadRecords(file_, k.place, 1, bytes.data(), count) != 1) continue;
+    if (UserNumberOf(bytes) != k.user) continue;
+    entry = EntryOf(DecodeCharacter(bytes));
+    return true;
+  }
+  return false;
+}
+
+std::vector<RosterSection> RosterSections(const std::filesystem::path& cwd, const ConfigRecord& cfg,
+                                          bool league) {
+  std::vector<RosterSection> sections;
+  sections.push_back(
+      {cfg.NetworkNode, true, ResolveDosPath(cwd, CharacterFileDosName(cfg, cfg.NetworkNode))});
   if (!league) return sections;
-  std::vector<RosterBbs> others;
+  std::vector<RosterSection> others;
   for (const std::filesystem::path& file :
        FindFiles(cwd, cfg.GamePath + "\\" + names::kCharacterFiles)) {
     const std::string name = file.filename().string();
     const std::string node = name.substr(1, name.size() - 5);
     if (!IsNode(node) || node == cfg.NetworkNode) continue;
-    RosterBbs bbs;
-    bbs.node = node;
-    bbs.entries = ReadRosterEntries(file);
-    others.push_back(std::move(bbs));
+    others.push_back({node, false, file});
   }
-  std::sort(others.begin(), others.end(), [](const RosterBbs& a, const RosterBbs& b) {
+  std::sort(others.begin(), others.end(), [](const RosterSection& a, const RosterSection& b) {
     return std::stol(a.node) < std::stol(b.node) ||
            (std::stol(a.node) == std::stol(b.node) && a.node < b.node);
   });
-  for (RosterBbs& bbs : others) sections.push_back(std::move(bbs));
+  for (RosterSection& section : others) sections.push_back(std::move(section));
   return sections;
-}
-
-void SortRoster(std::vector<RosterEntry>& entries, const RosterOrder& order) {
-  switch (order.key) {
-    case RosterOrder::Key::kName:
-      std::sort(entries.begin(), entries.end(), ByName);
-      break;
-    case RosterOrder::Key::kCash:
-      std::sort(entries.begin(), entries.end(), [](const RosterEntry& a, const RosterEntry& b) {
-        return a.cash != b.cash ? a.cash > b.cash : ByName(a, b);
-      });
-      break;
-    case RosterOrder::Key::kSkill:
-      std::sort(entries.begin(), entries.end(), [&](const RosterEntry& a, const RosterEntry& b) {
-        const int16_t la = a.level[order.skill], lb = b.level[order.skill];
-        return la != lb ? la > lb : ByName(a, b);
-      });
-      break;
-  }
 }
 
 std::vector<int> BestSkills(const RosterEntry& entry, const RosterOrder& order) {
@@ -329,22 +412,26 @@ std::vector<int> BestSkills(const RosterEntry& entry, const RosterOrder& order) 
   return skills;
 }
 
-std::string RosterBulletin(const std::vector<RosterBbs>& sections, const ConfigRecord& cfg,
+size_t WriteRosterBulletin(const std::vector<RosterSection>& sections, const ConfigRecord& cfg,
                            const RosterOrder& order, OutputFormat format, bool league,
-                           const LocalDateTime& now) {
+                           const LocalDateTime& now, const BulletinPut& put) {
+  Spool spool(put);
+  size_t shown = 0;
   switch (format) {
     case OutputFormat::kHtml:
-      return RosterHtml(sections, cfg, order, league, now);
+      shown = RosterHtml(sections, cfg, order, league, now, spool);
+      break;
     case OutputFormat::kJson:
-      return RosterJson(sections, cfg, order, league, now);
+      shown = RosterJson(sections, cfg, order, league, now, spool);
+      break;
     case OutputFormat::kAns:
-      return PageAsAns(RosterPage(sections, cfg, order, league, now));
     case OutputFormat::kAsc:
-      return PageAsAsc(RosterPage(sections, cfg, order, league, now));
     case OutputFormat::kUtf8:
+      shown = RosterPage(sections, cfg, order, format, league, now, spool);
       break;
   }
-  return PageAsUtf8(RosterPage(sections, cfg, order, league, now));
+  spool.Flush();
+  return shown;
 }
 
 }  // namespace dwx

@@ -64,38 +64,38 @@ std::variant<RosterOptions, std::string> ParseRosterOptions(const std::vector<st
 }
 
 int RunRoster(SysopRun& run, const RosterOptions& options) {
-  std::string bytes;
-  std::string what;
+  std::optional<CharacterRecord> sheet;
+  const std::filesystem::path own_file =
+      ResolveDosPath(run.cwd, CharacterFileDosName(run.config, run.config.NetworkNode));
   if (options.sheet) {
-    const std::filesystem::path file =
-        ResolveDosPath(run.cwd, CharacterFileDosName(run.config, run.config.NetworkNode));
-    const std::optional<CharacterRecord> rec = FindSheetCharacter(file, *options.sheet);
-    if (!rec) {
+    sheet = FindSheetCharacter(own_file, *options.sheet);
+    if (!sheet) {
       const std::string line = "No character of user " + ShowControls(*options.sheet) + " in " +
-                               file.filename().string() + ".";
+                               own_file.filename().string() + ".";
       TellError(line);
       run.log.Write("sheet: " + line);
       return kExitAttention;
     }
-    bytes = SheetOutput(run.config, *rec, options.format);
-    what = "sheet of user " + std::to_string(rec->UserNumber);
-  } else {
-    std::vector<RosterBbs> sections = ReadRoster(run.cwd, run.config, options.league);
-    size_t count = 0;
-    for (RosterBbs& bbs : sections) {
-      SortRoster(bbs.entries, options.order);
-      count += bbs.entries.size();
-    }
-    bytes = RosterBulletin(sections, run.config, options.order, options.format, options.league,
-                           run.clock.LocalNow());
-    what = "roster of " + std::to_string(count) + (count == 1 ? " character" : " characters");
   }
+  // The bulletin goes out as it is made, never held whole; what went out, for the log.
+  const auto write = [&](const BulletinPut& put) -> std::string {
+    if (sheet) {
+      put(SheetOutput(run.config, *sheet, options.format));
+      return "sheet of user " + std::to_string(sheet->UserNumber);
+    }
+    const size_t count = WriteRosterBulletin(RosterSections(run.cwd, run.config, options.league),
+                                             run.config, options.order, options.format,
+                                             options.league, run.clock.LocalNow(), put);
+    return "roster of " + std::to_string(count) + (count == 1 ? " character" : " characters");
+  };
   if (options.output) {
     const std::filesystem::path path = run.cwd / *options.output;
-    WriteFileAtomically(path, bytes);
+    AtomicFile file(path);
+    const std::string what = write([&](std::string_view piece) { file.Write(piece); });
+    file.Commit();
     run.log.Write(what + " written to " + ShowControls(path.string()));
   } else {
-    run.out(bytes);
+    const std::string what = write(run.out);
     run.log.Write(what + " written to standard output");
   }
   return kExitNormal;

@@ -30,8 +30,7 @@ void TextPage::Append(const TextPage& other) {
   rows_.insert(rows_.end(), other.rows_.begin(), other.rows_.end());
 }
 
-std::string TextPage::Text(int r) const {
-  const std::vector<Cell>& cells = row(r);
+std::string RowText(const std::vector<Cell>& cells) {
   size_t end = cells.size();
   while (end > 0 && cells[end - 1].ch == ' ') --end;
   std::string out;

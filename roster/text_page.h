@@ -17,6 +17,9 @@ struct Cell {
   uint8_t attr = 7;
 };
 
+// A row's characters up to its last one that is not a blank.
+std::string RowText(const std::vector<Cell>& cells);
+
 class TextPage {
  public:
   // Writes text from (row, col) on, cut at the right edge.
@@ -25,8 +28,7 @@ class TextPage {
   void Fill(int row, uint8_t ch, uint8_t attr);
   int rows() const { return static_cast<int>(rows_.size()); }
   const std::vector<Cell>& row(int r) const { return rows_[static_cast<size_t>(r)]; }
-  // The row's characters up to its last one that is not a blank.
-  std::string Text(int r) const;
+  std::string Text(int r) const { return RowText(row(r)); }
   void AddRow() { rows_.emplace_back(kPageColumns); }
   void Append(const TextPage& other);  // its rows below these
 

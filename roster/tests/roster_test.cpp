@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/file.h"
 #include "roster/tests/roster_fixture.h"
 
 namespace dwx {
@@ -148,6 +149,53 @@ TEST(Roster, OutputFileIsReplacedWholeAndNothingElseIsWritten) {
     EXPECT_EQ(ReadFile(game.dir / "ro" / "b.ans"), "old");
   }
   chmod((game.dir / "ro").c_str(), 0755);
+}
+
+TEST(Roster, AFailureAtAnyStepLeavesTheOldBulletin) {
+  // The bulletin goes into its file as it is made, from the start of the run: whichever file
+  // operation fails, the old bulletin stays whole and no temporary is left.
+  SmallGame game;
+  WriteFile(game.dir / "bulletin.ans", "old");
+  file_faults::Reset();
+  ASSERT_EQ(game.Run({"--league", "--output", "new.ans"}), 0);
+  const long steps = file_faults::OperationCount();
+  const std::string whole = ReadFile(game.dir / "new.ans");
+  for (long k = 1; k <= steps; ++k) {
+    file_faults::Reset();
+    file_faults::FailOperation(k);
+    const int code = game.Run({"--league", "--output", "bulletin.ans"});
+    file_faults::Reset();
+    const std::string now = ReadFile(game.dir / "bulletin.ans");
+    if (now == "old") {
+      EXPECT_NE(code, 0) << "step " << k;
+    } else {
+      EXPECT_EQ(now, whole) << "step " << k;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(game.dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "step " << k;
+    }
+    WriteFile(game.dir / "bulletin.ans", "old");
+  }
+}
+
+TEST(Roster, ShowsEachRecordAsItStandsWhenItsTurnComes) {
+  // The order is read first: Billy, deleted before his turn, is left out; Calamity Jane, richer
+  // and of another race since, is shown as she then stands, in her place of the first read.
+  SmallGame game;
+  RosterOrder by_cash;
+  ASSERT_TRUE(ParseRosterOrder("cash", by_cash));
+  RosterRiders riders(game.dir / "G5.DAT", by_cash);
+  const CharacterRecord gone = testing::Rider(0, "Gone West", "American", 1);
+  WriteFile(game.dir / "G5.DAT",
+            testing::RecordsBytes({testing::Rider(3, "Calamity Jane", "Sioux", 5000), gone, gone,
+                                   testing::Rider(40, "doc holliday", "Mexican", -15),
+                                   testing::Rider(41, "Annie <Oakley> & Co", "Sioux", 950)}));
+  std::vector<std::string> shown;
+  for (RosterEntry e; riders.Next(e);)
+    shown.push_back(e.name + " " + e.race + " " + std::to_string(e.cash));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"Annie <Oakley> & Co Sioux 950", "Calamity Jane Sioux 5000",
+                                      "doc holliday Mexican -15"}));
 }
 
 TEST(Roster, SheetOfAnUnknownUserOrMissingConfigNeedsTheSysop) {
