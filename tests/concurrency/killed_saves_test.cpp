@@ -1,4 +1,5 @@
-// Thousands of kill -9 at random moments while 24 nodes save into one character file: every
+// Thousands of kill -9 at random moments while 24 nodes save into one character file, and the
+// nodes then left to save until more saves have been acknowledged than there are nodes: every
 // record is afterwards whole, old or new, and every save acknowledged on screen by a run that
 // ended normally is in the file.
 
@@ -25,6 +26,7 @@
 #include "store/store.h"
 #include "testing/child_process.h"
 #include "testing/game_config.h"
+#include "testing/progress.h"
 #include "testing/screens.h"
 #include "testing/session.h"
 
@@ -131,7 +133,8 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
   // The acknowledgements are drained here meanwhile.
   std::vector<std::string> failures(kKillers);
   std::vector<int> kills_by(kKillers, 0);
-  std::atomic<int> finished{0};
+  std::atomic<int> finished{0}, all_kills{0}, acked_saves{0};
+  std::atomic<bool> stalled{false};
   std::vector<std::thread> killers;
   for (int k = 0; k < kKillers; ++k) {
     killers.emplace_back([&, k] {
@@ -150,15 +153,21 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
           break;
         }
         start_node(node);
+        ++all_kills;
       }
+      // However slow the machine, the nodes save before they stop.
+      while (acked_saves <= kNodes && !stalled) usleep(1000);
       for (int node = k; node < kNodes; node += kKillers) nodes[static_cast<size_t>(node)].Stop();
       ++finished;
     });
   }
+  testing::StallWatch watch;
   while (finished < kKillers) {
     pollfd ready{pipe_fds[0], POLLIN, 0};
     poll(&ready, 1, 10);
     drain();
+    acked_saves = saves;
+    if (!watch.Moving(saves + all_kills)) stalled = true;
   }
   for (std::thread& killer : killers) killer.join();
   drain();
@@ -195,6 +204,7 @@ TEST(KilledSaves, EveryRecordOldOrNewAndEveryAcknowledgedSaveKept) {
     ASSERT_EQ(found.count(user), 1u) << "the acknowledged save of user " << user << " is lost";
     EXPECT_GE(found[user], version) << "user " << user << " lost an acknowledged save";
   }
+  EXPECT_FALSE(stalled) << "no kill or save for " << testing::kPatienceMs << " ms";
   EXPECT_GT(saves, kNodes);
   ::testing::Test::RecordProperty("kills", kills);
   ::testing::Test::RecordProperty("acknowledged_saves", saves);
