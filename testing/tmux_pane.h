@@ -25,12 +25,14 @@ class TmuxPane {
   // A tmux command on this server, its arguments one by one: its exit status. The command
   // line of a new session is one argument, which tmux gives to the shell.
   int Run(const std::vector<std::string>& args) { return Tmux(args, nullptr); }
-
-  std::string Screen() {
+  // The same for a command that tells something: what it wrote.
+  std::string Output(const std::vector<std::string>& args) {
     std::string out;
-    Tmux({"capture-pane", "-p", "-t", "dwx"}, &out);
+    Tmux(args, &out);
     return out;
   }
+
+  std::string Screen() { return Output({"capture-pane", "-p", "-t", "dwx"}); }
   bool WaitFor(const std::string& text, int timeout_ms = 10000) {
     for (int waited = 0; waited < timeout_ms; waited += 50) {
       if (Screen().find(text) != std::string::npos) return true;

@@ -1,10 +1,7 @@
 // dwxsetup built and run on a real terminal under tmux: keys as a terminal sends them, the screen
 // as the terminal shows it, DWX.CFG afterwards.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,71 +10,40 @@
 #include <thread>
 #include <vector>
 
-#include "testing/child_process.h"
 #include "testing/session.h"
+#include "testing/tmux_pane.h"
 
 namespace dwx::testing {
 namespace {
 
-// Runs a program with arguments (no shell) and returns what it wrote on standard output. A
-// program that leaves a daemon behind (tmux starting its server) must not keep the pipe:
-// detached sends its output nowhere.
-std::string Capture(const std::vector<std::string>& args, int* exit_code = nullptr,
-                    bool detached = false) {
-  ChildProcess::Options options;
-  options.out = detached ? Stdio::File("/dev/null", O_WRONLY) : Stdio::Pipe();
-  ChildProcess child(args, options);
-  std::string out;
-  while (ChildProcess::ReadSome(child.out(), out, -1)) {
-  }
-  const int code = child.Wait();
-  if (exit_code) *exit_code = child.started() && WIFEXITED(child.status()) ? code : -1;
-  return out;
-}
-
-bool HaveTmux() {
-  int code = -1;
-  Capture({"tmux", "-V"}, &code);
-  return code == 0;
-}
-
-// One private tmux server with one 80 x 25 window running a command in dir. Its socket is in dir,
-// so each server has one of its own (a new session on the socket of a server still shutting down
-// would end with it) and the socket goes with the directory.
+// One private tmux server (TmuxPane) with one 80 x 25 window running a command in dir, with a
+// terminal of 256 colours and no wait after Escape.
 class Tmux {
  public:
-  Tmux(const std::filesystem::path& dir, const std::string& command)
-      : socket_((dir / "tmux.sock").string()) {
+  Tmux(const std::filesystem::path& dir, const std::string& command) {
     const auto conf = dir / "tmux.conf";
     WriteFile(conf,
               "set -g default-terminal tmux-256color\n"
               "set -g escape-time 0\n");
-    int code = -1;
-    Capture({"tmux", "-S", socket_, "-f", conf.string(), "new-session", "-d", "-x", "80", "-y",
-             "25", "-c", dir.string(), command},
-            &code, true);
+    const int code = pane_.Run({"-f", conf.string(), "new-session", "-d", "-s", "dwx", "-x", "80",
+                                "-y", "25", "-c", dir.string(), command});
     if (code != 0) ADD_FAILURE() << "tmux new-session ended " << code;
   }
-  ~Tmux() { Capture({"tmux", "-S", socket_, "kill-server"}); }
 
-  std::string Screen() { return Capture({"tmux", "-S", socket_, "capture-pane", "-p"}); }
+  std::string Screen() { return pane_.Screen(); }
   // The screen with its attributes: colours as SGR sequences, the line-drawing set as SO / SI.
-  std::string EscapedScreen() {
-    return Capture({"tmux", "-S", socket_, "capture-pane", "-p", "-e"});
-  }
+  std::string EscapedScreen() { return pane_.Output({"capture-pane", "-p", "-e", "-t", "dwx"}); }
   // "1 x y" while the cursor shows at column x of row y, "0 x y" while it is hidden.
   std::string Cursor() {
-    std::string s = Capture(
-        {"tmux", "-S", socket_, "display-message", "-p", "#{cursor_flag} #{cursor_x} #{cursor_y}"});
+    std::string s = pane_.Output(
+        {"display-message", "-p", "-t", "dwx", "#{cursor_flag} #{cursor_x} #{cursor_y}"});
     if (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
   }
   void Keys(std::initializer_list<std::string> keys) {
-    std::vector<std::string> args = {"tmux", "-S", socket_, "send-keys"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    Capture(args);
+    for (const std::string& key : keys) pane_.Key(key);
   }
-  void Type(const std::string& text) { Capture({"tmux", "-S", socket_, "send-keys", "-l", text}); }
+  void Type(const std::string& text) { pane_.Type(text); }
   // Waits until the screen contains (or, with present false, no longer contains) text; up to
   // 20 seconds, for a machine under load.
   bool WaitFor(const std::string& text, bool present = true) {
@@ -91,7 +57,7 @@ class Tmux {
   }
 
  private:
-  std::string socket_;
+  TmuxPane pane_;
 };
 
 const std::string kProgram = DWX_BIN_DIR "/dwxsetup";
@@ -104,8 +70,8 @@ const std::string kProgramThenModes =
     "'; code=$?; modes=$(stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon "
     "-e echo -e -echo | tr '\\n' ' '); echo \"ended $code; modes: $modes; done\"; sleep 30";
 
-#define NEED_TERMINAL()                                     \
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"; \
+#define NEED_TERMINAL()                                                \
+  if (!TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed"; \
   if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << "dwxsetup is not built"
 
 TEST(SetupOnTerminalTest, FormSaveAndExit) {
