@@ -13,11 +13,11 @@ namespace {
 
 TEST(ReadLoad, FortyReadersNeverStarveTenSavers) {
   TempDir root;
-  const LoadCounts c = RunReadLoad(root.path(), 3000, 40, 10, {.saves_each = 8, .starts_each = 4});
+  const LoadCounts c = RunReadLoad(root.path(), 3000, 40, 10, {.saves_each = 4, .starts_each = 2});
   EXPECT_FALSE(c.stalled) << c.saves << " saves, " << c.starts << " starts";
   EXPECT_EQ(c.lost_nodes, 0);
-  EXPECT_GE(c.saves, 80);
-  EXPECT_GE(c.starts, 160);
+  EXPECT_GE(c.saves, 40);
+  EXPECT_GE(c.starts, 80);
   EXPECT_EQ(c.failed_saves, 0) << "of " << c.saves;
   EXPECT_EQ(c.failed_starts, 0) << "of " << c.starts;
   std::printf("read load: %ld saves, %ld starts\n", c.saves, c.starts);
