@@ -209,7 +209,8 @@ size_t RosterPage(const std::vector<RosterSection>& sections, const ConfigRecord
   size_t shown = 0;
   for (const RosterSection& bbs : sections) {
     ++row;
-    const std::string title = " " + SectionTitle(bbs, cfg) + " ";
+    std::string title = " ";
+    title.append(SectionTitle(bbs, cfg)).append(" ");
     page.Fill(row, kSingleRule, kRule);
     page.Put(row++, 2, Cut(title, kPageColumns - 5), kSection);
     page.Put(row, 0, "    #", kHeading);
