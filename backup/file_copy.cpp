@@ -33,7 +33,7 @@ void CopyBytes(File& in, File& out, int64_t n) {
 }  // namespace
 
 int64_t CopyCharacterFile(const std::filesystem::path& from, File& out) {
-  File in(from, File::Mode::Read, true);
+  File in(from, FileKind::kCharacterFile, File::Mode::Read);
   // The shared lock, taken when no journal is pending: a write that did not finish is rolled
   // back first (under the exclusive lock), and no write can begin while the lock is held.
   for (int tries = 1;; ++tries) {

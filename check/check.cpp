@@ -1,5 +1,7 @@
 #include "check/check.h"
 
+#include <algorithm>
+
 #include "check/record_checks.h"
 #include "check/sequence_checks.h"
 #include "platform/dosname.h"
@@ -42,6 +44,17 @@ std::string NetworkNodeProblem(const std::string& node) {
          "\" is not a number from 1 to 32767: set it in dwxsetup.";
 }
 
+// Nothing is repaired through a file that is not what its kind must be.
+bool MayRepair(const std::vector<Finding>& found) {
+  return std::any_of(found.begin(), found.end(), Repairable) &&
+         std::none_of(found.begin(), found.end(),
+                      [](const Finding& f) { return f.kind == Finding::Kind::kFile; });
+}
+
+std::string LineOf(const std::string& name, const Finding& f) {
+  return (f.file.empty() ? name : ShowControls(f.file)) + ": " + f.text;
+}
+
 }  // namespace
 
 std::variant<CheckOptions, std::string> ParseCheckOptions(const std::vector<std::string>& args) {
@@ -57,7 +70,8 @@ std::variant<CheckOptions, std::string> ParseCheckOptions(const std::vector<std:
 }
 
 int RunCheck(SysopRun& run, const CheckOptions& options) {
-  const auto files = FindFiles(run.cwd, run.config.GamePath + "\\" + names::kCharacterFiles);
+  // Whatever has a character file's name: a FIFO or a directory there is a finding.
+  const auto files = FindNamed(run.cwd, run.config.GamePath + "\\" + names::kCharacterFiles);
   size_t findings = 0, repairs = 0;
   if (const std::string line = NetworkNodeProblem(run.config.NetworkNode); !line.empty()) {
     SayLine(run, line);
@@ -69,8 +83,7 @@ int RunCheck(SysopRun& run, const CheckOptions& options) {
     const std::string name = ShowControls(file.filename().string());
     int32_t count = 0;
     std::vector<Finding> found = CheckCharacterFile(file, count);
-    if (options.repair &&
-        std::any_of(found.begin(), found.end(), [](const Finding& f) { return Repairable(f); })) {
+    if (options.repair && MayRepair(found)) {
       for (const Finding& f : found) {
         if (!Repairable(f)) continue;
         const std::string line = name + ": repaired: " + f.text;
@@ -84,7 +97,7 @@ int RunCheck(SysopRun& run, const CheckOptions& options) {
     }
     records += count;
     for (const Finding& f : found) {
-      const std::string line = name + ": " + f.text;
+      const std::string line = LineOf(name, f);
       SayLine(run, line);
       run.log.Write("check: " + line);
     }

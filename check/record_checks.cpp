@@ -8,6 +8,7 @@
 #include "common/tables.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_kinds.h"
 #include "store/store.h"
 
 namespace dwx {
@@ -61,14 +62,13 @@ std::string FieldName(const char* name, int count, int i) {
 void CheckRecord(std::span<const uint8_t> bytes, int32_t index,
                  std::unordered_map<int16_t, int32_t>& first_slot, std::vector<Finding>& out) {
   const int16_t user = GetInt16(bytes, 0);
-  const std::string where =
-      "record " + std::to_string(index) + " (user " + std::to_string(user) + ")";
+  const std::string where = RecordNumber(index) + " (user " + std::to_string(user) + ")";
   if (user == 0) return;  // a free slot
   if (user < 0) {
     out.push_back({Finding::Kind::kRecord, where + ": user number out of range (1 to 32767)."});
   } else if (const auto [it, fresh] = first_slot.try_emplace(user, index); !fresh) {
-    out.push_back({Finding::Kind::kRecord, where + ": the user has a slot already, record " +
-                                               std::to_string(it->second) + "."});
+    out.push_back({Finding::Kind::kRecord,
+                   where + ": the user has a slot already, " + RecordNumber(it->second) + "."});
   }
   for (const Limit& limit : kLimits) {
     for (int i = 0; i < limit.count; ++i) {
@@ -97,8 +97,14 @@ void CheckRecord(std::span<const uint8_t> bytes, int32_t index,
 std::vector<Finding> CheckCharacterFile(const std::filesystem::path& path, int32_t& records) {
   std::vector<Finding> out;
   records = 0;
+  for (const StoreFileProblem& p : CharacterFileProblems(path)) {
+    out.push_back(
+        {Finding::Kind::kFile, p.why + ".", p.file == path ? "" : p.file.filename().string()});
+  }
+  // Only a file that is a character file is read; the others' findings say what they are.
+  if (KindProblem(path, FileKind::kCharacterFile, FileUse::kRead)) return out;
   try {
-    File file(path, File::Mode::Read, true);
+    File file(path, FileKind::kCharacterFile, File::Mode::Read);
     file.Lock(kLockTimeoutMs);
     try {
       if (JournalPending(path)) {

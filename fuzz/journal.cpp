@@ -5,7 +5,8 @@
 // or longer than it was, changes at most the one record the entry names (and only when the entry
 // decodes), and leaves no journal pending; a decoded entry encodes to the same bytes; a note's
 // bound lies within the records; the write changes only its record and grows the file by at most
-// that record, and one past the records is refused.
+// that record, and one past the records is refused. A journal larger than a journal may be is
+// none: the file stays as it was, and the note's read and the write are refused.
 
 #include <unistd.h>
 
@@ -116,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (entry) FUZZ_REQUIRE(dwx::EncodeEntry(*entry) == b);
   }
   WriteAll(journal, note + entry_bytes);
+  // Larger than a journal may be: no journal of ours, so nothing reads it and every write is
+  // refused.
+  const bool refused = dwx::JournalProblem(file).has_value();
 
   bool recovered = true;
   try {
@@ -131,11 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(changed.size() <= 1);
   if (!changed.empty()) FUZZ_REQUIRE(entry && entry->index == changed[0]);
   FUZZ_REQUIRE(!dwx::JournalPending(file));
+  if (refused) FUZZ_REQUIRE(after == before);
 
-  {
+  try {
     dwx::File f(file, dwx::File::Mode::Read);
     const std::optional<int32_t> bound = dwx::NotedFreeSlotBound(f);
+    FUZZ_REQUIRE(!refused);
     if (bound) FUZZ_REQUIRE(*bound >= 0 && *bound <= dwx::WholeRecords(f.Size()));
+  } catch (const dwx::IoError& e) {
+    FUZZ_REQUIRE(refused && !e.reason.empty());
   }
 
   if (write) {
@@ -145,9 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dwx::MakeDefaultCharacter(rec, static_cast<int16_t>(in.Take(2)), "FUZZ");
     try {
       dwx::WriteRecord(file, index, dwx::EncodeCharacter(rec));
-      FUZZ_REQUIRE(index <= now);
+      FUZZ_REQUIRE(index <= now && !refused);
     } catch (const dwx::IoError& e) {
-      FUZZ_REQUIRE(index > now && e.err == EINVAL);
+      if (refused) {
+        FUZZ_REQUIRE(!e.reason.empty() && ReadAll(file) == after);
+      } else {
+        FUZZ_REQUIRE(index > now && e.err == EINVAL);
+      }
       return 0;
     }
     const std::string written = ReadAll(file);

@@ -114,7 +114,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
          MatchPart(pattern.substr(pattern_dot + 1), name_ext);
 }
 
-std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& cwd,
+std::vector<std::filesystem::path> FindNamed(const std::filesystem::path& cwd,
                                              std::string_view dos_pattern) {
   size_t cut = 0;
   if (HasDrive(dos_pattern)) cut = 2;
@@ -130,10 +130,18 @@ std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& cwd,
   if (pattern.empty()) return found;
   for (const std::string& name : DirectoryNames(dir)) {
     if (name[0] == '.' || !WildcardMatch(pattern, name)) continue;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(dir / name, ec)) continue;
     found.push_back(dir / name);
   }
+  return found;
+}
+
+std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& cwd,
+                                             std::string_view dos_pattern) {
+  std::vector<std::filesystem::path> found = FindNamed(cwd, dos_pattern);
+  std::erase_if(found, [](const std::filesystem::path& path) {
+    std::error_code ec;
+    return !std::filesystem::is_regular_file(path, ec);
+  });
   return found;
 }
 

@@ -25,6 +25,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& cwd,
                                              std::string_view dos_pattern);
 
+// The same search for whatever has a matching name: also a directory, a FIFO, a device or a
+// link to nothing, for a check that tells what stands in a file's place.
+std::vector<std::filesystem::path> FindNamed(const std::filesystem::path& cwd,
+                                             std::string_view dos_pattern);
+
 // FindFiles found at least one file.
 bool FileExists(const std::filesystem::path& cwd, std::string_view dos_path);
 

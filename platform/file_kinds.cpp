@@ -134,6 +134,11 @@ std::optional<std::string> KindProblem(const FileFacts& facts, FileKind kind, Fi
   return std::nullopt;
 }
 
+std::string SameFileProblem(FileKind kind, const std::string& other_name) {
+  return "it is " + other_name + " itself, which " + std::string(RuleOf(kind).noun) +
+         " must not be";
+}
+
 std::optional<std::string> KindProblem(const std::filesystem::path& path, FileKind kind,
                                        FileUse use) {
   return KindProblem(LookAt(path, kind), kind, use);

@@ -13,6 +13,8 @@
 // - it has one name (a link count of 1) when it is written in place or cut, and the journal,
 //   the save queue and the sequence files also to be read, since what they hold decides a
 //   write: a hard link to another file is never the game's own;
+// - it is never the same file as another file of the game (SameFileProblem): a journal or a
+//   save queue that is its character file, reached through that file's link, is refused;
 // - a reader takes at most the kind's bound: a larger file is refused, whole;
 // - a temporary is made new, exclusively, under a name nobody can guess
 //   (platform/temporaries.h); an output replaces only a regular file, and is written into a
@@ -101,5 +103,10 @@ std::optional<std::string> KindProblem(const std::filesystem::path& path, FileKi
 
 // "a FIFO", "a hard link (2 names)", ...: how a refusal names what it found.
 std::string FormText(const FileFacts& facts);
+
+// Why a file of kind is refused when it is the very file that another of the game's names (a
+// journal reached as its character file, say): "it is G1.DAT itself, which a journal must not
+// be".
+std::string SameFileProblem(FileKind kind, const std::string& other_name);
 
 }  // namespace dwx

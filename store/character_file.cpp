@@ -17,6 +17,7 @@ using record_access::OpenForRead;
 using record_access::OpenForWrite;
 using record_access::Position;
 using record_access::ReadBlock;
+using record_access::RefuseCut;
 using record_access::Scan;
 using record_access::ScanResult;
 using record_access::UserAt;
@@ -25,7 +26,7 @@ using record_access::WriteLock;
 }  // namespace
 
 void CreateCharacterFile(const std::filesystem::path& path) {
-  File created(path, File::Mode::OpenOrCreate, true);
+  File created(path, FileKind::kCharacterFile, File::Mode::OpenOrCreate);
   created.Close();
   SyncDirectory(path.parent_path());
 }
@@ -151,6 +152,7 @@ int64_t DropPartialRecord(const std::filesystem::path& path) {
     const int64_t size = file.Size();
     dropped = size % static_cast<int64_t>(kRecordSize);
     if (dropped != 0) {
+      RefuseCut(file);
       SignalHold hold;
       file.Truncate(size - dropped);
       file.Sync();

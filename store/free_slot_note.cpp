@@ -52,9 +52,8 @@ std::optional<int32_t> DecodeNote(std::span<const uint8_t> b, const File::Status
 }
 
 std::optional<int32_t> NotedFreeSlotBound(File& file) {
-  const std::filesystem::path path = JournalPath(file.path());
-  if (!JournalNamed(path)) return std::nullopt;
-  File journal = OpenJournalFile(path, File::Mode::Read);
+  if (!JournalNamed(JournalPath(file.path()))) return std::nullopt;
+  File journal = OpenJournalFile(file, File::Mode::Read);
   return ReadNote(journal, file);
 }
 
@@ -77,7 +76,7 @@ void NoteWrite(File& file, int32_t index, std::span<const uint8_t, kRecordSize> 
   }
   if (bound < 0) return;
   const std::vector<uint8_t> note = EncodeNote(bound, file.Stat());
-  File journal = OpenJournal(file.path());
+  File journal = OpenJournal(file);
   journal.Seek(0);
   journal.Write(note.data(), note.size());
 }

@@ -6,8 +6,14 @@
 
 namespace dwx::journal_file {
 
-File OpenJournalFile(const std::filesystem::path& path, File::Mode mode) {
-  return File(path, mode, /*regular_only=*/true, /*no_link=*/true);
+File OpenJournalFile(File& character, File::Mode mode) {
+  const std::filesystem::path path = JournalPath(character.path());
+  File journal(path, FileKind::kJournal, mode);
+  const File::Status own = journal.Stat(), of = character.Stat();
+  if (own.device == of.device && own.inode == of.inode) {
+    RefuseFile(path, SameFileProblem(FileKind::kJournal, character.path().filename().string()));
+  }
+  return journal;
 }
 
 bool JournalNamed(const std::filesystem::path& path) {
@@ -15,11 +21,11 @@ bool JournalNamed(const std::filesystem::path& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-File OpenJournal(const std::filesystem::path& character_file) {
+File OpenJournal(File& character) {
   // (made read-write; the note is read through it too)
-  const std::filesystem::path path = JournalPath(character_file);
-  if (JournalNamed(path)) return OpenJournalFile(path, File::Mode::ReadWrite);
-  File journal = OpenJournalFile(path, File::Mode::OpenOrCreate);
+  const std::filesystem::path path = JournalPath(character.path());
+  if (JournalNamed(path)) return OpenJournalFile(character, File::Mode::ReadWrite);
+  File journal = OpenJournalFile(character, File::Mode::OpenOrCreate);
   SyncDirectory(path.parent_path());
   return journal;
 }

@@ -13,14 +13,15 @@ namespace dwx::journal_file {
 // Where the entry of a write in progress starts: after the note.
 inline constexpr int64_t kEntryAt = static_cast<int64_t>(kNoteSize);
 
-// The journal is the programs' own: opened without following a link, and taken only when it is
-// a regular file; anything else in its place is refused with the open or read error.
-File OpenJournalFile(const std::filesystem::path& path, File::Mode mode);
+// The journal of character (open) as a journal must be (platform/file_kinds.h): a regular file
+// of one name, reached without a link, and never the character file itself. Anything else is
+// refused with the open's IoError before a byte of it is read or written.
+File OpenJournalFile(File& character, File::Mode mode);
 
 // True when something, of whatever kind, has the journal's name.
 bool JournalNamed(const std::filesystem::path& path);
 
 // The journal, made when missing; a new one is synced into its directory before it is relied on.
-File OpenJournal(const std::filesystem::path& character_file);
+File OpenJournal(File& character);
 
 }  // namespace dwx::journal_file

@@ -12,9 +12,20 @@ int64_t Position(int32_t index) {
   return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize);
 }
 
-File OpenForRead(const std::filesystem::path& path) { return File(path, File::Mode::Read, true); }
+File OpenForRead(const std::filesystem::path& path) {
+  return File(path, FileKind::kCharacterFile, File::Mode::Read);
+}
 File OpenForWrite(const std::filesystem::path& path) {
-  return File(path, File::Mode::ReadWrite, true);
+  return File(path, FileKind::kCharacterFile, File::Mode::ReadWrite);
+}
+
+void RefuseCut(const File& file) {
+  FileFacts facts;
+  facts.form = FileForm::kRegular;
+  facts.through_link = file.through_link();
+  if (const auto why = KindProblem(facts, FileKind::kCharacterFile, FileUse::kCut)) {
+    RefuseFile(file.path(), *why);
+  }
 }
 
 LockGuard::LockGuard(File& file) : file_(file) { file_.Lock(kLockTimeoutMs); }

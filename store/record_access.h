@@ -18,8 +18,15 @@ inline constexpr int32_t kBlock = 256;
 
 int64_t Position(int32_t index);
 
+// As a character file must be (platform/file_kinds.h): a link is followed, but the file is
+// never written while it has a second name, nor anything but a regular file opened.
 File OpenForRead(const std::filesystem::path& path);
 File OpenForWrite(const std::filesystem::path& path);
+
+// Refuses (the open's IoError) what would cut the file, or write over bytes that are not whole
+// records of it, when it was opened through a symbolic link: what lies past its records there
+// may be another's.
+void RefuseCut(const File& file);
 
 // For a lock taken already (File::LockUnlessWriter): the guard takes it over.
 struct Taken {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/exit.h"
@@ -11,6 +12,7 @@
 #include "store/free_slot_note.h"
 #include "store/journal_codec.h"
 #include "store/journal_file.h"
+#include "store/record_access.h"
 #include "store/repairs.h"
 
 namespace dwx {
@@ -25,15 +27,23 @@ int64_t Position(int32_t index) {
   return static_cast<int64_t>(index) * static_cast<int64_t>(kRecordSize);
 }
 
-// Puts back what the file held before the write: the old bytes, and the old length.
-void RollBack(File& file, const JournalEntry& e) {
+// Puts back what the file held before the write: the old bytes, and the old length. cut: the
+// file may be made shorter (bytes past the records that a journal left, rather than this
+// write, are never cut through a link).
+void RollBack(File& file, const JournalEntry& e, bool cut = true) {
   SignalHold hold;
   if (!e.old_bytes.empty()) {
     file.Seek(Position(e.index));
     file.Write(e.old_bytes.data(), e.old_bytes.size());
   }
-  if (file.Size() > e.old_size) file.Truncate(e.old_size);
+  if (cut && file.Size() > e.old_size) file.Truncate(e.old_size);
   file.Sync();
+}
+
+// An append over a partial record writes over bytes that are no record; through a link those
+// may be another's. Refused before anything is written.
+void RefuseAppendOverPartial(File& file, int64_t size) {
+  if (size % static_cast<int64_t>(kRecordSize) != 0) record_access::RefuseCut(file);
 }
 
 }  // namespace
@@ -44,18 +54,45 @@ std::filesystem::path JournalPath(const std::filesystem::path& character_file) {
   return path;
 }
 
-bool JournalPending(const std::filesystem::path& character_file) {
-  // Never a link or anything but a regular file: no write of ours left that.
+namespace {
+
+// The journal as it stands: what is wrong with it as the file's journal, and whether it holds
+// an entry.
+struct JournalLook {
+  std::optional<std::string> problem;
+  bool pending = false;
+};
+
+JournalLook LookAtJournal(const std::filesystem::path& character_file) {
   const std::filesystem::path path = JournalPath(character_file);
+  const FileFacts facts = LookAt(path, FileKind::kJournal);
+  JournalLook look;
+  look.problem = KindProblem(facts, FileKind::kJournal, FileUse::kRead);
+  if (look.problem || facts.form != FileForm::kRegular) return look;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return false;
-  const auto size = std::filesystem::file_size(path, ec);
-  return !ec && size > static_cast<uintmax_t>(kEntryAt);
+  if (std::filesystem::equivalent(path, character_file, ec)) {
+    look.problem = SameFileProblem(FileKind::kJournal, character_file.filename().string());
+    return look;
+  }
+  look.pending = facts.size > kEntryAt;
+  return look;
+}
+
+}  // namespace
+
+std::optional<std::string> JournalProblem(const std::filesystem::path& character_file) {
+  return LookAtJournal(character_file).problem;
+}
+
+bool JournalPending(const std::filesystem::path& character_file) {
+  return LookAtJournal(character_file).pending;
 }
 
 void RecoverJournal(File& file) {
-  if (!JournalPending(file.path())) return;
-  File journal = OpenJournalFile(JournalPath(file.path()), File::Mode::ReadWrite);
+  const JournalLook look = LookAtJournal(file.path());
+  if (look.problem) RefuseFile(JournalPath(file.path()), *look.problem);
+  if (!look.pending) return;
+  File journal = OpenJournalFile(file, File::Mode::ReadWrite);
   const int64_t size = journal.Size() - kEntryAt;
   std::vector<uint8_t> bytes(static_cast<size_t>(std::clamp<int64_t>(size, 0, kMaxEntrySize + 1)));
   journal.Seek(kEntryAt);
@@ -81,7 +118,7 @@ void RecoverJournal(File& file) {
     journal.Truncate(kEntryAt);  // the write had finished
     return;
   }
-  RollBack(file, e);
+  RollBack(file, e, !file.through_link());
   journal.Truncate(kEntryAt);
   ReportRepair(file.path(), Repair::kWriteRolledBack);
 }
@@ -107,6 +144,7 @@ bool WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRec
   }
   const bool append = at >= before.size - before.size % static_cast<int64_t>(kRecordSize);
   if (append) {
+    RefuseAppendOverPartial(file, before.size);
     // Past the last whole record a torn write is a partial record, which is no record: the file
     // reads as before. The sync is the caller's, after the lock, so that appends share syncs.
     const std::optional<int32_t> noted = NotedFreeSlotBound(file);
@@ -127,7 +165,7 @@ bool WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRec
   std::copy(bytes.begin(), bytes.end(), e.new_bytes.begin());
   const std::vector<uint8_t> entry = EncodeEntry(e);
 
-  File journal = OpenJournal(file.path());
+  File journal = OpenJournal(file);
   const std::optional<int32_t> noted = ReadNote(journal, file);
   try {
     journal.Seek(kEntryAt);
@@ -174,6 +212,7 @@ void AppendRecordsDurably(File& file, std::span<const uint8_t> records, int32_t 
     throw IoError{"write", file.path().string(), EINVAL};
   }
   if (count > kMaxRecords - n) throw IoError{"write", file.path().string(), EFBIG};
+  RefuseAppendOverPartial(file, before.size);
   JournalEntry e;  // what a failed write puts back: the old length
   e.index = count;
   e.old_size = before.size;

@@ -8,13 +8,17 @@
 // began). The journal file stays between writes, holding only the free-slot note
 // (store/free_slot_note.h). The entry's bytes are laid out in store/journal_codec.h. An entry
 // is rolled back only when it fits the file as it stands (a record the file holds, its old size);
-// any other is discarded. The journal is taken only when it is a regular file reached without a
-// link: a link, a pipe or a device in its place is never read or written, and a write is refused
-// with the open or read error before it touches the character file.
+// any other is discarded. The journal is taken only as a journal must be (platform/file_kinds.h):
+// a regular file of one name, reached without a link, and not the character file itself.
+// Anything else in its place holds no write of ours: it is never read or written, readers read
+// the records as they are, and every write is refused with its one line (the open's IoError)
+// before it touches the character file.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "store/store.h"
 
@@ -22,8 +26,13 @@ namespace dwx {
 
 class File;
 
+// What is wrong with the journal of character_file as its journal, in the refusal's words:
+// nothing when it is one, or missing.
+std::optional<std::string> JournalProblem(const std::filesystem::path& character_file);
+
 // Under the exclusive lock of file (open read-write): rolls back or discards what the journal
-// holds. Nothing to do when it is empty or missing.
+// holds. Nothing to do when it is empty or missing; refused (JournalProblem) when it is no
+// journal of the file.
 void RecoverJournal(File& file);
 
 // Under the exclusive lock of file (open read-write, recovered): writes bytes as record index.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/event_log.h"
 #include "platform/exit.h"
 #include "platform/file_names.h"
 #include "platform/lock_map.h"
@@ -33,8 +34,21 @@ constexpr uint64_t kTokenMask = (uint64_t{1} << 40) - 1;
 int64_t PlaceAt(int place) { return kPlacesAt + static_cast<int64_t>(place) * kPlaceSize; }
 size_t EntryAt(int place) { return static_cast<size_t>(place) * kEntrySize; }
 
-File OpenQueue(const std::filesystem::path& character_file, File::Mode mode) {
-  return File(SaveQueuePath(character_file), mode, /*regular_only=*/true, /*no_link=*/true);
+// The queue as a save queue must be, and never the character file itself.
+File OpenQueue(File& character, File::Mode mode) {
+  const std::filesystem::path path = SaveQueuePath(character.path());
+  File queue(path, FileKind::kSaveQueue, mode);
+  const File::Status own = queue.Stat(), of = character.Stat();
+  if (own.device == of.device && own.inode == of.inode) {
+    RefuseFile(path, SameFileProblem(FileKind::kSaveQueue, character.path().filename().string()));
+  }
+  return queue;
+}
+
+// A queue refused for what it is, told once by each saver that would have used it.
+void LogRefusedQueue(const IoError& e) {
+  if (e.reason.empty()) return;
+  if (EventLog* log = RunLog()) log->Write("save queue not used: " + IoErrorReport(e));
 }
 
 uint64_t NewToken() {
@@ -91,7 +105,7 @@ std::filesystem::path SaveQueuePath(const std::filesystem::path& character_file)
 bool QueuedRecord::Queue(File& file, std::span<const uint8_t, kRecordSize> bytes) {
   Leave();
   try {
-    File queue = OpenQueue(file.path(), File::Mode::OpenOrCreate);
+    File queue = OpenQueue(file, File::Mode::OpenOrCreate);
     uint64_t token = NewToken();
     for (int tries = 0; !queue.TryLockRange(locks::QueueToken(token), false); ++tries) {
       if (tries == 8) return false;
@@ -115,7 +129,8 @@ bool QueuedRecord::Queue(File& file, std::span<const uint8_t, kRecordSize> bytes
     token_ = token;
     std::copy(bytes.begin(), bytes.end(), bytes_.begin());
     return true;
-  } catch (const IoError&) {
+  } catch (const IoError& e) {
+    LogRefusedQueue(e);
     return false;  // the saver waits for the lock as without the queue
   }
 }
@@ -170,7 +185,7 @@ void QueuedRecord::Leave() {
   file_ = nullptr;
 }
 
-QueueTable::QueueTable(const std::filesystem::path& character_file)
+QueueTable::QueueTable(File& character_file)
     : queue_(OpenQueue(character_file, File::Mode::ReadWrite)) {}
 
 std::vector<WaitingRecord> QueueTable::Waiting() {

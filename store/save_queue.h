@@ -9,8 +9,10 @@
 //
 // A record is placed only while its saver waits: it holds the locks of its place and of its
 // record's token, which go with the saver however it ends. The queue is never synced (after a crash
-// nobody waits) and is taken only when it is a regular file reached without a link; a saver that
-// cannot queue waits for the lock as it would without the queue.
+// nobody waits) and is taken only as a save queue must be (platform/file_kinds.h): a regular file
+// of one name, reached without a link, and never the character file itself. A saver that cannot
+// queue waits for the lock as it would without the queue; one whose queue is refused logs the
+// refusal.
 //
 // Layout, little-endian: a table of kQueuePlaces entries of 24 bytes from 0: token (8),
 // position (4), state (4: 1 being placed there, 2 placed), checksum (8). Place k's record at
@@ -78,8 +80,8 @@ struct WaitingRecord {
 // exclusive lock reads them. Every failure is IoError.
 class QueueTable {
  public:
-  // Opens the queue of character_file, when there is one.
-  explicit QueueTable(const std::filesystem::path& character_file);
+  // Opens the queue of character_file (open), when there is one.
+  explicit QueueTable(File& character_file);
   std::vector<WaitingRecord> Waiting();
   // Notes where each record goes (placed false: before it is written) or went.
   void Note(std::span<const WaitingRecord> records, std::span<const int32_t> positions,

@@ -135,7 +135,7 @@ bool PlaceQueuedRecords(File& file) {
   std::optional<QueueTable> table;
   std::vector<WaitingRecord> waiting;
   try {
-    table.emplace(file.path());
+    table.emplace(file);
     waiting = table->Waiting();
   } catch (const IoError&) {
     return false;

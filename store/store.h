@@ -10,10 +10,14 @@
 //
 // Reads take the shared lock a block of records at a time; every write takes the exclusive lock
 // and goes through the journal G<node>.JNL (store/record_journal.h), so a record is always
-// whole, old or new, and on disk once the write returns. Anything but a regular file is the read
-// error. A new record's place is the slot search's (store/slot_search.cpp), which starts from
-// the free-slot note (store/free_slot_note.h) and lets one saver place the records of others
-// waiting in the save queue G<node>.SVQ (store/save_queue.h).
+// whole, old or new, and on disk once the write returns. Each of these files is opened as its
+// kind must be (platform/file_kinds.h), and what is not is refused with one line that says what
+// it is, before anything is read from it or written: a character file is followed through a
+// symbolic link but never cut through one, nor written while it has a second name; the journal
+// and the queue are never links, second names nor the character file itself. A new record's place
+// is the slot search's (store/slot_search.cpp), which starts from the free-slot note
+// (store/free_slot_note.h) and lets one saver place the records of others waiting in the save queue
+// G<node>.SVQ (store/save_queue.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "store/record_bytes.h"
@@ -107,10 +112,27 @@ int32_t SaveCallerRecord(const std::filesystem::path& file, const CallerLookup& 
 // The journal of a character file: the same name with the extension .JNL.
 std::filesystem::path JournalPath(const std::filesystem::path& character_file);
 
-// True when the journal holds something: a write that did not finish, or one to discard.
+// True when the journal holds something: a write that did not finish, or one to discard. What
+// is not a journal of the file holds nothing (every write refuses it).
 bool JournalPending(const std::filesystem::path& character_file);
 
-// How the log names a record: "G1.DAT record 4 (user 17)", records counted from 1.
+// How the log and dwxcheck number a record: "record 4" for index 3, counted from 1.
+std::string RecordNumber(int32_t index);
+
+// How the log names a record: "G1.DAT record 4 (user 17)".
 std::string RecordName(const std::filesystem::path& file, int32_t index, int16_t user_number);
+
+// A file of a character file (itself, its journal or its save queue) that is not what its kind
+// must be (platform/file_kinds.h), in the words that its refusal uses.
+struct StoreFileProblem {
+  std::filesystem::path file;
+  std::string why;
+};
+
+// What the programs would refuse of file and the files beside it, as they stand: the character
+// file as it is written (and, when it ends in a partial record, as that is cut off), the journal
+// and the save queue as they are read, and either of them being the character file itself.
+// Changes nothing; empty when all is well (missing files are).
+std::vector<StoreFileProblem> CharacterFileProblems(const std::filesystem::path& file);
 
 }  // namespace dwx

@@ -4,6 +4,7 @@
 #include "check/check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -80,21 +81,21 @@ TEST(Check, EachPlantedFaultIsOneLineAndNeedsTheSysop) {
     const char* line;
     std::function<void(Game&)> plant;
   } cases[] = {
-      {"G5.DAT: record 0 (user -3): user number out of range (1 to 32767).",
+      {"G5.DAT: record 1 (user -3): user number out of range (1 to 32767).",
        [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, record::kUserNumber, -3); }); }},
-      {"G5.DAT: record 2 (user 1): the user has a slot already, record 0.",
+      {"G5.DAT: record 3 (user 1): the user has a slot already, record 1.",
        [](Game& g) { g.Change(2, [](auto b) { PutInt16(b, record::kUserNumber, 1); }); }},
-      {"G5.DAT: record 2 (user 2): Strength 22 is outside 1 to 15.",
+      {"G5.DAT: record 3 (user 2): Strength 22 is outside 1 to 15.",
        [](Game& g) { g.Change(2, [](auto b) { PutInt16(b, record::kStrength, 22); }); }},
-      {"G5.DAT: record 0 (user 1): SkillStatus[3] 5 is outside 0 to 2.",
+      {"G5.DAT: record 1 (user 1): SkillStatus[3] 5 is outside 0 to 2.",
        [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, record::SkillStatus(3), 5); }); }},
-      {"G5.DAT: record 0 (user 1): PenaltyBonus[1] 3 is outside -1 to 2.",
+      {"G5.DAT: record 1 (user 1): PenaltyBonus[1] 3 is outside -1 to 2.",
        [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, record::PenaltyBonus(1), 3); }); }},
-      {"G5.DAT: record 0 (user 1): Inventory[40] 88 is outside 0 to 87.",
+      {"G5.DAT: record 1 (user 1): Inventory[40] 88 is outside 0 to 87.",
        [](Game& g) { g.Change(0, [](auto b) { PutInt16(b, record::Inventory(40), 88); }); }},
-      {"G5.DAT: record 2 (user 2): CharacterName has length 40 in a string of 30.",
+      {"G5.DAT: record 3 (user 2): CharacterName has length 40 in a string of 30.",
        [](Game& g) { g.Change(2, [](auto b) { b[record::kCharacterName.at] = 40; }); }},
-      {"G5.DAT: record 0 (user 1): SpecialItems[5] has length 31 in a string of 30.",
+      {"G5.DAT: record 1 (user 1): SpecialItems[5] has length 31 in a string of 30.",
        [](Game& g) { g.Change(0, [](auto b) { b[record::SpecialItems(5).at] = 31; }); }},
       {"DWX.CFG: Network Node Number \"xy\" is not a number from 1 to 32767: set it in dwxsetup.",
        [](Game& g) {
@@ -165,7 +166,7 @@ TEST(Check, RepairRollsBackAnUnfinishedSaveAndDropsAPartialRecordOnly) {
   EXPECT_EQ(game.Run(true), kExitAttention);
   EXPECT_EQ(game.out,
             "G5.DAT: repaired: a save was left unfinished: its journal G5.JNL is pending.\r\n"
-            "G5.DAT: record 0 (user 1): Strength 22 is outside 1 to 15.\r\n"
+            "G5.DAT: record 1 (user 1): Strength 22 is outside 1 to 15.\r\n"
             "G7.DAT: repaired: ends in a partial record of 3 bytes.\r\n"
             "2 character files, 4 records: 1 finding, 2 repairs.\r\n");
   EXPECT_EQ(ReadFile(game.dir / "G5.DAT"), changed) << "rolled back, the strength left";
@@ -173,6 +174,88 @@ TEST(Check, RepairRollsBackAnUnfinishedSaveAndDropsAPartialRecordOnly) {
   EXPECT_EQ(ReadFile(game.dir / "G7.DAT"), Record(1, "Rose"));
   game.Change(0, [](auto b) { PutInt16(b, record::kStrength, 1); });
   EXPECT_EQ(game.Run(true), 0) << game.out;
+}
+
+// A file in a character file's place, or beside it, that is not what its kind must be: each is a
+// finding in the words the programs refuse it with, and --repair cuts and rolls back nothing
+// through it. A hard-linked journal was once "a save left unfinished", and --repair cut the
+// character file to nothing; a linked text file lost its text as "a partial record".
+TEST(Check, PlantedFilesAreFindingsInTheRefusalsWordsAndNothingIsRepairedThroughThem) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(Game&, const fs::path& elsewhere)> plant;
+    std::string lines;
+  } cases[] = {
+      {"a journal hard-linked to the character file",
+       [](Game& g, auto&) { fs::create_hard_link(g.dir / "G5.DAT", g.dir / "G5.JNL"); },
+       "G5.DAT: it is a hard link (2 names), which a character file must not be.\r\n"
+       "G5.JNL: it is a hard link (2 names), which a journal must not be.\r\n"
+       "2 character files, 4 records: 2 findings.\r\n"},
+      {"a save queue hard-linked to the character file",
+       [](Game& g, auto&) { fs::create_hard_link(g.dir / "G5.DAT", g.dir / "G5.SVQ"); },
+       "G5.DAT: it is a hard link (2 names), which a character file must not be.\r\n"
+       "G5.SVQ: it is a hard link (2 names), which a save queue must not be.\r\n"
+       "2 character files, 4 records: 2 findings.\r\n"},
+      {"a journal linked elsewhere",
+       [](Game& g, auto& elsewhere) {
+         WriteFile(elsewhere / "other", "the BBS's own");
+         fs::create_symlink(elsewhere / "other", g.dir / "G5.JNL");
+       },
+       "G5.JNL: it is a symbolic link, which a journal must not be.\r\n"
+       "2 character files, 4 records: 1 finding.\r\n"},
+      {"a FIFO as the character file",
+       [](Game& g, auto&) {
+         fs::remove(g.dir / "G5.DAT");
+         ASSERT_EQ(mkfifo((g.dir / "G5.DAT").c_str(), 0600), 0);
+       },
+       "G5.DAT: it is a FIFO, which a character file must not be.\r\n"
+       "2 character files, 1 record: 1 finding.\r\n"},
+      {"a character file linked to a text file",
+       [](Game& g, auto& elsewhere) {
+         WriteFile(elsewhere / "notes.txt", std::string(1092, 'n'));
+         fs::remove(g.dir / "G5.DAT");
+         fs::create_symlink(elsewhere / "notes.txt", g.dir / "G5.DAT");
+       },
+       "G5.DAT: it is reached through a symbolic link, through which a character file is never "
+       "cut.\r\n"
+       "G5.DAT: ends in a partial record of 1092 bytes.\r\n"
+       "2 character files, 1 record: 2 findings.\r\n"},
+      {"a character file that is a link to its journal",
+       [](Game& g, auto&) {
+         fs::rename(g.dir / "G7.DAT", g.dir / "G7.JNL");
+         fs::create_symlink("G7.JNL", g.dir / "G7.DAT");
+       },
+       "G7.JNL: it is G7.DAT itself, which a journal must not be.\r\n"
+       "2 character files, 4 records: 1 finding.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game;
+    TempDir elsewhere;
+    c.plant(game, elsewhere.path());
+    const auto contents = [&] {
+      std::string all;
+      for (const fs::path& dir : {game.dir.path(), elsewhere.path()}) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+          if (entry.path().filename() == "DWX.LOG") continue;
+          all += entry.path().filename().string() + "=";
+          if (entry.is_regular_file()) all += ReadFile(entry.path());
+          all += "\n";
+        }
+      }
+      return all;
+    };
+    const std::string before = contents();
+    for (const bool repair : {false, true}) {
+      EXPECT_EQ(game.Run(repair), kExitAttention) << repair;
+      EXPECT_EQ(game.out, c.lines) << repair;
+      EXPECT_TRUE(contents() == before) << "changed, repair " << repair;
+    }
+    const std::string log = ReadFile(game.dir / "DWX.LOG");
+    const std::string first = c.lines.substr(0, c.lines.find("\r\n"));
+    EXPECT_NE(log.find("check: " + first), std::string::npos) << log;
+  }
 }
 
 TEST(Check, SequenceFilesEachLineReadsAndEachSenderOnce) {

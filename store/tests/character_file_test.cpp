@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "common/caller_record.h"
 #include "common/character.h"
@@ -178,30 +179,102 @@ TEST_F(CharacterFileTest, AppendThatDoesNotFitLeavesTheFileAsItWas) {
   }
 }
 
-// A character file that is not a regular file takes no save: every use is the read error.
-TEST_F(CharacterFileTest, NotARegularFileIsTheReadError) {
+// A character file that is not a regular file takes no save: every use is refused with the line
+// that says what it is, and opening it never waits.
+TEST_F(CharacterFileTest, NotARegularFileIsRefusedForWhatItIs) {
   const auto fifo = dir / "game" / "G7.DAT";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   std::filesystem::create_symlink("/dev/zero", dir / "game" / "G8.DAT");
   std::filesystem::create_directory(dir / "game" / "G9.DAT");
-  for (const char* node : {"7", "8", "9"}) {
+  const std::pair<const char*, const char*> nodes[] = {
+      {"7", "a FIFO"}, {"8", "a character device"}, {"9", "a directory"}};
+  for (const auto& [node, form] : nodes) {
     SCOPED_TRACE(node);
     cfg.NetworkNode = node;
     const auto path = CharacterFilePath(session.ctx, cfg);
-    const auto expect_read_error = [](const std::function<void()>& use) {
+    const std::string line = "I/O error: cannot open " + path.string() + ": it is " + form +
+                             ", which a character file must not be";
+    const auto expect_refused = [&](const std::function<void()>& use) {
       try {
         use();
         ADD_FAILURE() << "no error";
       } catch (const IoError& e) {
-        EXPECT_EQ(e.op, "read");
-        EXPECT_EQ(e.err, EINVAL);
+        EXPECT_EQ(IoErrorReport(e), line);
       }
     };
-    expect_read_error([&] { Find(5); });
-    expect_read_error(
+    expect_refused([&] { Find(5); });
+    expect_refused(
         [&] { SaveCallerRecord(path, CallerLookup{}, EncodeCharacter(Character(5, "Lost"))); });
-    expect_read_error([&] { WriteRecord(path, 0, EncodeCharacter(Character(5, "Lost"))); });
-    expect_read_error([&] { RecordCount(path); });
+    expect_refused([&] { WriteRecord(path, 0, EncodeCharacter(Character(5, "Lost"))); });
+    expect_refused([&] { RecordCount(path); });
+    expect_refused([&] { DropPartialRecord(path); });
+  }
+}
+
+// A character file kept elsewhere through a symbolic link is read and written there, but never
+// cut through the link, nor appended to over bytes that are no record of it: those may be
+// another's (a text file the link was pointed at). One with a second name is read, never
+// written.
+TEST_F(CharacterFileTest, ALinkIsFollowedButNeverCutAndASecondNameNeverWritten) {
+  const std::string two = Bytes(Character(5, "Five")) + Bytes(Character(6, "Six"));
+  const std::string text(1092, 't');
+  const std::string linked_cut =
+      "it is reached through a symbolic link, through which a "
+      "character file is never cut";
+  const std::string second_name =
+      "it is a hard link (2 names), which a character file must "
+      "not be";
+  struct Case {
+    const char* what;
+    bool hard_link;
+    std::string bytes;
+    std::string refused;  // the refusal of a cut and an append, or "" when they are done
+  } cases[] = {
+      {"a link to whole records", false, two, ""},
+      {"a link to a text file", false, text, linked_cut},
+      {"a link to records and more", false, two + "xyz", linked_cut},
+      {"a second name", true, two, second_name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir elsewhere;
+    const auto target = elsewhere / "kept.dat";
+    WriteFile(target, c.bytes);
+    std::filesystem::remove(file);
+    if (c.hard_link) {
+      std::filesystem::create_hard_link(target, file);
+    } else {
+      std::filesystem::create_symlink(target, file);
+    }
+    const int32_t records = static_cast<int32_t>(c.bytes.size() / kRecordSize);
+    EXPECT_EQ(RecordCount(file), records);
+    const auto write = [&](const std::function<void()>& use) {
+      try {
+        use();
+        EXPECT_EQ(c.refused, "") << "written";
+      } catch (const IoError& e) {
+        EXPECT_EQ(IoErrorReport(e), "I/O error: cannot open " + file.string() + ": " + c.refused);
+      }
+    };
+    write([&] { DropPartialRecord(file); });
+    write([&] { SaveCallerRecord(file, CallerLookup{}, EncodeCharacter(Character(9, "New"))); });
+    if (c.refused.empty()) {
+      EXPECT_EQ(ReadFile(target), two + Bytes(Character(9, "New")));
+      write([&] { WriteRecord(file, 0, EncodeCharacter(Character(5, "Again"))); });
+      EXPECT_EQ(RecordAt(target, 0).CharacterName, "Again the Kid");
+      EXPECT_TRUE(std::filesystem::is_symlink(file));
+      continue;
+    }
+    EXPECT_TRUE(ReadFile(target) == c.bytes) << "the target changed";
+    if (c.hard_link) {
+      write([&] { WriteRecord(file, 0, EncodeCharacter(Character(5, "Again"))); });
+      EXPECT_TRUE(ReadFile(target) == c.bytes) << "the target changed";
+    } else if (records > 0) {
+      // A whole record of it is written in place all the same.
+      WriteRecord(file, 0, EncodeCharacter(Character(5, "Again")));
+      EXPECT_EQ(RecordAt(target, 0).CharacterName, "Again the Kid");
+      EXPECT_TRUE(ReadFile(target).ends_with("xyz"));
+    }
   }
 }
 

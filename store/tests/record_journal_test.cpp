@@ -10,6 +10,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/character.h"
@@ -60,59 +61,100 @@ std::vector<std::string> Logged(const std::filesystem::path& dir,
   return lines;
 }
 
+// Whatever stands in the journal's place that is not a journal of the file holds no write of
+// ours: reading goes on as ever, and every save is refused with the line that says what it is,
+// before a byte is read through it or written anywhere. A hard link to the character file was
+// once taken for a damaged journal and cut, and the character file with it.
 TEST(PlantedJournal, NothingElseWithTheJournalsNameIsFollowedOrWritten) {
+  namespace fs = std::filesystem;
   struct Case {
     const char* what;
-    std::function<void(const std::filesystem::path& journal, const std::filesystem::path& target)>
+    std::function<void(const fs::path& journal, const fs::path& file, const fs::path& target)>
         plant;
-    int err;  // of the refused save
+    std::string why;    // the journal's refusal
+    bool file_refused;  // a save is refused for the character file's second name first
   } cases[] = {
       {"a link to another file",
-       [](auto& journal, auto& target) {
+       [](auto& journal, auto&, auto& target) {
          WriteFile(target, std::string(200, 'T'));
-         std::filesystem::create_symlink(target, journal);
+         fs::create_symlink(target, journal);
        },
-       ELOOP},
+       "it is a symbolic link, which a journal must not be", false},
       {"a link to nothing yet",
-       [](auto& journal, auto& target) { std::filesystem::create_symlink(target, journal); },
-       ELOOP},
+       [](auto& journal, auto&, auto& target) { fs::create_symlink(target, journal); },
+       "it is a symbolic link, which a journal must not be", false},
       {"a link to a device",
-       [](auto& journal, auto&) { std::filesystem::create_symlink("/dev/null", journal); }, ELOOP},
-      {"a named pipe", [](auto& journal, auto&) { ASSERT_EQ(mkfifo(journal.c_str(), 0644), 0); },
-       EINVAL},
+       [](auto& journal, auto&, auto&) { fs::create_symlink("/dev/null", journal); },
+       "it is a symbolic link, which a journal must not be", false},
+      {"a named pipe",
+       [](auto& journal, auto&, auto&) { ASSERT_EQ(mkfifo(journal.c_str(), 0644), 0); },
+       "it is a FIFO, which a journal must not be", false},
+      {"a hard link to the character file",
+       [](auto& journal, auto& file, auto&) { fs::create_hard_link(file, journal); },
+       "it is a hard link (2 names), which a journal must not be", true},
+      {"a hard link to a file of the BBS",
+       [](auto& journal, auto&, auto& target) {
+         WriteFile(target, std::string(300, 'U'));
+         fs::create_hard_link(target, journal);
+       },
+       "it is a hard link (2 names), which a journal must not be", false},
+      {"the character file itself, which is a link to it",
+       [](auto& journal, auto& file, auto&) {
+         fs::rename(file, journal);
+         fs::create_symlink(journal.filename(), file);
+       },
+       "it is G1.DAT itself, which a journal must not be", false},
+      {"larger than a journal is",
+       [](auto& journal, auto&, auto&) { WriteFile(journal, std::string(5000, 'J')); },
+       "it is 5000 bytes, more than a journal may hold (4096)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir game, elsewhere;
     const auto file = game / "G1.DAT";
+    const auto journal = JournalPath(file);
     const auto target = elsewhere / "precious";
-    const std::string records = Record(5, 'a') + Record(0, 'b') + Record(7, 'c');
+    // Two records: the file is no larger than a journal may be.
+    const std::string records = Record(5, 'a') + Record(0, 'b');
     WriteFile(file, records);
-    c.plant(JournalPath(file), target);
+    c.plant(journal, file, target);
     const std::string target_before = ReadFile(target);
+    const std::string journal_before = fs::is_regular_file(journal) ? ReadFile(journal) : "";
 
-    // Reading goes on as ever; every kind of save is refused before it writes a byte.
-    EXPECT_EQ(RecordCount(file), 3);
-    EXPECT_FALSE(JournalPending(file));
+    const auto expect_refused = [&](const char* use, const std::function<void()>& run,
+                                    const fs::path& refused, const std::string& why) {
+      try {
+        run();
+        ADD_FAILURE() << use << ": not refused";
+      } catch (const IoError& e) {
+        EXPECT_EQ(IoErrorReport(e), "I/O error: cannot open " + refused.string() + ": " + why)
+            << use;
+      }
+    };
     CharacterRecord rec;
     MakeDefaultCharacter(rec, 9, "NEW");
-    const std::function<void()> saves[] = {
-        [&] { SaveCallerRecord(file, CallerLookup{}, EncodeCharacter(rec)); },
-        [&] { WriteRecord(file, 0, EncodeCharacter(rec)); },
-        [&] { WriteRecord(file, 3, EncodeCharacter(rec)); },
+    EXPECT_EQ(RecordCount(file), 2);
+    EXPECT_FALSE(JournalPending(file));
+    const std::pair<const char*, std::function<void()>> saves[] = {
+        {"a new record", [&] { SaveCallerRecord(file, CallerLookup{}, EncodeCharacter(rec)); }},
+        {"a write in place", [&] { WriteRecord(file, 0, EncodeCharacter(rec)); }},
+        {"an append", [&] { WriteRecord(file, 2, EncodeCharacter(rec)); }},
+        {"a partial record dropped", [&] { DropPartialRecord(file); }},
     };
-    for (const auto& save : saves) {
-      try {
-        save();
-        ADD_FAILURE() << "saved";
-      } catch (const IoError& e) {
-        EXPECT_EQ(e.file, JournalPath(file).string());
-        EXPECT_EQ(e.err, c.err);
+    for (const auto& [use, save] : saves) {
+      if (c.file_refused) {
+        expect_refused(use, save, file,
+                       "it is a hard link (2 names), which a character file must not be");
+      } else {
+        expect_refused(use, save, journal, c.why);
       }
     }
     EXPECT_TRUE(ReadFile(file) == records) << "the character file changed";
     EXPECT_TRUE(ReadFile(target) == target_before) << "the link's target changed";
-    EXPECT_EQ(std::filesystem::exists(target), !target_before.empty());
+    EXPECT_EQ(fs::exists(target), !target_before.empty());
+    if (!journal_before.empty()) {
+      EXPECT_TRUE(ReadFile(journal) == journal_before) << "the journal changed";
+    }
   }
 }
 

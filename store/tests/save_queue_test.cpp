@@ -7,14 +7,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "common/character.h"
+#include "platform/clock.h"
+#include "platform/event_log.h"
 #include "platform/file.h"
 #include "store/free_slot_note.h"
 #include "store/record_journal.h"
 #include "store/store.h"
+#include "testing/log_lines.h"
+#include "testing/manual_clock.h"
 #include "testing/session.h"
 
 namespace dwx {
@@ -111,7 +116,7 @@ TEST(SaveQueue, ARecordIsTakenAsPlacedOnlyWhereItIs) {
     {
       File holder(g.file, File::Mode::ReadWrite);
       holder.Lock();
-      QueueTable table(g.file);
+      QueueTable table(holder);
       const std::vector<WaitingRecord> waiting = table.Waiting();
       ASSERT_EQ(waiting.size(), 1u);
       const std::vector<int32_t> at = {c.noted_at};
@@ -130,23 +135,57 @@ TEST(SaveQueue, ARecordIsTakenAsPlacedOnlyWhereItIs) {
   }
 }
 
+// What is not a save queue of the file is never used: a saver saves as without the queue, and
+// the refusal is logged. A queue that is the character file once had queued records written over
+// the file's own.
 TEST(SaveQueue, SomethingElseWithTheQueuesNameIsNeitherUsedNorTouched) {
-  for (const char* kind : {"link", "fifo", "directory"}) {
-    SCOPED_TRACE(kind);
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& queue, const fs::path& file, const fs::path& target)> plant;
+    std::string why;
+  } cases[] = {
+      {"a link", [](auto& queue, auto&, auto& target) { fs::create_symlink(target, queue); },
+       "it is a symbolic link, which a save queue must not be"},
+      {"a FIFO", [](auto& queue, auto&, auto&) { ASSERT_EQ(mkfifo(queue.c_str(), 0600), 0); },
+       "it is a FIFO, which a save queue must not be"},
+      {"a directory", [](auto& queue, auto&, auto&) { fs::create_directory(queue); },
+       "it is a directory, which a save queue must not be"},
+      {"a hard link to another file",
+       [](auto& queue, auto&, auto& target) { fs::create_hard_link(target, queue); },
+       "it is a hard link (2 names), which a save queue must not be"},
+      {"the character file itself, which is a link to it",
+       [](auto& queue, auto& file, auto&) {
+         fs::rename(file, queue);
+         fs::create_symlink(queue.filename(), file);
+       },
+       "it is G1.DAT itself, which a save queue must not be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     QueueGame g;
     const auto queue = SaveQueuePath(g.file);
     const std::string target_bytes = "the sysop's own file";
     WriteFile(g.dir / "target", target_bytes);
-    if (std::string(kind) == "link") std::filesystem::create_symlink(g.dir / "target", queue);
-    if (std::string(kind) == "fifo") {
-      ASSERT_EQ(mkfifo(queue.c_str(), 0600), 0);
+    c.plant(queue, g.file, g.dir / "target");
+    const std::string records = ReadFile(g.file);
+    testing::ManualClock clock;
+    EventLog log(clock, "chargen", 1, g.dir.path());
+    log.SetDirectory(g.dir.path());
+    {
+      RunLogBinding binding(&log);
+      File saver_file(g.file, File::Mode::ReadWrite);
+      QueuedRecord saver;
+      EXPECT_FALSE(saver.Queue(saver_file, Bytes(10)));
+      EXPECT_FALSE(saver.queued());
     }
-    if (std::string(kind) == "directory") std::filesystem::create_directory(queue);
-    File saver_file(g.file, File::Mode::ReadWrite);
-    QueuedRecord saver;
-    EXPECT_FALSE(saver.Queue(saver_file, Bytes(10)));
-    EXPECT_FALSE(saver.queued());
     EXPECT_EQ(ReadFile(g.dir / "target"), target_bytes);
+    EXPECT_TRUE(ReadFile(g.file) == records) << "the character file changed";
+    const std::vector<std::string> lines = testing::UnstampedLogLines(ReadFile(g.dir / "DWX.LOG"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("save queue not used: I/O error: cannot open " + queue.string() +
+                                   ": " + c.why))
+        << lines[0];
     EXPECT_EQ(g.SaveNew(12), 1);
   }
 }

@@ -134,7 +134,8 @@ TEST(FailureLines, ALinkedJournalIsRefusedAndTold) {
   const size_t at = r.output.find("I/O error: cannot open ");
   ASSERT_NE(at, std::string::npos);
   const std::string report = r.output.substr(at, r.output.find("\r\n", at) - at);
-  EXPECT_TRUE(report.ends_with("/G1.JNL: Too many levels of symbolic links")) << report;
+  EXPECT_TRUE(report.ends_with("/G1.JNL: it is a symbolic link, which a journal must not be"))
+      << report;
   ASSERT_GE(r.lines.size(), 2u);
   EXPECT_TRUE(r.lines[r.lines.size() - 2].ends_with(": " + report)) << r.lines[r.lines.size() - 2];
   EXPECT_EQ(testing::ReadFile(dir / "G1.DAT"), records);
