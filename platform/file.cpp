@@ -107,6 +107,11 @@ void Count(const char* op, const std::filesystem::path& path) {
   if (CountOperation()) Fail(op, path, g_fail_errno);
 }
 
+// A wait without a timeout sleeps this long at a time.
+constexpr int kLongWaitMs = 60'000;
+
+int g_sync_delay_ms = 0;
+
 // The lock places are in platform/lock_map.h.
 // The writers' gate and the records, which Unlock releases together.
 constexpr locks::ByteRange kGateAndRecords{0, locks::kGateByte + 1, 0};
@@ -138,6 +143,7 @@ void CrashAfter(long k, Crash kind) {
   g_created.clear();
 }
 long WriteOperationCount() { return g_writes; }
+void DelaySyncs(int ms) { g_sync_delay_ms = ms; }
 void Reset() {
   g_operations = 0;
   g_fail_at = 0;
@@ -145,6 +151,7 @@ void Reset() {
   g_crash_at = 0;
   g_unsynced.clear();
   g_created.clear();
+  g_sync_delay_ms = 0;
 }
 }  // namespace file_faults
 
@@ -350,6 +357,7 @@ File::Status File::Stat() {
 
 void File::Sync() {
   Count("write", path_);
+  if (g_sync_delay_ms > 0) SystemClock().SleepMs(g_sync_delay_ms);
   if (sys::Sync(fd_) != 0) Fail("write", path_, errno);
   NoteSynced(fd_);
   CountWrite();
@@ -477,12 +485,31 @@ void File::UnlockSearch() {
 
 bool File::TryLockRange(const locks::ByteRange& range, bool shared) {
   Count("lock", path_);
-  return sys::LockRange(fd_, shared ? sys::Lock::kShared : sys::Lock::kExclusive, range, false) ==
-         0;
+  if (sys::LockRange(fd_, shared ? sys::Lock::kShared : sys::Lock::kExclusive, range, false) != 0) {
+    return false;
+  }
+  Hold(range);
+  return true;
+}
+
+void File::WaitLockRange(const locks::ByteRange& range) {
+  Count("lock", path_);
+  lock_order::BeforeWait(range.rank, range.name);
+  for (;;) {
+    const int err = TakeLock(kLongWaitMs, [&](bool wait) {
+      return sys::LockRange(fd_, sys::Lock::kExclusive, range, wait);
+    });
+    if (err == 0) {
+      Hold(range);
+      return;
+    }
+    if (err != EAGAIN) Fail("lock", path_, err);
+  }
 }
 
 void File::UnlockRange(const locks::ByteRange& range) {
   if (fd_ >= 0) sys::UnlockRange(fd_, range);
+  Let(range);
 }
 
 bool File::HeldByOther(const locks::ByteRange& range) {

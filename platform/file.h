@@ -89,6 +89,9 @@ class File {
   // Another range's lock of this open (the save queue's), never waited for: false when another
   // open holds one that conflicts. HeldByOther: whether another open holds any lock in range.
   bool TryLockRange(const locks::ByteRange& range, bool shared);
+  // The same range exclusive, waited for as long as another open holds it: only for a lock whose
+  // holder waits for nothing meanwhile (the save queue's claims), so that the wait always ends.
+  void WaitLockRange(const locks::ByteRange& range);
   void UnlockRange(const locks::ByteRange& range);
   bool HeldByOther(const locks::ByteRange& range);
 
@@ -134,7 +137,7 @@ void SyncDirectory(const std::filesystem::path& dir);
 // as the disk would hold it after a power cut; with kKill everything written stays, as after
 // kill -9; with kTornWrite the k-th operation, when it is a write, stops halfway first, as a
 // write killed between two pages. WriteOperationCount counts those operations since the last
-// reset.
+// reset. DelaySyncs: every Sync sleeps ms first, as on a slow disk (0: not).
 namespace file_faults {
 enum class Crash { kKill, kPowerLoss, kTornWrite };
 constexpr int kCrashExit = 86;
@@ -142,6 +145,7 @@ void FailOperation(long k, int err = EIO);
 long OperationCount();
 void CrashAfter(long k, Crash kind);
 long WriteOperationCount();
+void DelaySyncs(int ms);
 void Reset();
 }  // namespace file_faults
 

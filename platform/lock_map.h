@@ -49,12 +49,21 @@
 //         gets), puts its record there under a token it holds the lock of, and holds kQueued
 //         shared until it leaves. A saver holding kRecords exclusive that finds kQueued held
 //         places every queued record whose place and token are held (so whose saver still
-//         waits), and notes where in the queue's table; store/save_queue.h has the layout.
-// rank 6  kLogRotation  DWX.LOG, the whole file (flock, exclusive).
+//         waits) and whose claim it gets (kQueueClaim), and notes where in the queue's table;
+//         store/save_queue.h has the layout.
+// rank 6  kQueueClaim   G<node>.SVQ, byte 2^41 + k for place k (exclusive).
+//         Who owns a queued record: the holder of kRecords takes the claim of a place without
+//         waiting before it decides to place the record there, and holds it until that record
+//         is placed and noted or it gave up; a saver that leaves the queue without kRecords
+//         (its wait ran out, or failed) waits for its place's claim before it decides whether
+//         its record was placed, and holds it until its place and token are let go. The holder
+//         waits for no lock while it holds a claim, only for the disk, so that wait has no
+//         timeout.
+// rank 7  kLogRotation  DWX.LOG, the whole file (flock, exclusive).
 //         Only the rotation: renaming a full log to DWX.LOG.1, so two programs never rotate one
 //         log twice. Any program, while it may hold any lock above. 50 ms; then the line is
 //         appended without rotating.
-// rank 7  kSentSequence SENT.LCK in the game directory, the whole file (flock, exclusive; made
+// rank 8  kSentSequence SENT.LCK in the game directory, the whole file (flock, exclusive; made
 //         when missing, never removed).
 //         Guards SENT.SEQ, the sequence of this BBS's league packets: dwxpack reads, raises and
 //         replaces it for its own file, holding no other lock and asking for none. 60 s.
@@ -107,8 +116,12 @@ inline constexpr ByteRange QueuePlace(int place) { return {place, 1, 0}; }
 inline constexpr ByteRange QueueToken(uint64_t token) {
   return {kQueueTokenByte + static_cast<int64_t>(token), 1, 0};
 }
+inline constexpr int64_t kQueueClaimByte = int64_t{1} << 41;
+inline constexpr ByteRange QueueClaim(int place) {
+  return {kQueueClaimByte + place, 1, 0, 6, "kQueueClaim"};
+}
 inline constexpr int kLogRotationTimeoutMs = 50;
-inline constexpr int kLogRotationRank = 6;
-inline constexpr DirectoryLockSpec kSentSequence{names::kSentLock, 60'000, 7, "kSentSequence"};
+inline constexpr int kLogRotationRank = 7;
+inline constexpr DirectoryLockSpec kSentSequence{names::kSentLock, 60'000, 8, "kSentSequence"};
 
 }  // namespace dwx::locks

@@ -8,7 +8,7 @@ namespace dwx::lock_order {
 
 namespace {
 
-constexpr int kRanks = 8;
+constexpr int kRanks = 9;
 
 struct Held {
   std::array<int, kRanks> count{};

@@ -119,10 +119,17 @@ bool QueuedRecord::Queue(File& file, std::span<const uint8_t, kRecordSize> bytes
       if (queue.TryLockRange(locks::QueuePlace(k), false)) place = k;
     }
     if (place < 0) return false;
-    const std::vector<uint8_t> b = EncodePlace(token, bytes);
-    queue.Seek(PlaceAt(place));
-    queue.Write(b.data(), b.size());
+    // Every lock first: once the record is whole in its place, its saver is there to be told.
+    // A write that fails leaves a place whose checksum no holder takes.
     if (!file.TryLockRange(locks::kQueued, /*shared=*/true)) return false;
+    const std::vector<uint8_t> b = EncodePlace(token, bytes);
+    try {
+      queue.Seek(PlaceAt(place));
+      queue.Write(b.data(), b.size());
+    } catch (const IoError&) {
+      file.UnlockRange(locks::kQueued);
+      throw;
+    }
     file_ = &file;
     queue_ = std::move(queue);
     place_ = place;
@@ -157,25 +164,43 @@ std::optional<int32_t> QueuedRecord::Placed() {
   return std::nullopt;
 }
 
-std::optional<int32_t> QueuedRecord::PlacedUnderLock(File& file) {
-  if (!queued()) return std::nullopt;
+std::optional<int32_t> QueuedRecord::NotedAndThere(File& file) {
   std::optional<Entry> e;
   try {
     e = ReadEntry(queue_, place_, token_);
+    // Placed, or begun by a holder that ended before it noted the end: placed when the record
+    // is there.
+    if (e && HoldsRecordAt(file, e->position, bytes_)) return e->position;
   } catch (const IoError&) {
-    return std::nullopt;
+    // not known: not placed
   }
-  // Placed, or begun by a holder that ended before it noted the end: placed when the record is
-  // there.
-  if (!e || !HoldsRecordAt(file, e->position, bytes_)) return std::nullopt;
-  return e->position;
+  return std::nullopt;
 }
 
-void QueuedRecord::Leave() {
-  if (!queued()) return;
+std::optional<int32_t> QueuedRecord::PlacedUnderLock(File& file) {
+  if (!queued()) return std::nullopt;
+  return NotedAndThere(file);
+}
+
+std::optional<int32_t> QueuedRecord::Withdraw() {
+  if (!queued()) return std::nullopt;
+  std::optional<int32_t> placed;
+  bool claimed = false;
+  try {
+    // A holder that is placing the record holds the claim until it is done, and waits for
+    // nothing meanwhile.
+    queue_.WaitLockRange(locks::QueueClaim(place_));
+    claimed = true;
+    placed = NotedAndThere(*file_);
+  } catch (const IoError&) {
+    // the claim's lock failed (never its wait): not known, told as not placed
+  }
+  // The place and token go before the claim: a holder that gets the claim afterwards finds the
+  // saver gone.
   queue_.UnlockRange(locks::QueueToken(token_));
   queue_.UnlockRange(locks::QueuePlace(place_));
   file_->UnlockRange(locks::kQueued);
+  if (claimed) queue_.UnlockRange(locks::QueueClaim(place_));
   try {
     queue_.Close();
   } catch (const IoError&) {
@@ -183,6 +208,7 @@ void QueuedRecord::Leave() {
   }
   queue_ = File();
   file_ = nullptr;
+  return placed;
 }
 
 QueueTable::QueueTable(File& character_file)
@@ -206,9 +232,16 @@ std::vector<WaitingRecord> QueueTable::Waiting() {
     WaitingRecord w{place, Get64(b, 8), {}, std::nullopt, false};
     std::copy_n(b.begin() + kRecordAt, kRecordSize, w.bytes.begin());
     if (UserNumberOf(w.bytes) == 0) continue;  // a free slot's bytes are no one's record
-    // Its saver still waits: it holds the place and the token.
+    // Its saver still waits: it holds the place and the token. Claimed first, so that the saver
+    // cannot leave meanwhile without waiting for this holder.
     if (!queue_.HeldByOther(locks::QueuePlace(place))) continue;
     if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;
+    if (!queue_.TryLockRange(locks::QueueClaim(place), false)) continue;
+    if (!queue_.HeldByOther(locks::QueuePlace(place)) ||
+        !queue_.HeldByOther(locks::QueueToken(w.token))) {
+      queue_.UnlockRange(locks::QueueClaim(place));
+      continue;
+    }
     const std::optional<Entry> e =
         DecodeEntry(std::span<const uint8_t>(table_).subspan(EntryAt(place), kEntrySize));
     if (e && e->token == w.token) {

@@ -5,14 +5,31 @@
 // record and sleeps until the holder lets the lock go; the holder places every record queued by
 // a saver that still waits, notes in the queue's table where each went, and lets go; the waiters
 // read where theirs went and sync the file themselves. The locks (kQueued, kQueuePlace,
-// kQueueToken) are in platform/lock_map.h.
+// kQueueToken, kQueueClaim) are in platform/lock_map.h.
 //
-// A record is placed only while its saver waits: it holds the locks of its place and of its
-// record's token, which go with the saver however it ends. The queue is never synced (after a crash
-// nobody waits) and is taken only as a save queue must be (platform/file_kinds.h): a regular file
-// of one name, reached without a link, and never the character file itself. A saver that cannot
-// queue waits for the lock as it would without the queue; one whose queue is refused logs the
-// refusal.
+// Who owns a queued record, so that a saver is told "saved" exactly when its record is in the
+// file, whoever ends or is killed when:
+// 1. A record is queued under its saver's locks of its place and of its token, taken before its
+//    bytes are written there; they go with the saver however it ends.
+// 2. A holder (kRecords exclusive) takes a place's claim without waiting, and then sees the
+//    place and the token still held, before it decides to place that record; it keeps the claim
+//    until the record is placed, synced and noted as placed, or it gave up. A claim it does not
+//    get, or a saver no longer there once it has it, and the record is left alone.
+// 3. A saver leaves the queue either under kRecords (no holder can be placing then), or, without
+//    it (its wait ran out, or failed), only through Withdraw: it waits for its place's claim,
+//    then decides from the table and the file (noted there, by a holder that finished or one
+//    that ended midway, and the record is there: placed; else not), and lets its token and place
+//    go before the claim. From its claim on, no holder places the record; once it is let go, none
+//    sees the saver there.
+// 4. "Placed" is noted only after the file's sync; a record found where a holder began to place
+//    it (noted as being placed) is synced by its saver before it is told.
+// So a holder killed while it holds claims lets them go, and the saver decides from the file; a
+// saver killed is never told, whatever the holder did.
+//
+// The queue is never synced (after a crash nobody waits) and is taken only as a save queue must
+// be (platform/file_kinds.h): a regular file of one name, reached without a link, and never the
+// character file itself. A saver that cannot queue waits for the lock as it would without the
+// queue; one whose queue is refused logs the refusal.
 //
 // Layout, little-endian: a table of kQueuePlaces entries of 24 bytes from 0: token (8),
 // position (4), state (4: 1 being placed there, 2 placed), checksum (8). Place k's record at
@@ -54,10 +71,17 @@ class QueuedRecord {
   // Under the exclusive lock of the file: also where a holder that ended midway began to place
   // it, when the record is there.
   std::optional<int32_t> PlacedUnderLock(File& file);
-  // From then on the record is never placed by another.
-  void Leave();
+  // Leaves the queue, waiting first for a holder that is placing the record: where it was
+  // placed (by a holder that finished, or one that ended midway: sync the file before telling),
+  // or nothing, and then no holder ever places it. A failed lock or read counts as not placed.
+  std::optional<int32_t> Withdraw();
+  // Withdraws, whatever it finds.
+  void Leave() { Withdraw(); }
 
  private:
+  // Where the table notes the record as begun or placed, when the record is there.
+  std::optional<int32_t> NotedAndThere(File& file);
+
   File* file_ = nullptr;
   File queue_;
   int place_ = -1;
@@ -82,6 +106,7 @@ class QueueTable {
  public:
   // Opens the queue of character_file (open), when there is one.
   explicit QueueTable(File& character_file);
+  // The waiting records, each claimed (kQueueClaim) until the table is closed.
   std::vector<WaitingRecord> Waiting();
   // Notes where each record goes (placed false: before it is written) or went.
   void Note(std::span<const WaitingRecord> records, std::span<const int32_t> positions,

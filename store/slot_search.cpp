@@ -131,6 +131,7 @@ std::vector<int32_t> FreeSlots(File& file, int32_t from, int32_t end, size_t mos
 // queued, in the free slots from the note's bound on and then appended in one write, syncs the
 // file, and notes where each went: their savers then need no sync of their own. On a failure the
 // rest are left to their savers. True when it synced (the holder's own append with the rest).
+// Each record is claimed while it is read from the queue and until the table goes, here.
 bool PlaceQueuedRecords(File& file) {
   std::optional<QueueTable> table;
   std::vector<WaitingRecord> waiting;
@@ -210,6 +211,57 @@ bool LockOrWaitQueued(File& file, QueuedRecord& queued, std::span<const uint8_t,
   return false;
 }
 
+// Where a new record went, and whether its saver syncs.
+struct Placing {
+  int32_t position = 0;
+  bool sync = false;
+};
+
+// A new record's place, with the searcher's lock and the queue as SaveCallerRecord tells.
+Placing PlaceNewRecord(File& file, std::span<const uint8_t, kRecordSize> bytes, SearchGuard& search,
+                       QueuedRecord& queued) {
+  const std::filesystem::path& path = file.path();
+  int64_t deadline = -1;
+  for (int32_t from = FirstLook(path);;) {
+    if (from >= 0 || from == kNotedUnderLock) {
+      if (const std::optional<int32_t> placed = queued.Placed()) {
+        queued.Leave();  // placed and synced by the holder
+        return {*placed, false};
+      }
+      if (!LockOrWaitQueued(file, queued, bytes, deadline)) continue;
+      WriteLock lock(file, Taken{});
+      if (const std::optional<int32_t> placed = queued.PlacedUnderLock(file)) {
+        // Placed by a holder that may have ended before its sync.
+        queued.Leave();
+        return {*placed, true};
+      }
+      queued.Leave();
+      if (from == kNotedUnderLock) {
+        // No note: the look starts with the searcher's lock.
+        from = NotedFreeSlotBound(file).value_or(-1);
+        if (from < 0) continue;
+      }
+      const int32_t count = WholeRecords(file.Size());
+      const int32_t end = std::min(count, from + kBlock);
+      const std::vector<int32_t> free = FreeSlots(file, from, end, 1);
+      const int32_t position = free.empty() ? end : free[0];
+      if (position < end || position == count) {
+        const bool others = file.HeldByOther(locks::kQueued);
+        bool sync = WriteRecordDurably(file, position, bytes, position);
+        if (others && PlaceQueuedRecords(file)) sync = false;
+        return {position, sync};
+      }
+      from = end;
+    }
+    if (from < 0) {
+      from = WaitForSearch(file, search, queued, bytes);
+      if (from != -1) continue;  // another saver searched meanwhile
+      from = 0;
+    }
+    from = Scan(path, from, IsFree).index;
+  }
+}
+
 }  // namespace
 
 int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& lookup,
@@ -235,58 +287,24 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   // holds the lock next places it with its own (store/save_queue.h).
   SearchGuard search(file);
   QueuedRecord queued;
-  int64_t deadline = -1;
-  int32_t position = 0;
-  bool sync = false;
-  for (int32_t from = FirstLook(path);;) {
-    if (from >= 0 || from == kNotedUnderLock) {
-      if (const std::optional<int32_t> placed = queued.Placed()) {
-        queued.Leave();  // placed and synced by the holder
-        position = *placed;
-        break;
-      }
-      if (!LockOrWaitQueued(file, queued, bytes, deadline)) continue;
-      WriteLock lock(file, Taken{});
-      if (const std::optional<int32_t> placed = queued.PlacedUnderLock(file)) {
-        // Placed by a holder that may have ended before its sync.
-        queued.Leave();
-        position = *placed;
-        sync = true;
-        break;
-      }
-      queued.Leave();
-      if (from == kNotedUnderLock) {
-        // No note: the look starts with the searcher's lock.
-        from = NotedFreeSlotBound(file).value_or(-1);
-        if (from < 0) continue;
-      }
-      const int32_t count = WholeRecords(file.Size());
-      const int32_t end = std::min(count, from + kBlock);
-      const std::vector<int32_t> free = FreeSlots(file, from, end, 1);
-      position = free.empty() ? end : free[0];
-      if (position < end || position == count) {
-        const bool others = file.HeldByOther(locks::kQueued);
-        sync = WriteRecordDurably(file, position, bytes, position);
-        if (others && PlaceQueuedRecords(file)) sync = false;
-        break;
-      }
-      from = end;
-    }
-    if (from < 0) {
-      from = WaitForSearch(file, search, queued, bytes);
-      if (from != -1) continue;  // another saver searched meanwhile
-      from = 0;
-    }
-    from = Scan(path, from, IsFree).index;
+  Placing placed;
+  try {
+    placed = PlaceNewRecord(file, bytes, search, queued);
+  } catch (const IoError&) {
+    // Failing while queued, without the lock: a holder may have placed the record, or be placing
+    // it. The withdrawal decides (store/save_queue.h).
+    const std::optional<int32_t> at = queued.Withdraw();
+    if (!at) throw;
+    placed = {*at, true};
   }
   search.Release();
-  if (sync) {
+  if (placed.sync) {
     // An append is synced once the writers queued meanwhile have written theirs: their syncs
     // and this one then come together, and none of them slows a write under the lock.
     file.WaitForWriters();  // when the wait ends without, the sync comes all the same
     file.Sync();
   }
-  return position;
+  return placed.position;
 }
 
 }  // namespace dwx

@@ -63,7 +63,7 @@ TEST_F(LockOrder, AWaitOutOfOrderEndsTheProgramNamingBoth) {
         const DirectoryLock sequence(dir.path(), locks::kSentSequence);
         const DirectoryLock hand_off(dir.path(), locks::kHandOff);
       },
-      "waits for kHandOff \\(rank 2\\) while it holds kSentSequence \\(rank 7\\)");
+      "waits for kHandOff \\(rank 2\\) while it holds kSentSequence \\(rank 8\\)");
 }
 
 }  // namespace

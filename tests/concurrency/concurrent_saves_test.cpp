@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/character.h"
@@ -24,8 +26,11 @@
 #include "platform/context.h"
 #include "platform/exec.h"
 #include "platform/exit.h"
+#include "platform/file.h"
 #include "platform/line.h"
+#include "platform/lock_map.h"
 #include "platform/screen.h"
+#include "store/save_queue.h"
 #include "testing/child_process.h"
 #include "testing/fake_launcher.h"
 #include "testing/game_config.h"
@@ -282,6 +287,65 @@ TEST(ConcurrentSaves, CreatorWhoseRecordWasDeletedMeanwhileLeavesTheSlotsNewOwne
   EXPECT_EQ(after.substr(2 * kRecordSize, kRecordSize), Bytes(last));
 }
 
+// The file's locks held by another program while new callers save: each queues its record and
+// waits, until the locks go and one of them, holding them, places the others' records. Its syncs
+// are slow (a disk under load), so the others' waits run out meanwhile. Each caller must be told
+// "saved" exactly when the record is in the file: once 8 of 9 were told "cannot lock" while their
+// records were placed.
+TEST(ConcurrentSaves, SaversWhoseWaitRunsOutAreToldWhatTheHolderDid) {
+  constexpr int kSavers = 9;
+  TempDir root;
+  std::filesystem::create_directory(root / "game");
+  const auto file = root / "game" / "G1.DAT";
+  std::vector<Node> nodes;
+  for (int i = 0; i < kSavers; ++i) {
+    Node node = CreatorNode(root, i);
+    node.program = [](Context& ctx) {
+      file_faults::DelaySyncs(5000);
+      return RunChargen(ctx);
+    };
+    nodes.push_back(node);
+  }
+  std::thread holding;
+  std::atomic<int> queued{0};
+  const std::vector<int> codes = RunAtOnce(nodes, [&] {
+    // The locks, taken before the savers go on; let go once every record is queued.
+    auto holder = std::make_shared<File>(file, File::Mode::ReadWrite);
+    holder->Lock();
+    holding = std::thread([&, holder] {
+      for (const int64_t until = SystemClock().MonotonicMs() + testing::kPatienceMs;
+           queued < kSavers && SystemClock().MonotonicMs() < until;) {
+        usleep(10'000);
+        std::error_code ec;
+        if (!std::filesystem::exists(SaveQueuePath(file), ec)) continue;
+        File queue(SaveQueuePath(file), File::Mode::Read);
+        int held = 0;
+        for (int place = 0; place < kQueuePlaces; ++place) {
+          held += queue.HeldByOther(locks::QueuePlace(place)) ? 1 : 0;
+        }
+        queued = held;
+      }
+      holder->Unlock();
+    });
+  });
+  holding.join();
+  EXPECT_EQ(queued, kSavers) << "not every saver queued its record";
+  ASSERT_EQ(codes.size(), static_cast<size_t>(kSavers));
+  std::map<int, int> in_file;
+  for (const CharacterRecord& rec : Records(file)) ++in_file[rec.UserNumber];
+  int saved = 0;
+  for (int i = 0; i < kSavers; ++i) {
+    const bool told_saved = codes[static_cast<size_t>(i)] == kExitNormal;
+    EXPECT_EQ(in_file[100 + i], told_saved ? 1 : 0)
+        << "node " << i << " exited with " << codes[static_cast<size_t>(i)];
+    saved += told_saved ? 1 : 0;
+  }
+  EXPECT_GT(saved, 0);
+  EXPECT_EQ(ReadFile(file).size() % kRecordSize, 0u);
+}
+
+// Callers coming in on one node while another node keeps adding new characters: every start-up
+// finds the file whole and the caller's record in it.
 // Callers coming in on one node while another node keeps adding new characters, until it has
 // added 300 and the callers have come in 20 times: every start-up finds the file whole and the
 // caller's record in it.
