@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,7 +49,9 @@ class FdSource : public ByteSource {
   int Peek() override;  // on a socket only
 
  private:
+  struct Waiter;  // how the platform waits on fd (Windows: a reader thread for a pipe)
   int fd_;
+  std::shared_ptr<Waiter> waiter_;
 };
 
 class FdSink : public ByteSink {

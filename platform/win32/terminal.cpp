@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/exit.h"
+#include "platform/win32/hangup_event.h"
 
 namespace dwx {
 
@@ -44,6 +45,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       g_hangup = true;
+      SetEvent(HangupEvent());
       PutBack();
       return TRUE;
     default:
@@ -52,6 +54,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }
 
 }  // namespace
+
+HANDLE HangupEvent() {
+  static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // manual reset
+  return event;
+}
 
 void EnterRawMode(int fd) {
   const auto in = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -98,7 +105,10 @@ void IgnoreFileSizeSignal() {}  // Windows has no such signal: a write past a li
 
 bool HangupRequested() { return g_hangup; }
 
-void ClearHangupForTests() { g_hangup = false; }
+void ClearHangupForTests() {
+  g_hangup = false;
+  ResetEvent(HangupEvent());
+}
 
 SignalHold::SignalHold() : saved_{} { ++g_holds; }
 
