@@ -48,14 +48,43 @@ bool WaitWritable(SOCKET s, int64_t ms) {
   return select(0, nullptr, &writable, nullptr, &tv) > 0;
 }
 
+bool HasSocketType(SOCKET s) {
+  int type = 0;
+  int size = sizeof type;
+  return getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size) == 0;
+}
+
+bool UnderWine() {
+  static const bool wine = [] {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
+// Wine's Winsock knows only the sockets made in its own process: a socket handle inherited from
+// the BBS is refused (WSAENOTSOCK) although the system has it. Wine's WSASocket takes a socket
+// that WSADuplicateSocket handed over by its handle, named in the protocol information with
+// Wine's mark, and from then on knows the handle. Windows itself needs none of this.
+bool AdoptUnderWine(SOCKET s) {
+  if (!UnderWine() || GetFileType(reinterpret_cast<HANDLE>(s)) != FILE_TYPE_PIPE) return false;
+  constexpr DWORD kWineDuplicateMark = 0xff00ff00;
+  WSAPROTOCOL_INFOA info{};
+  info.dwServiceFlags3 = static_cast<DWORD>(s);
+  info.dwServiceFlags4 = kWineDuplicateMark;
+  const SOCKET adopted =
+      WSASocketA(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0, 0);
+  if (adopted != INVALID_SOCKET && adopted != s) closesocket(adopted);
+  return adopted == s;
+}
+
 }  // namespace
 
 bool IsSocket(int fd) {
   if (fd < 0 || !StartWinsock()) return false;
-  int type = 0;
-  int size = sizeof type;
-  return getsockopt(static_cast<SOCKET>(fd), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type),
-                    &size) == 0;
+  const auto s = static_cast<SOCKET>(fd);
+  if (HasSocketType(s)) return true;
+  return WSAGetLastError() == WSAENOTSOCK && AdoptUnderWine(s) && HasSocketType(s);
 }
 
 void SocketSink::Write(const char* data, size_t size) {
