@@ -1,10 +1,11 @@
 # The Windows builds: each program under its DOS name (the names the programs start one another
 # by, so no copies are needed: the coders are Windows programs named UUENCODE.COM and
-# UUDECODE.COM), and `windows-zip`, the zip for sysops: the programs, the help texts, README.TXT
-# and LICENSE.TXT, in build-<arch>/dustwhistler-<version>-<arch>.zip.
+# UUDECODE.COM; the others are their Linux names in capitals), and `windows-zip`, the zip for
+# sysops: the programs, the help texts, README.TXT and LICENSE.TXT, in
+# build-<arch>/dustwhistler-<version>-<arch>.zip.
 set(dwx_dos_names dwxdoor DWXDOOR chargen CHARGEN barter BARTER dwxedit DWXEDIT dwxsetup DWXSETUP
     dwxpack DWXPACK dwxunpk DWXUNPK argrant ARGRANT arrevoke ARREVOKE dwx-uuencode UUENCODE
-    dwx-uudecode UUDECODE)
+    dwx-uudecode UUDECODE dwxroster DWXROSTER dwxbackup DWXBACKUP dwxcheck DWXCHECK)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(dwx_windows_arch win64)
 else()
