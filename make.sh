@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The project's commands:
 #   ./make.sh play   build the programs (not the tests) and start a local game
-#   ./make.sh test   install what is missing, build, and run every test (sanitized, then fuzzed)
+#   ./make.sh test   install what is missing, build, and run every test (sanitized, fuzzed, the
+#                    armhf suite, the Windows builds under Wine)
 #   ./make.sh bench  build and run the benchmarks; each figure against its bound
 #   ./make.sh package  build the Debian package build/dustwhistler_<version>_<arch>.deb
 #   ./make.sh test|package --arch arm64|armhf   the same for that architecture (cross-built, the
 #                    suite run under qemu-user); ./make.sh test --all-arch  both ARM suites too
 #   ./make.sh windows  cross-build the Windows programs (Win32 and Win64) with Debian's mingw-w64
 #                    and make a zip of each
-#   ./make.sh test --windows  the Windows builds and their tests under Wine
+#   ./make.sh test --windows  only the Windows builds and their tests under Wine
 #   ./make.sh format  reformat the C++ sources in .clang-format's style (the test command checks it)
 #   ./make.sh costs  run the test command's suite and write its slow cases' seconds into
 #                    tests/ctest_costs.txt (COST_SECONDS=n: the least a case listed takes, 1.5)
@@ -152,12 +153,22 @@ windows_build() {
   scripts/install-deps.sh --windows
   local a
   for a in win32 win64; do
-    cmake -S . -B "build-$a" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/"$a".cmake \
+    cmake -S . -B "build-$a" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/"$a".cmake \
       -DCMAKE_BUILD_TYPE=Release -DDWX_TESTS=OFF -DDWX_BENCH=OFF "$werror" >/dev/null
     cmake --build "build-$a" -j "$jobs"
     cmake --build "build-$a" --target windows-zip
   done
   ls build-win32/*.zip build-win64/*.zip
+}
+# Their tests under Wine (scripts/wine-tests.sh), against the Linux programs of a build dir that
+# holds these targets at least.
+wine_test_targets="dwxdoor chargen barter localbbs argrant arrevoke dwx-uuencode dwx-uudecode
+  dwxroster dwxbackup dwxcheck session_bbs"
+windows_test() {  # linux build dir
+  windows_build
+  cost_mark "windows build"
+  scripts/wine-tests.sh "$1" build-win32 build-win64
+  cost_mark "wine tests"
 }
 check_arch() {
   case "$1" in
@@ -189,12 +200,11 @@ case "$command" in
   test)
     cost_start
     if [ -n "$windows" ]; then
-      windows_build
+      scripts/install-deps.sh --windows
       cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror" >/dev/null
-      cmake --build build -j "$jobs" --target dwxdoor chargen barter localbbs
-      cost_mark "windows build"
-      scripts/wine-tests.sh build build-win32 build-win64
-      cost_mark "wine tests"
+      cmake --build build -j "$jobs" --target $wine_test_targets
+      cost_mark "linux build"
+      windows_test build
       cost_print
       exit 0
     fi
@@ -227,6 +237,8 @@ case "$command" in
       cross_test "$a"
       cost_mark "$a suite"
     done
+    # The Windows builds, their zips and their tests under Wine, against the suite's programs.
+    windows_test "$san"
     cost_print
     ;;
   windows)
