@@ -15,8 +15,9 @@ void TerminalScreen::Show(const ScreenImage& image) {
   if (tty < 0) return;
   // Standard output on the controlling terminal itself is the caller's line: the caller must never
   // see the local screen. (/dev/tty has a device number of its own, so the test is the session:
-  // tcgetsid succeeds only on the controlling terminal.)
-  if (!always_show_ && isatty(1) && tcgetsid(1) != -1) {
+  // tcgetsid and tcgetpgrp succeed only on the controlling terminal; qemu-user for arm64 knows
+  // only the second.)
+  if (!always_show_ && isatty(1) && (tcgetsid(1) != -1 || tcgetpgrp(1) != -1)) {
     ::close(tty);
     return;
   }
