@@ -17,8 +17,9 @@ namespace dwx {
 namespace {
 
 // Columns of a roster row on an 80-column screen (none reaches the last column).
-constexpr int kRankEnd = 4;  // right-aligned, ending here
-constexpr int kNameAt = 6, kNameWidth = 20;
+constexpr int kRankEnd = 4;                  // right-aligned, ending here
+constexpr int kNameAt = 6, kNameWidth = 20;  // a longer name has rows of its own
+constexpr int kLongNameWidth = kPageColumns - 1 - kNameAt;
 constexpr int kRaceAt = 27, kRaceWidth = 13;
 constexpr int kCashEnd = 46;
 constexpr int kDamageEnd = 51;
@@ -223,7 +224,15 @@ size_t RosterPage(const std::vector<RosterSection>& sections, const ConfigRecord
     int rank = 0;
     for (RosterEntry e; riders.Next(e);) {
       PutRight(page, row, kRankEnd, std::to_string(++rank), kRank);
-      page.Put(row, kNameAt, Cut(VisibleText(e.name), kNameWidth), kName);
+      // A name is shown whole: one too long for its column takes the row, and the rest of the
+      // entry goes on the next.
+      const std::string name = VisibleText(e.name);
+      if (name.size() <= kNameWidth) {
+        page.Put(row, kNameAt, name, kName);
+      } else {
+        for (size_t at = 0; at < name.size(); at += kLongNameWidth)
+          page.Put(row++, kNameAt, name.substr(at, kLongNameWidth), kName);
+      }
       page.Put(row, kRaceAt, Cut(VisibleText(e.race), kRaceWidth), kRace);
       PutRight(page, row, kCashEnd, std::to_string(e.cash), kCash);
       PutRight(page, row, kDamageEnd, std::to_string(e.damage_points), kDamage);

@@ -59,7 +59,9 @@ struct SmallGame {
               RecordsBytes({Rider(3, "Calamity Jane", "American", 420, {{14, 6}, {9, 3}}),
                             free_slot, kid, Rider(40, "doc holliday", "Mexican", -15, {{11, 8}}),
                             Rider(41, "Annie <Oakley> & Co", "Sioux", 950, {{22, 9}})}));
-    WriteFile(dir / "G7.DAT", RecordsBytes({Rider(2, "Red Mesa Rose", "Cheyenne", 77, {{1, 2}})}));
+    WriteFile(dir / "G7.DAT",
+              RecordsBytes({Rider(2, "Red Mesa Rose", "Cheyenne", 77, {{1, 2}}),
+                            Rider(3, "Bartholomew P. Featherstonehau", "Apache", 5, {{3, 4}})}));
   }
 
   // dwxroster with args in the game directory at the test clock's time (-1: args refused).
