@@ -244,6 +244,8 @@ Session SessionFromCommandLine(const CommandLine& cl, const std::filesystem::pat
   s.charset_by_option = cl.charset.has_value();
   s.charset = cl.charset.value_or(Charset::Cp437);
   s.screen_reader = cl.screen_reader;
+  // A bell or a clear screen in a name is no text a screen reader can speak.
+  if (s.screen_reader) s.record_texts = RecordTexts::Dropped;
   return s;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/title_image.h"
 #include "platform/exit.h"
+#include "platform/show_controls.h"
 #include "platform/terminal.h"
 
 namespace dwx {
@@ -76,6 +77,30 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::Write(long number) { Write(std::to_string(number)); }
+
+void Console::WriteText(std::string_view text) {
+  const RecordTexts how = ctx_.session.record_texts;
+  if (how == RecordTexts::AsTheyAre) {
+    Write(text);
+    return;
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c != 127) {
+      out += ch;  // code page 437 letters stay
+    } else if (how == RecordTexts::Shown) {
+      out += ShowControls(std::string_view(&ch, 1));
+    }
+  }
+  Write(out);
+}
+
+void Console::WriteTextLine(std::string_view text) {
+  WriteText(text);
+  Write("\r\n");
+}
 
 std::string Console::ReadLine(size_t max_length) {
   Flush();

@@ -33,8 +33,11 @@ class Console {
   void TextColor(int c);
   void TextBackground(int b);
 
-  void Write(std::string_view text);              // bytes as they are
-  void WriteLine(std::string_view text = {});     // text and CR LF
+  void Write(std::string_view text);           // bytes as they are
+  void WriteLine(std::string_view text = {});  // text and CR LF
+  // A text from a record, as the session's RecordTexts says, and CR LF.
+  void WriteText(std::string_view text);
+  void WriteTextLine(std::string_view text);
   void Write(long number);                        // decimal, '-' when negative
   std::string ReadLine(size_t max_length = 255);  // echoed line entry (Ctrl-C ends the program)
   std::string ReadSecretLine(size_t max_length = 255);  // no echo at all

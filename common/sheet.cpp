@@ -43,7 +43,7 @@ void SpecialLeftCell(Console& con, const std::string& text) {
     return;
   }
   con.Write("^C2"_w);
-  con.Write(text);
+  con.WriteText(text);
   con.Write("   ");
   if (text.size() < kSpecialTextWidth) con.Write(std::string(kSpecialTextWidth - text.size(), ' '));
 }
@@ -51,7 +51,7 @@ void SpecialLeftCell(Console& con, const std::string& text) {
 void SpecialRightCell(Console& con, const std::string& text) {
   if (!text.empty()) {
     con.Write("^C2"_w);
-    con.Write(text);
+    con.WriteText(text);
   }
   con.WriteLine();
 }
@@ -70,10 +70,10 @@ void SheetHead(Console& con, const ConfigRecord& cfg, const CharacterRecord& rec
   con.Write("^C3User Number:^C2 "_w);
   con.Write(rec.UserNumber);
   con.Write("^C3 ^C3User Name:^C2 "_w);
-  con.WriteLine(rec.UserName);
+  con.WriteTextLine(rec.UserName);
 
   con.Write("^C3Character Name:^C2 "_w);
-  con.WriteLine(rec.CharacterName);
+  con.WriteTextLine(rec.CharacterName);
 }
 
 void StatsPage(Console& con, const ConfigRecord& cfg, const CharacterRecord& rec) {
@@ -105,11 +105,11 @@ void StatsPage(Console& con, const ConfigRecord& cfg, const CharacterRecord& rec
   con.Write("^C3Age:^C2 "_w);
   con.Write(rec.Age);
   con.Write(" ^C3Race:^C2 "_w);
-  con.Write(rec.Race);
+  con.WriteText(rec.Race);
   con.Write(" ^C3Height:^C2 "_w);
-  con.Write(rec.Height);
+  con.WriteText(rec.Height);
   con.Write(" ^C3Weight:^C2 "_w);
-  con.WriteLine(rec.Weight);
+  con.WriteTextLine(rec.Weight);
 
   con.Write("^C3Cash:^C2 "_w);
   con.Write(rec.Cash);
@@ -118,14 +118,14 @@ void StatsPage(Console& con, const ConfigRecord& cfg, const CharacterRecord& rec
   const std::string& second = rec.Languages[2];
   if (!first.empty()) {
     con.Write("^C2"_w);
-    con.Write(first);
+    con.WriteText(first);
   }
   if (!first.empty() && !second.empty()) {
     con.Write(" and ");
-    con.Write(second);
+    con.WriteText(second);
   } else {
     con.Write("^C2"_w);
-    con.Write(second);
+    con.WriteText(second);
   }
   con.WriteLine(".");
 }

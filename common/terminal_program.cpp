@@ -33,6 +33,8 @@ Session TerminalSession(const CommandLine& cl, bool output_is_terminal, bool loc
   s.charset_by_option = cl.charset.has_value();
   s.charset =
       cl.charset.value_or(output_is_terminal && locale_utf8 ? Charset::Utf8 : Charset::Cp437);
+  // A peer's record must not retitle or clear the sysop's terminal.
+  if (output_is_terminal) s.record_texts = RecordTexts::Shown;
   return s;
 }
 

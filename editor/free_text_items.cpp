@@ -23,8 +23,10 @@ void EditSpecialItems(EditorState& ed) {
       con.Write("^C1"_w);
       con.Write(static_cast<long>(i));
       con.Write(":^C7 "_w);
-      con.WriteLine(ed.rec.SpecialItems[i].empty() ? std::string("<Blank>")
-                                                   : ed.rec.SpecialItems[i]);
+      if (ed.rec.SpecialItems[i].empty())
+        con.WriteLine("<Blank>");
+      else
+        con.WriteTextLine(ed.rec.SpecialItems[i]);
     }
     con.WriteLine();
     con.WriteLine();

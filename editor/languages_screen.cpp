@@ -21,7 +21,10 @@ void EditLanguages(EditorState& ed) {
     con.Write("^C1"_w);
     con.Write(static_cast<long>(slot));
     con.Write(": ^C7"_w);
-    con.WriteLine(ed.rec.Languages[slot].empty() ? std::string("<Blank>") : ed.rec.Languages[slot]);
+    if (ed.rec.Languages[slot].empty())
+      con.WriteLine("<Blank>");
+    else
+      con.WriteTextLine(ed.rec.Languages[slot]);
   }
   con.WriteLine();
   con.WriteLine("^C2<^C3#^C2>^C1 of language to change or ^C2<^C3Q^C2>^C1uit."_w);

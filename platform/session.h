@@ -13,6 +13,10 @@ namespace dwx {
 enum class ColourMode { Wwiv, Ansi, Plain, Auto };  // Auto is resolved before the program runs
 // The caller's code page.
 enum class Charset { Cp437, Utf8 };
+// How a text from a record (a name, a race, an item: another program's or a peer's bytes)
+// reaches the line: its bytes as they are, each control character shown as \xNN (the editor on
+// the sysop's terminal), or without its control characters (for a screen reader).
+enum class RecordTexts { AsTheyAre, Shown, Dropped };
 
 struct Session {
   bool from_drop_file = false;      // a drop file named on the command line was read
@@ -36,6 +40,7 @@ struct Session {
   Charset charset = Charset::Cp437;
   bool charset_by_option = false;  // --charset was given
   bool screen_reader = false;      // --screen-reader: plain text, no colours, cursor or box art
+  RecordTexts record_texts = RecordTexts::AsTheyAre;
 
   // True when the program was started with any session option at all.
   bool Any() const {

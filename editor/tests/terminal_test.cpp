@@ -66,6 +66,34 @@ TEST_P(EditorOnATerminal, ScreensAreRenderedForTheTerminal) {
   }
 }
 
+// A record whose texts hold terminal commands (a peer's file, say): on the sysop's terminal they
+// are shown as \xNN and do nothing, neither retitle the window nor clear the screen.
+TEST_F(EditorTest, RecordTextsCannotCommandTheSysopsTerminal) {
+  if (!TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
+  WriteConfig();
+  CharacterRecord rec = Character(11, "\x1b]0;pwned\x07Rose\x1b[2J");
+  rec.Race = "Apache\x1b[H\x1b[1;31m";
+  WriteRecords({rec});
+  WriteFile(dir / "run.sh", "'" DWX_BIN_DIR "/dwxedit'\nsleep 30\n");
+  TmuxPane tmux;
+  ASSERT_EQ(tmux.Run({"new-session", "-d", "-s", "dwx", "-x", "80", "-y", "25", "-e",
+                      "LC_ALL=C.UTF-8", "-c", dir.path().string(), "sh run.sh"}),
+            0);
+  tmux.Run({"select-pane", "-t", "dwx", "-T", "sysop"});
+  ASSERT_TRUE(tmux.WaitFor("Enter the Gamemasters Password:")) << tmux.Screen();
+  tmux.Type("SECRET");
+  tmux.Key("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Choice>")) << tmux.Screen();
+  const std::string screen = tmux.Screen();
+  EXPECT_NE(screen.find("Character Name: \\x1B]0;pwned\\x07Rose\\x1B[2J\n"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Race: Apache\\x1B[H\\x1B[1;31m Height"), std::string::npos) << screen;
+  EXPECT_EQ(screen.rfind("Dusty Gulch, WildNet @1\n", 0), 0u) << screen;  // not cleared
+  EXPECT_EQ(tmux.Output({"display", "-p", "-t", "dwx", "#{pane_title}"}), "sysop\n");
+  tmux.Type("Q");
+  ASSERT_TRUE(tmux.WaitFor("Returning to Dusty Gulch")) << tmux.Screen();
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, EditorOnATerminal,
                          ::testing::Values(Locale{"C.UTF-8", true}, Locale{"POSIX", false}),
                          [](const ::testing::TestParamInfo<Locale>& l) {
