@@ -34,6 +34,74 @@ int PositionColumn(std::string_view params) {
   return std::max(column, 1);
 }
 
+// The characters a frame of dots, dashes and box lines is drawn with (box lines as the screen
+// reader's stand-ins for them).
+bool IsFrameChar(char c) {
+  return c == '.' || c == ':' || c == '-' || c == '=' || c == '_' || c == '*' || c == '|' ||
+         c == '+' || c == '~';
+}
+
+// A line of nothing but frame characters (at least three) and blanks: a screen reader would read
+// out every dot.
+bool IsFrameLine(std::string_view line) {
+  int frame = 0;
+  for (char c : line) {
+    if (IsFrameChar(c))
+      ++frame;
+    else if (c != ' ' && c != '\r' && c != '\n')
+      return false;
+  }
+  return frame >= 3;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Each word with a menu key in it, "<C>reate" or "Re<n>ame", as "C, Create" and "N, Rename": the
+// key and the word both spoken. A key that is no letter stands before the rest ("<+>Next" is
+// "+, Next"), and a key alone is followed by a comma ("<#> of" is "#, of").
+std::string SpokenKeys(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\r' || text[i] == '\n') {
+      out += text[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n') ++end;
+    const std::string_view word = text.substr(i, end - i);
+    const size_t open = word.find('<');
+    if (open == std::string_view::npos || open + 2 >= word.size() || word[open + 2] != '>') {
+      out += word;
+    } else {
+      const char key = word[open + 1];
+      const std::string before(word.substr(0, open)), after(word.substr(open + 3));
+      out += static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+      out += ',';
+      if (IsLetter(key) && !(before.empty() && after.empty()))
+        out += " " + before + std::string(1, key) + after;
+      else if (!(before + after).empty())
+        out += " " + before + after;
+    }
+    i = end;
+  }
+  return out;
+}
+
+// What the screen reader gets of a flush's text: frame lines left out, menu keys spoken.
+std::string Spoken(std::string_view text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t newline = text.find('\n', start);
+    const size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+    const std::string_view line = text.substr(start, end - start);
+    if (newline == std::string_view::npos || !IsFrameLine(line)) out += SpokenKeys(line);
+    start = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 void ColourStage::EndSequence(std::string& out) {
@@ -133,6 +201,8 @@ void ScreenReaderStage::Write(const char* data, size_t size) {
       Put(out, ch);
     }
   }
+  // Each flush of the line is one write: its lines are whole here.
+  out = Spoken(out);
   if (!out.empty()) below_.Write(out.data(), out.size());
 }
 

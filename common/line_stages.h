@@ -36,7 +36,9 @@ class ColourStage : public ByteSink {
 // becomes a blank line, a cursor position on the same line spaces up to its column (or a line
 // end when it goes back to the first), the box and block characters of code page 437 a '-' (the
 // horizontal lines) or a space. Letters and the other characters pass, as do CR, LF, BS, tab and
-// bell; other control bytes are left out.
+// bell; other control bytes are left out. A line made only of frame characters (dots, dashes,
+// box lines) is left out, and a menu key glued into its word is spoken apart: "<C>reate stats"
+// is "C, Create stats".
 class ScreenReaderStage : public ByteSink {
  public:
   explicit ScreenReaderStage(ByteSink& below) : below_(below) {}

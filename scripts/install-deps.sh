@@ -10,7 +10,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev sharutils tmux clang clang-format libclang-rt-dev lintian
-          inetutils-telnet socat binkd libxml2-utils jq nftables vde-switch vde-wirefilter)
+          inetutils-telnet socat binkd libxml2-utils jq nftables vde-switch vde-wirefilter espeak-ng)
 arch= foreign=
 if [ "${1:-}" = --windows ]; then
   foreign=i386

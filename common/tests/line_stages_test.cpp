@@ -92,6 +92,15 @@ TEST(ScreenReaderStage, PlainWordsOnly) {
       // of code page 437 stay.
       {{"\xc9\xcd\xcd\xbb\r\n\xba Jos\x82 \xba\r\n\xdb\xb0\xfe\xc4"},
        " -- \r\n  Jos\x82  \r\n   -"},
+      // A menu key glued into its word is spoken apart; one that is no letter before the rest.
+      {{"\x03"
+        "2<\x03"
+        "3C\x03"
+        "2>reate stats  Re<n>ame <+>Next <#> of <Blank> <Q>\r\n"},
+       "C, Create stats  N, Rename +, Next #, of <Blank> Q,\r\n"},
+      // Lines made only of frame characters are left out; a framed title stays.
+      {{"  ........\r\n  :  Post  :\r\n  :......:\r\n\xcd\xcd\xcd\xcd\r\n-- \r\n"},
+       "  :  Post  :\r\n-- \r\n"},
       // Control glyphs are left out; the line's own controls pass. A lone ESC is left out.
       {{"\x01\x0e\x7fok\a\tx\b\x1b"
         "y"},

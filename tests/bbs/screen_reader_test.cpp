@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "common/character.h"
 #include "tests/bbs/bbs_fixture.h"
 
 namespace dwx::bbs_test {
@@ -20,11 +23,31 @@ bool HoldsBoxCharacters(const std::string& text) {
   return false;
 }
 
+// What espeak-ng makes of text: its phonemes, one line a clause; empty without espeak-ng.
+std::string Phonemes(const std::filesystem::path& dir, const std::string& text) {
+  testing::WriteFile(dir / "speech.txt", text);
+  std::string out;
+  if (FILE* p =
+          popen(("espeak-ng -q -x -f '" + (dir / "speech.txt").string() + "' 2>/dev/null").c_str(),
+                "r")) {
+    char buf[1024];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
 TEST(ScreenReader, TheDoorAndTheProgramsItStartsWritePlainText) {
   testing::TempDir root;
   const auto game = root / "game";
   std::filesystem::create_directory(game);
   WriteGameDir(game);
+  // A name with a bell and a clear screen in it, as another program or a peer may leave one.
+  CharacterRecord rec;
+  MakeDefaultCharacter(rec, 9, "READER");
+  rec.CharacterName = "Ring\a\a\x1b[2Jo";
+  const RecordBytes bytes = EncodeCharacter(rec);
+  testing::WriteFile(game / "G1.DAT", std::string(bytes.begin(), bytes.end()));
   testing::WriteFile(game / "dwx1.txt", "\xc9\xcd\xbb Boxed caf\x82\r\n");  // code page 437
   auto args =
       WriteNode(Bbs::Mystic, root / "node1", Caller{9, "READER", 3600, true, 1}, Token::Directory);
@@ -41,7 +64,7 @@ TEST(ScreenReader, TheDoorAndTheProgramsItStartsWritePlainText) {
   door.Type(" 13\r");
   ASSERT_TRUE(door.ReadUntil("Choice> "));
   door.Type("1");  // the creator
-  ASSERT_TRUE(door.ReadUntil("<Q>uit and abort\r\nChoice> ")) << door.output;
+  ASSERT_TRUE(door.ReadUntil("Q, Quit and abort\r\nChoice> ")) << door.output;
   door.Type("bq\rs");  // the skill list, then save
   ASSERT_TRUE(door.ReadUntil("5: Quit Back")) << door.output;
   door.Type("2");  // the trading post
@@ -62,6 +85,25 @@ TEST(ScreenReader, TheDoorAndTheProgramsItStartsWritePlainText) {
   // Each clear screen is a blank line: the creator's skill list follows the key that asked.
   EXPECT_NE(out.find("Choice> B\r\n\r\n 1: Agriculture"), std::string::npos) << out;
   EXPECT_NE(out.find("Create a Character\r\n\r\nTumbleweed BBS"), std::string::npos) << out;
+  // No control character of the record reaches the caller.
+  EXPECT_NE(out.find("Character Name: Ring[2Jo\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\a'), std::string::npos) << out;
+  // A menu key and its word are both spoken.
+  const std::string menu = "C, Create stats  N, Rename Character B, Buy/sell Skills A, Age\r\n";
+  EXPECT_NE(out.find(menu), std::string::npos) << out;
+  EXPECT_NE(out.find("Buy W, Weapons   Buy E, Equipment   S, Sell an item"), std::string::npos)
+      << out;
+  // The trading post's dotted frame is left out; its title stays.
+  EXPECT_EQ(out.find(".........."), std::string::npos) << out;
+  EXPECT_NE(out.find(":        Dustwhistler Trading Post         :"), std::string::npos) << out;
+  // Heard aloud: the words Create, Rename and Age, each after its key.
+  const std::string heard = Phonemes(root.path(), menu);
+  if (heard.empty()) GTEST_SKIP() << "espeak-ng is missing: scripts/install-deps.sh installs it";
+  for (const char* word : {"Create", "Rename", "Age"}) {
+    std::string alone = Phonemes(root.path(), word);
+    while (!alone.empty() && (alone.back() == '\n' || alone.back() == ' ')) alone.pop_back();
+    EXPECT_NE(heard.find(alone), std::string::npos) << word << " (" << alone << ") in " << heard;
+  }
 }
 
 }  // namespace
