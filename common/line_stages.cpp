@@ -201,9 +201,20 @@ void ScreenReaderStage::Write(const char* data, size_t size) {
       Put(out, ch);
     }
   }
-  // Each flush of the line is one write: its lines are whole here.
-  out = Spoken(out);
-  if (!out.empty()) below_.Write(out.data(), out.size());
+  // Whole lines go on; the line under way waits for its end or the line's flush.
+  line_ += out;
+  const size_t whole = line_.rfind('\n');
+  if (whole == std::string::npos) return;
+  const std::string spoken = Spoken(std::string_view(line_).substr(0, whole + 1));
+  line_.erase(0, whole + 1);
+  if (!spoken.empty()) below_.Write(spoken.data(), spoken.size());
+}
+
+void ScreenReaderStage::Flush() {
+  const std::string spoken = Spoken(line_);
+  line_.clear();
+  if (!spoken.empty()) below_.Write(spoken.data(), spoken.size());
+  below_.Flush();
 }
 
 void Utf8OutputStage::Write(const char* data, size_t size) {

@@ -21,6 +21,7 @@ class ColourStage : public ByteSink {
  public:
   ColourStage(ByteSink& below, ColourMode mode) : below_(below), mode_(mode) {}
   void Write(const char* data, size_t size) override;
+  void Flush() override { below_.Flush(); }
 
  private:
   static constexpr size_t kMaxSequence = 32;  // a longer one passes as it is
@@ -43,12 +44,14 @@ class ScreenReaderStage : public ByteSink {
  public:
   explicit ScreenReaderStage(ByteSink& below) : below_(below) {}
   void Write(const char* data, size_t size) override;
+  void Flush() override;
 
  private:
   static constexpr size_t kMaxSequence = 32;  // a longer one is dropped whole
   void EndSequence(std::string& out);
   void Put(std::string& out, char c);
   ByteSink& below_;
+  std::string line_;  // the line under way: whether it is a frame line is known at its end
   bool after_code_ = false;
   std::string sequence_;
   int column_ = 0;     // characters written since the last line end
@@ -60,6 +63,7 @@ class Utf8OutputStage : public ByteSink {
  public:
   explicit Utf8OutputStage(ByteSink& below) : below_(below) {}
   void Write(const char* data, size_t size) override;
+  void Flush() override { below_.Flush(); }
 
  private:
   ByteSink& below_;
@@ -85,6 +89,7 @@ class OutputStages : public ByteSink {
   // A screen reader's stage takes the place of the colour stage.
   OutputStages(ByteSink& below, ColourMode colour, Charset charset, bool screen_reader = false);
   void Write(const char* data, size_t size) override { top_->Write(data, size); }
+  void Flush() override { top_->Flush(); }
 
  private:
   std::optional<Utf8OutputStage> utf8_;

@@ -23,6 +23,7 @@ std::string Through(dwx::ColourMode colour, dwx::Charset charset, std::string_vi
   dwx::OutputStages stages(below, colour, charset, screen_reader);
   stages.Write(a.data(), a.size());
   stages.Write(b.data(), b.size());
+  stages.Flush();
   return below.out;
 }
 

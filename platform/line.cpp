@@ -52,6 +52,7 @@ void Line::Flush() {
   std::string data;
   data.swap(buffer_);  // taken out first, so a failing write is never tried again
   out_.Write(data.data(), data.size());
+  out_.Flush();
 }
 
 void Line::SetIdleLimit(Clock* clock, int64_t warn_ms, int64_t end_ms, std::string warning_line,

@@ -38,6 +38,8 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Write(const char* data, size_t size) = 0;
+  // The line's flush, after its write: a stage that held back part of a line sends it now.
+  virtual void Flush() {}
 };
 
 // Descriptor-backed ends of the line (0 and 1 in the programs).

@@ -113,6 +113,7 @@ TEST(ScreenReaderStage, PlainWordsOnly) {
     testing::StringSink below;
     ScreenReaderStage stage(below);
     for (auto w : c.writes) stage.Write(w.data(), w.size());
+    stage.Flush();
     EXPECT_EQ(below.out, c.read);
   }
   // In UTF-8 the letters come as UTF-8, and the screen reader's stage is on top of it.
@@ -122,6 +123,7 @@ TEST(ScreenReaderStage, PlainWordsOnly) {
       "\x1b[2J\x03"
       "1Jos\x82\xc4\xb1";
   stages.Write(w.data(), w.size());
+  stages.Flush();
   EXPECT_EQ(below.out, "\r\n\r\nJos\u00e9- ");
 }
 
