@@ -60,6 +60,18 @@ const OptionSpec kOptions[] = {
          return "--charset takes cp437 or utf8, not \"" + std::string(v) + "\"";
        return std::nullopt;
      }},
+    {nullptr, "--input", "auto|cp437",
+     "what the caller types: UTF-8 where it is well-formed UTF-8, else code page 437 (auto, the "
+     "default); or code page 437 as it is",
+     [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
+       if (v == "auto")
+         cl.typed_utf8 = true;
+       else if (v == "cp437")
+         cl.typed_utf8 = false;
+       else
+         return "--input takes auto or cp437, not \"" + std::string(v) + "\"";
+       return std::nullopt;
+     }},
     {nullptr, "--screen-reader", "",
      "plain text for a screen reader: no colours, no cursor movement, no box characters",
      [](CommandLine& cl, std::string_view) -> std::optional<std::string> {
@@ -244,6 +256,10 @@ Session SessionFromCommandLine(const CommandLine& cl, const std::filesystem::pat
   s.charset_by_option = cl.charset.has_value();
   s.charset = cl.charset.value_or(Charset::Cp437);
   s.screen_reader = cl.screen_reader;
+  // A BBS may pass on what its callers type unconverted, from UTF-8 terminals and code page 437
+  // ones alike: each is taken as what it is, whatever the output's character set.
+  s.typed_utf8 = cl.typed_utf8.value_or(true);
+  s.input_by_option = cl.typed_utf8.has_value();
   // A bell or a clear screen in a name is no text a screen reader can speak.
   if (s.screen_reader) s.record_texts = RecordTexts::Dropped;
   return s;
@@ -261,6 +277,10 @@ std::vector<std::string> SessionArguments(const Session& session, std::optional<
   args.push_back("--charset");
   args.push_back(session.charset == Charset::Utf8 ? "utf8" : "cp437");
   if (session.screen_reader) args.push_back("--screen-reader");
+  if (session.input_by_option) {
+    args.push_back("--input");
+    args.push_back(session.typed_utf8 ? "auto" : "cp437");
+  }
   if (session.socket_fd >= 0) {  // the same descriptor: started programs inherit it
     args.push_back("--socket");
     args.push_back(std::to_string(session.socket_fd));

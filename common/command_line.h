@@ -24,7 +24,8 @@ struct CommandLine {
   std::optional<int64_t> time_left_ms;  // --time-left in milliseconds (may be 0 or less)
   std::optional<int> socket;  // --socket: the descriptor of the caller's telnet connection
   bool screen_reader = false;
-  std::optional<int> node;  // -N: the node, where the drop file names none
+  std::optional<bool> typed_utf8;  // --input auto (true) or cp437 (false)
+  std::optional<int> node;         // -N: the node, where the drop file names none
   bool help = false;
   bool version = false;
 };

@@ -231,49 +231,68 @@ void Utf8OutputStage::Write(const char* data, size_t size) {
   below_.Write(out.data(), out.size());
 }
 
+namespace {
+
+// The continuation bytes a UTF-8 lead byte wants, and the range its first one must be in for a
+// well-formed character (no overlong form, no surrogate, nothing past U+10FFFF); 0 for a byte
+// that leads no character.
+int FollowBytes(int lead, int& low, int& high) {
+  low = 0x80;
+  high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    return 2;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int Utf8InputStage::Read(int timeout_ms) {
   for (;;) {
-    int b;
-    if (held_) {
-      b = *held_;
-      held_.reset();
-    } else {
-      b = below_.Read(timeout_ms);
+    if (!held_.empty()) {
+      const auto b = static_cast<uint8_t>(held_.front());
+      held_.erase(0, 1);
+      return b;
     }
+    if (ended_) return ByteSource::kEnd;
+    const int b = below_.Read(timeout_ms);
     if (b < 0x80) return b;  // ASCII, the end or a timeout
-    int follow = 0;
-    char32_t u = 0;
-    if ((b & 0xE0) == 0xC0) {
-      follow = 1;
-      u = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      follow = 2;
-      u = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      follow = 3;
-      u = b & 0x07;
-    } else {
-      continue;  // a stray continuation byte or no UTF-8 at all
-    }
+    int low = 0, high = 0;
+    const int follow = FollowBytes(b, low, high);
+    if (follow == 0) return b;  // code page 437
+    char32_t u = static_cast<char32_t>(b & (0x3F >> follow));
+    std::string read(1, static_cast<char>(b));
     bool whole = true;
     for (int k = 0; k < follow; ++k) {
       const int c = below_.Read(kFollowMs);
-      if (c == ByteSource::kEnd) return c;
-      if (c < 0 || (c & 0xC0) != 0x80) {
-        if (c >= 0) held_ = static_cast<uint8_t>(c);
+      if (c == ByteSource::kEnd) ended_ = true;
+      if (c >= 0) read.push_back(static_cast<char>(c));
+      if (c < low || c > high) {
         whole = false;
         break;
       }
+      low = 0x80;
+      high = 0xBF;
       u = (u << 6) | static_cast<char32_t>(c & 0x3F);
     }
-    if (!whole) continue;
+    if (!whole) {  // no UTF-8: the bytes are code page 437, the first now, the rest in turn
+      held_ = read.substr(1);
+      return b;
+    }
     if (const std::optional<uint8_t> cp = UnicodeToCp437(u); cp && *cp >= 0x80) return *cp;
-    // Characters outside code page 437's upper half (and ASCII written long) are dropped.
     if (timeout_ms >= 0 && !Ready()) return ByteSource::kTimeout;
   }
 }
 
-bool Utf8InputStage::Ready() { return held_.has_value() || below_.Ready(); }
+bool Utf8InputStage::Ready() { return !held_.empty() || ended_ || below_.Ready(); }
 
 OutputStages::OutputStages(ByteSink& below, ColourMode colour, Charset charset, bool screen_reader)
     : top_(&below) {
@@ -294,7 +313,7 @@ LineStages StagesFor(const Session& session) {
       return std::make_unique<OutputStages>(below, colour, charset, screen_reader);
     };
   }
-  if (charset == Charset::Utf8) {
+  if (session.typed_utf8) {
     stages.input = [](ByteSource& below) -> std::unique_ptr<ByteSource> {
       return std::make_unique<Utf8InputStage>(below);
     };

@@ -69,8 +69,10 @@ class Utf8OutputStage : public ByteSink {
   ByteSink& below_;
 };
 
-// Typed UTF-8 as code page 437; a character without a counterpart, or a broken sequence, is
-// dropped. ASCII passes as it is.
+// What a caller types, from a UTF-8 terminal or a code page 437 one alike: a well-formed UTF-8
+// character as its code page 437 letter, every other byte as the code page 437 byte it is.
+// A well-formed character that code page 437 has no letter for (an emoji, the euro sign, a
+// glyph of a control byte) is dropped: it is no key of the game. ASCII passes as it is.
 class Utf8InputStage : public ByteSource {
  public:
   explicit Utf8InputStage(ByteSource& below) : below_(below) {}
@@ -80,7 +82,8 @@ class Utf8InputStage : public ByteSource {
  private:
   static constexpr int kFollowMs = 50;  // how long a character's first byte waits for the rest
   ByteSource& below_;
-  std::optional<uint8_t> held_;  // a byte that broke a sequence: the start of the next
+  std::string held_;    // bytes read that are no UTF-8 after all: taken one by one, as they are
+  bool ended_ = false;  // the input ended after the bytes held
 };
 
 // The output stages a session asks for, on top of below.

@@ -20,6 +20,7 @@ const char* ForeignOption(const CommandLine& cl) {
   if (cl.socket) return "--socket";
   if (cl.screen_reader) return "--screen-reader";
   if (cl.node) return "--node";
+  if (cl.typed_utf8) return "--input";
   return nullptr;
 }
 
@@ -33,6 +34,7 @@ Session TerminalSession(const CommandLine& cl, bool output_is_terminal, bool loc
   s.charset_by_option = cl.charset.has_value();
   s.charset =
       cl.charset.value_or(output_is_terminal && locale_utf8 ? Charset::Utf8 : Charset::Cp437);
+  s.typed_utf8 = s.charset == Charset::Utf8;
   // A peer's record must not retitle or clear the sysop's terminal.
   if (output_is_terminal) s.record_texts = RecordTexts::Shown;
   return s;

@@ -41,11 +41,15 @@ struct Session {
   bool charset_by_option = false;  // --charset was given
   bool screen_reader = false;      // --screen-reader: plain text, no colours, cursor or box art
   RecordTexts record_texts = RecordTexts::AsTheyAre;
+  // What the caller types is taken as UTF-8 where it is well-formed UTF-8 (else as code page
+  // 437); false: as the code page 437 bytes it is.
+  bool typed_utf8 = false;
+  bool input_by_option = false;  // --input was given
 
   // True when the program was started with any session option at all.
   bool Any() const {
     return from_drop_file || time_limited_by_option || colour_by_option || charset_by_option ||
-           socket_by_option || screen_reader || node_by_option;
+           socket_by_option || screen_reader || node_by_option || input_by_option;
   }
 };
 

@@ -144,7 +144,9 @@ TEST(OutputStages, Utf8AndColoursTogether) {
             "\xdb");
 }
 
-TEST(Utf8InputStage, TypedUtf8BecomesCp437) {
+// What a caller types: well-formed UTF-8 as code page 437, any other byte as the code page 437
+// it is, so that callers on either kind of terminal are heard right.
+TEST(Utf8InputStage, TypedUtf8BecomesCp437AndCp437StaysAsItIs) {
   struct Case {
     std::string typed;
     std::string read;
@@ -152,13 +154,22 @@ TEST(Utf8InputStage, TypedUtf8BecomesCp437) {
   const Case cases[] = {
       {"abc\r", "abc\r"},
       {"\u00e9\u00fc\u2591", "\x82\x81\xb0"},  // é ü ░
-      {"a\U0001F600b", "ab"},                  // no counterpart: dropped
-      {"\u263ax", "x"},                        // a glyph of a control byte is no key
+      {"Jos\u00e9 N\u00fa\u00f1ez",
+       "Jos\x82 N\xa3\xa4"
+       "ez"},
+      {"a\U0001F600b\u20ac", "ab"},  // no counterpart: dropped
+      {"\u263ax", "x"},              // a glyph of a control byte is no key
+      // Code page 437 as typed on a terminal of that code page: no UTF-8, so as it is.
+      {"Jos\x82 \xb0\xdb\xfe", "Jos\x82 \xb0\xdb\xfe"},
       {"\xc3"
        "a",
-       "a"},               // a broken sequence: its next byte stays
-      {"\x80\xbfq", "q"},  // stray continuation bytes
-      {"\xc1\x81z", "z"},  // ASCII written long
+       "\xc3"
+       "a"},                             // a lead byte without its follower
+      {"\x80\xbfq", "\x80\xbfq"},        // continuation bytes alone
+      {"\xc1\x81z", "\xc1\x81z"},        // ASCII written long is no UTF-8
+      {"\xe0\x80\x80", "\xe0\x80\x80"},  // nor an overlong form
+      {"\xed\xa0\x80", "\xed\xa0\x80"},  // nor a surrogate
+      {"\xe2\x96", "\xe2\x96"},          // cut off by the end of input
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.typed));

@@ -84,5 +84,49 @@ TEST(BbsLaunch, Mystic) { PlaysOn(Bbs::Mystic, Token::Directory); }
 TEST(BbsLaunch, EnigmaDoor32SysAndDoorSys) { PlaysOn(Bbs::Enigma, Token::OtherFile); }
 TEST(BbsLaunch, EnigmaDropFileDirectory) { PlaysOn(Bbs::Enigma, Token::Directory); }
 
+// ENiGMA½ converts the door's output for each caller but passes on what callers type as it is:
+// one caller on a UTF-8 terminal, one on a code page 437 terminal, the same door entry. Each
+// name is saved in code page 437 and echoed so, for ENiGMA½ to convert; with --input cp437 the
+// typed bytes are kept as they came.
+TEST(BbsLaunch, EnigmaCallersTypingUtf8OrCp437AreBothReadRight) {
+  testing::TempDir root;
+  const auto game = root / "game";
+  std::filesystem::create_directory(game);
+  WriteGameDir(game);
+  const struct {
+    int user;
+    std::string typed;
+    std::vector<std::string> options;
+    std::string saved;
+  } callers[] = {
+      {21,
+       "Jos\u00e9 N\u00fa\u00f1ez",
+       {},
+       "Jos\x82 N\xa3\xa4"
+       "ez"},
+      {22, "Ren\x82 \x9b", {}, "Ren\x82 \x9b"},  // code page 437: é and ¢
+      {23, "Zo\u00e9", {"--input", "cp437"}, "Zo\xc3\xa9"},
+  };
+  for (const auto& c : callers) {
+    SCOPED_TRACE(c.user);
+    auto args = WriteNode(Bbs::Enigma, root / ("node" + std::to_string(c.user)),
+                          Caller{c.user, "RIDER", 3600, true, 1}, Token::File);
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto door = StartDoor(Bbs::Enigma, game, args);
+    ASSERT_TRUE(door->ReadUntil("Choice> "));
+    door->Type("1");
+    ASSERT_TRUE(door->ReadUntil("Choice> "));
+    door->Type("n" + c.typed + "\r");
+    ASSERT_TRUE(door->ReadUntil(c.saved)) << door->output;  // the echo, in code page 437
+    door->Type("s");
+    ASSERT_TRUE(door->ReadUntil("Choice> ")) << door->output;
+    door->Type("5");
+    EXPECT_EQ(door->WaitForEnd(10000), 0) << door->output;
+  }
+  const auto records = Records(game / "G1.DAT");
+  ASSERT_EQ(records.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(records[i].CharacterName, callers[i].saved) << i;
+}
+
 }  // namespace
 }  // namespace dwx::bbs_test
