@@ -21,7 +21,7 @@ void LaunchProgram(DoorState& st, const char* presence_name, const char* run_nam
     con.ReadKey();
     return;
   }
-  con.Flush();
+  ctx.line.Drain();
   const int code =
       ctx.launcher.Run(ctx.cwd, run_name, "", SessionArguments(ctx.session, ctx.line.TimeLeftMs()));
   // A program that ended for a hang-up, an idle caller or the time left has said goodbye already:

@@ -7,6 +7,7 @@
 
 #include "platform/dosname.h"
 #include "platform/exit.h"
+#include "platform/output_drain.h"
 #include "platform/process_alive.h"
 #include "platform/telnet.h"
 #include "platform/terminal.h"
@@ -106,6 +107,8 @@ int RunReal(const char* program, const std::function<int(Context&)>& body, bool 
   std::unique_ptr<ByteSource> staged_in = stages.input ? stages.input(ends.in()) : nullptr;
   std::unique_ptr<ByteSink> staged_out = stages.output ? stages.output(ends.out()) : nullptr;
   Line line(staged_in ? *staged_in : ends.in(), staged_out ? *staged_out : ends.out());
+  const int out_fd = session.socket_fd >= 0 ? session.socket_fd : 1;
+  line.SetDrain([out_fd] { WaitUntilOutputTaken(out_fd); });
   SystemClock clock;
   TerminalScreen screen(show_title_always);
   std::error_code ec;
@@ -118,6 +121,8 @@ int RunReal(const char* program, const std::function<int(Context&)>& body, bool 
   Context ctx{line, clock, launcher, screen, cwd, &log, session};
   if (session.node > 0) SetLogNode(ctx, session.node);
   int code = RunGuarded(ctx, body);
+  // The last words reach a caller whose BBS stops reading when the program is gone.
+  if (code != kExitHangup && !HangupRequested()) line.Drain();
   RestoreTerminal();
   return code;
 }

@@ -55,6 +55,11 @@ void Line::Flush() {
   out_.Flush();
 }
 
+void Line::Drain() {
+  Flush();
+  if (drain_) drain_();
+}
+
 void Line::SetIdleLimit(Clock* clock, int64_t warn_ms, int64_t end_ms, std::string warning_line,
                         std::string goodbye_line) {
   idle_clock_ = clock;

@@ -74,6 +74,11 @@ class Line {
   // program starts flush first.
   void Write(std::string_view bytes);
   void Flush();
+  // Flushes, then waits as the drain set says until the caller's end has taken what was
+  // written: before the program ends or starts another, since a BBS may stop reading the moment
+  // the program is gone. Without a drain set, only flushes.
+  void Drain();
+  void SetDrain(std::function<void()> drain) { drain_ = std::move(drain); }
 
   // One key without echo. CR, LF, CR LF and CR NUL come as one 13. Cursor and function key
   // sequences come as two calls: 0, then the DOS scan code. A lone ESC is 27.
@@ -117,6 +122,7 @@ class Line {
   ByteSource& in_;
   ByteSink& out_;
   std::string buffer_;
+  std::function<void()> drain_;
   std::optional<uint8_t> held_;
   std::optional<uint8_t> pending_scan_;
   bool after_cr_ = false;

@@ -84,6 +84,35 @@ TEST(BbsLaunch, Mystic) { PlaysOn(Bbs::Mystic, Token::Directory); }
 TEST(BbsLaunch, EnigmaDoor32SysAndDoorSys) { PlaysOn(Bbs::Enigma, Token::OtherFile); }
 TEST(BbsLaunch, EnigmaDropFileDirectory) { PlaysOn(Bbs::Enigma, Token::Directory); }
 
+// A BBS whose pump stops reading the moment the door has exited, and drops what is still on its
+// way (WWIV's STDIO chain on its pseudo-terminal; Synchronet's pipes the same way): the door's
+// goodbye still arrives whole, since the door waits for its output to be taken before it ends.
+TEST(BbsLaunch, TheGoodbyeReachesAPumpThatStopsWhenTheDoorExits) {
+  for (Bbs bbs : {Bbs::Wwiv, Bbs::Synchronet}) {
+    SCOPED_TRACE(bbs == Bbs::Wwiv ? "WWIV" : "Synchronet");
+    testing::TempDir root;
+    const auto game = root / "game";
+    std::filesystem::create_directory(game);
+    WriteGameDir(game);
+    auto door = StartDoor(bbs, game, WriteNode(bbs, root / "node1", Caller{}, Token::File));
+    ASSERT_TRUE(door->ReadUntil("Choice> "));
+    door->Type("5");
+    EXPECT_EQ(door->PumpUntilExit(20000), 0);
+    EXPECT_NE(door->output.find("Please Wait.....loading Tumbleweed BBS"), std::string::npos)
+        << door->output;
+  }
+  // A BBS that reads nothing more never keeps the node: the wait has its bound.
+  testing::TempDir root;
+  const auto game = root / "game";
+  std::filesystem::create_directory(game);
+  WriteGameDir(game);
+  auto door = StartDoor(Bbs::Synchronet, game,
+                        WriteNode(Bbs::Synchronet, root / "n", Caller{}, Token::File));
+  ASSERT_TRUE(door->ReadUntil("Choice> "));
+  door->Type("5");
+  EXPECT_EQ(door->WaitWithoutReading(20000), 0);
+}
+
 // ENiGMA½ converts the door's output for each caller but passes on what callers type as it is:
 // one caller on a UTF-8 terminal, one on a code page 437 terminal, the same door entry. Each
 // name is saved in code page 437 and echoed so, for ENiGMA½ to convert; with --input cp437 the

@@ -167,6 +167,23 @@ class SpawnedProgram {
     }
   }
 
+  // Reads as a BBS's pump that stops the moment the program has exited does (WWIV's): every
+  // pause_ms it looks whether the program still runs, and only then reads what is there; what
+  // the program left unread at its end is lost. The exit code, or -1 after timeout_ms.
+  int PumpUntilExit(int timeout_ms, int pause_ms = 50) {
+    const auto end = Now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      usleep(static_cast<useconds_t>(pause_ms) * 1000);
+      if (!child_.Running()) return child_.Wait();
+      if (Now() >= end) return -1;
+      while (ReadSome(0)) {
+      }
+    }
+  }
+
+  // Waits up to timeout_ms for the end without reading a byte more: the exit code, or -1.
+  int WaitWithoutReading(int timeout_ms) { return child_.WaitFor(timeout_ms); }
+
   // The terminal's settings now and as they were before the program started.
   termios TerminalNow() const {
     termios t{};
