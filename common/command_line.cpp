@@ -101,6 +101,20 @@ const OptionSpec kOptions[] = {
        cl.socket = fd;
        return std::nullopt;
      }},
+    {nullptr, "--telnet", "auto|yes|no",
+     "whether the socket speaks telnet: auto asks the other end (the default); yes for the "
+     "caller's own connection (WWIV %H), no for a pass-through the BBS relays (Synchronet %h)",
+     [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
+       if (v == "auto")
+         cl.telnet = TelnetMode::Auto;
+       else if (v == "yes")
+         cl.telnet = TelnetMode::Telnet;
+       else if (v == "no")
+         cl.telnet = TelnetMode::Plain;
+       else
+         return "--telnet takes auto, yes or no, not \"" + std::string(v) + "\"";
+       return std::nullopt;
+     }},
     {"-N", "--node", "N", "the node number, where the drop file names none (CHAIN.TXT)",
      [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
        int node = 0;
@@ -238,6 +252,7 @@ Session SessionFromCommandLine(const CommandLine& cl, const std::filesystem::pat
              IsSocket(static_cast<int>(s.comm_handle))) {
     s.socket_fd = static_cast<int>(s.comm_handle);
   }
+  s.telnet = cl.telnet.value_or(TelnetMode::Auto);
   if (cl.node && s.node == 0) {
     s.node = *cl.node;
     s.node_by_option = true;
@@ -284,6 +299,11 @@ std::vector<std::string> SessionArguments(const Session& session, std::optional<
   if (session.socket_fd >= 0) {  // the same descriptor: started programs inherit it
     args.push_back("--socket");
     args.push_back(std::to_string(session.socket_fd));
+    // What the door found out: the started program does not ask again.
+    args.push_back("--telnet");
+    args.push_back(session.telnet == TelnetMode::Plain    ? "no"
+                   : session.telnet == TelnetMode::Telnet ? "yes"
+                                                          : "auto");
   }
   if (session.node_by_option) {
     args.push_back("--node");

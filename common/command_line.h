@@ -22,7 +22,8 @@ struct CommandLine {
   std::optional<ColourMode> colour;
   std::optional<Charset> charset;
   std::optional<int64_t> time_left_ms;  // --time-left in milliseconds (may be 0 or less)
-  std::optional<int> socket;  // --socket: the descriptor of the caller's telnet connection
+  std::optional<int> socket;         // --socket: the descriptor of the caller's telnet connection
+  std::optional<TelnetMode> telnet;  // --telnet auto|yes|no
   bool screen_reader = false;
   std::optional<bool> typed_utf8;  // --input auto (true) or cp437 (false)
   std::optional<int> node;         // -N: the node, where the drop file names none

@@ -129,7 +129,7 @@ void ColourStage::Write(const char* data, size_t size) {
       sequence_.push_back(ch);
       const bool done = sequence_.size() == 2 ? ch != '[' : (c >= 0x40 && c <= 0x7E);
       if (done || sequence_.size() > kMaxSequence) EndSequence(out);
-    } else if (ch == kColourCode) {
+    } else if (ch == kColourCode && mode_ != ColourMode::Wwiv) {
       after_code_ = true;
     } else if (ch == kEsc) {
       sequence_.push_back(ch);
@@ -294,12 +294,13 @@ int Utf8InputStage::Read(int timeout_ms) {
 
 bool Utf8InputStage::Ready() { return !held_.empty() || ended_ || below_.Ready(); }
 
-OutputStages::OutputStages(ByteSink& below, ColourMode colour, Charset charset, bool screen_reader)
+OutputStages::OutputStages(ByteSink& below, ColourMode colour, Charset charset, bool screen_reader,
+                           bool home_in_wwiv)
     : top_(&below) {
   if (charset == Charset::Utf8) top_ = &utf8_.emplace(*top_);
   if (screen_reader)
     top_ = &screen_reader_.emplace(*top_);
-  else if (colour != ColourMode::Wwiv)
+  else if (colour != ColourMode::Wwiv || home_in_wwiv)
     top_ = &colour_.emplace(*top_, colour);
 }
 
@@ -308,9 +309,13 @@ LineStages StagesFor(const Session& session) {
   const ColourMode colour = session.colour;
   const Charset charset = session.charset;
   const bool screen_reader = session.screen_reader;
-  if (colour != ColourMode::Wwiv || charset != Charset::Cp437 || screen_reader) {
-    stages.output = [colour, charset, screen_reader](ByteSink& below) -> std::unique_ptr<ByteSink> {
-      return std::make_unique<OutputStages>(below, colour, charset, screen_reader);
+  // Asked for by name, the codes go as they are but the screens start at the top: a BBS that
+  // turns the codes into colours passes the clear screen on bare.
+  const bool home = colour == ColourMode::Wwiv && session.colour_by_option;
+  if (colour != ColourMode::Wwiv || charset != Charset::Cp437 || screen_reader || home) {
+    stages.output = [colour, charset, screen_reader,
+                     home](ByteSink& below) -> std::unique_ptr<ByteSink> {
+      return std::make_unique<OutputStages>(below, colour, charset, screen_reader, home);
     };
   }
   if (session.typed_utf8) {

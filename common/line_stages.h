@@ -13,10 +13,11 @@
 
 namespace dwx {
 
-// Colour codes as ANSI colour sequences of the BBS's default table (Ansi) or left out (Plain).
-// The programs' own colour sequences (ESC [ ... m) pass in Ansi mode and are left out in Plain
-// mode; every other sequence passes, a clear screen with a cursor home after it (terminals of
-// today clear without moving the cursor).
+// Colour codes as ANSI colour sequences of the BBS's default table (Ansi), left out (Plain), or
+// as they are for the BBS to turn into colours (Wwiv). The programs' own colour sequences
+// (ESC [ ... m) pass in Ansi and Wwiv mode and are left out in Plain mode; every other sequence
+// passes, a clear screen with a cursor home after it (terminals of today clear without moving
+// the cursor).
 class ColourStage : public ByteSink {
  public:
   ColourStage(ByteSink& below, ColourMode mode) : below_(below), mode_(mode) {}
@@ -89,8 +90,10 @@ class Utf8InputStage : public ByteSource {
 // The output stages a session asks for, on top of below.
 class OutputStages : public ByteSink {
  public:
-  // A screen reader's stage takes the place of the colour stage.
-  OutputStages(ByteSink& below, ColourMode colour, Charset charset, bool screen_reader = false);
+  // A screen reader's stage takes the place of the colour stage. home_in_wwiv: colour codes as
+  // they are, but a cursor home after each clear screen.
+  OutputStages(ByteSink& below, ColourMode colour, Charset charset, bool screen_reader = false,
+               bool home_in_wwiv = false);
   void Write(const char* data, size_t size) override { top_->Write(data, size); }
   void Flush() override { top_->Flush(); }
 

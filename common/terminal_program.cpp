@@ -21,6 +21,7 @@ const char* ForeignOption(const CommandLine& cl) {
   if (cl.screen_reader) return "--screen-reader";
   if (cl.node) return "--node";
   if (cl.typed_utf8) return "--input";
+  if (cl.telnet) return "--telnet";
   return nullptr;
 }
 

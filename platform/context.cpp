@@ -103,7 +103,7 @@ int RunReal(const char* program, const std::function<int(Context&)>& body, bool 
   InstallSignalHandlers();
   // On a socket the caller is not on descriptor 0: whatever terminal is there stays as it is.
   if (session.socket_fd < 0) EnterRawMode(0);
-  CallerEnds ends(session.socket_fd);
+  CallerEnds ends(session.socket_fd, session.telnet);
   std::unique_ptr<ByteSource> staged_in = stages.input ? stages.input(ends.in()) : nullptr;
   std::unique_ptr<ByteSink> staged_out = stages.output ? stages.output(ends.out()) : nullptr;
   Line line(staged_in ? *staged_in : ends.in(), staged_out ? *staged_out : ends.out());
@@ -118,7 +118,10 @@ int RunReal(const char* program, const std::function<int(Context&)>& body, bool 
   log.TellProblems(!OutputAndErrorShared());
   ProcessLauncher process_launcher(&log);
   LoggingLauncher launcher(process_launcher, log);
-  Context ctx{line, clock, launcher, screen, cwd, &log, session};
+  Session found = session;
+  if (ends.on_socket())
+    found.telnet = ends.speaks_telnet() ? TelnetMode::Telnet : TelnetMode::Plain;
+  Context ctx{line, clock, launcher, screen, cwd, &log, found};
   if (session.node > 0) SetLogNode(ctx, session.node);
   int code = RunGuarded(ctx, body);
   // The last words reach a caller whose BBS stops reading when the program is gone.

@@ -13,6 +13,9 @@ namespace dwx {
 enum class ColourMode { Wwiv, Ansi, Plain, Auto };  // Auto is resolved before the program runs
 // The caller's code page.
 enum class Charset { Cp437, Utf8 };
+// Whether a socket the BBS hands over speaks telnet (the caller's own connection) or carries
+// plain bytes (a pass-through the BBS relays); Auto asks the other end.
+enum class TelnetMode { Auto, Telnet, Plain };
 // How a text from a record (a name, a race, an item: another program's or a peer's bytes)
 // reaches the line: its bytes as they are, each control character shown as \xNN (the editor on
 // the sysop's terminal), or without its control characters (for a screen reader).
@@ -31,7 +34,8 @@ struct Session {
   // The caller's telnet connection (--socket, or DOOR32.SYS comm type 2 with a socket in line 2);
   // -1: standard input and output.
   int socket_fd = -1;
-  bool socket_by_option = false;  // --socket was given
+  bool socket_by_option = false;         // --socket was given
+  TelnetMode telnet = TelnetMode::Auto;  // on the socket; the door finds out and tells the rest
   // Milliseconds the caller has left when the program started; empty means no limit.
   std::optional<int64_t> time_left_ms;
   bool time_limited_by_option = false;  // --time-left was given (passed on to started programs)

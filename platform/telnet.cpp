@@ -113,4 +113,61 @@ bool TelnetSource::Ready() {
   return false;
 }
 
+// ---- the caller's socket ----
+
+int PrefixSource::Read(int timeout_ms) {
+  if (!held_.empty()) {
+    const auto b = static_cast<uint8_t>(held_.front());
+    held_.erase(0, 1);
+    return b;
+  }
+  return ended_ ? kEnd : below_.Read(timeout_ms);
+}
+
+int PrefixSource::Peek() {
+  if (!held_.empty()) return static_cast<uint8_t>(held_.front());
+  return ended_ ? kEnd : below_.Peek();
+}
+
+namespace {
+
+constexpr int kVerbFollowMs = 200;  // how long an IAC waits for the command's next byte
+
+// Reads the other end's first bytes after the offer into read: true when they are a telnet
+// command (IAC and a verb), as a telnet client's answer is; false for anything else, for nothing
+// within kTelnetAnswerMs, and at the end of input (ended).
+bool AnswersTelnet(ByteSource& raw, std::string& read, bool& ended) {
+  const int first = raw.Read(kTelnetAnswerMs);
+  ended = first == ByteSource::kEnd;
+  if (first < 0) return false;
+  read.push_back(static_cast<char>(first));
+  if (first != telnet::kIac) return false;
+  const int verb = raw.Read(kVerbFollowMs);
+  ended = verb == ByteSource::kEnd;
+  if (verb < 0) return false;
+  read.push_back(static_cast<char>(verb));
+  return verb >= telnet::kSb && verb <= telnet::kDont;
+}
+
+}  // namespace
+
+void CallerEnds::OpenSocket(int fd, TelnetMode mode) {
+  socket_in_.emplace(fd);
+  prefix_.emplace(*socket_in_);
+  if (mode == TelnetMode::Plain) {
+    plain_out_.emplace(fd);
+    return;
+  }
+  telnet_.emplace(fd, *prefix_);
+  telnet_->in().Offer();  // a line already gone shows at the first read
+  if (mode == TelnetMode::Telnet) return;
+  std::string read;
+  bool ended = false;
+  const bool telnet = AnswersTelnet(*socket_in_, read, ended);
+  prefix_->Hold(std::move(read), ended);  // the answer for the telnet layer, or the caller's key
+  if (telnet) return;
+  telnet_.reset();
+  plain_out_.emplace(fd);
+}
+
 }  // namespace dwx

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/line.h"
+#include "platform/session.h"
 #include "platform/telnet_protocol.h"
 
 namespace dwx {
@@ -64,6 +66,12 @@ class TelnetEnds {
  public:
   explicit TelnetEnds(int fd, int64_t stall_ms = SocketSink::kDefaultStallMs)
       : raw_in_(fd), raw_out_(fd, stall_ms), in_(raw_in_, raw_out_), out_(raw_out_) {}
+  // The same with the raw bytes from raw_in (bytes read from fd before, then fd itself).
+  TelnetEnds(int fd, ByteSource& raw_in)
+      : raw_in_(fd),
+        raw_out_(fd, SocketSink::kDefaultStallMs),
+        in_(raw_in, raw_out_),
+        out_(raw_out_) {}
   TelnetEnds(const TelnetEnds&) = delete;
   TelnetEnds& operator=(const TelnetEnds&) = delete;
   TelnetSource& in() { return in_; }
@@ -76,24 +84,60 @@ class TelnetEnds {
   TelnetSink out_;
 };
 
+// Bytes already read from a source, then the source itself.
+class PrefixSource : public ByteSource {
+ public:
+  explicit PrefixSource(ByteSource& below) : below_(below) {}
+  // bytes come first; ended: the source ended after them.
+  void Hold(std::string bytes, bool ended) {
+    held_ = std::move(bytes);
+    ended_ = ended;
+  }
+  int Read(int timeout_ms) override;
+  bool Ready() override { return !held_.empty() || ended_ || below_.Ready(); }
+  int Peek() override;
+
+ private:
+  ByteSource& below_;
+  std::string held_;
+  bool ended_ = false;
+};
+
+// How long the door waits at its start for a telnet client's answer to its offer. A client
+// answers within a round trip; a pass-through that relays the socket to the caller's own telnet
+// connection (Synchronet's %h) never does, and the socket then carries plain bytes.
+constexpr int kTelnetAnswerMs = 1000;
+
 }  // namespace dwx
 
 namespace dwx {
 
 // The caller's ends beneath everything else on the line: descriptors 0 and 1, or telnet on a
 // socket the BBS handed over (which then offers its options at once).
+// On a socket the mode says whether it speaks telnet: Auto finds out, by the answer to the offer.
 class CallerEnds {
  public:
-  explicit CallerEnds(int socket_fd = -1);
+  explicit CallerEnds(int socket_fd = -1, TelnetMode mode = TelnetMode::Auto);
   CallerEnds(const CallerEnds&) = delete;
   CallerEnds& operator=(const CallerEnds&) = delete;
-  ByteSource& in() { return telnet_ ? static_cast<ByteSource&>(telnet_->in()) : fd_in_; }
-  ByteSink& out() { return telnet_ ? static_cast<ByteSink&>(telnet_->out()) : fd_out_; }
-  bool on_socket() const { return telnet_.has_value(); }
+  ByteSource& in() {
+    if (telnet_) return telnet_->in();
+    return prefix_ ? static_cast<ByteSource&>(*prefix_) : fd_in_;
+  }
+  ByteSink& out() {
+    if (telnet_) return telnet_->out();
+    return plain_out_ ? static_cast<ByteSink&>(*plain_out_) : fd_out_;
+  }
+  bool on_socket() const { return prefix_.has_value(); }
+  bool speaks_telnet() const { return telnet_.has_value(); }
 
  private:
+  void OpenSocket(int fd, TelnetMode mode);  // the same on every system
   FdSource fd_in_{0};
   FdSink fd_out_{1};
+  std::optional<FdSource> socket_in_;
+  std::optional<PrefixSource> prefix_;
+  std::optional<SocketSink> plain_out_;
   std::optional<TelnetEnds> telnet_;
 };
 

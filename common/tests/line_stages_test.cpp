@@ -127,6 +127,19 @@ TEST(ScreenReaderStage, PlainWordsOnly) {
   EXPECT_EQ(below.out, "\r\n\r\nJos\u00e9- ");
 }
 
+// Colour codes asked for by name go as they are, each clear screen with a cursor home.
+TEST(OutputStages, WwivCodesByNameStartEachScreenAtTheTop) {
+  testing::StringSink below;
+  OutputStages stages(below, ColourMode::Wwiv, Charset::Cp437, false, /*home_in_wwiv=*/true);
+  const std::string_view w =
+      "\x03"
+      "1A\x1b[2JB\x1b[0;31mC\x03";
+  stages.Write(w.data(), w.size());
+  EXPECT_EQ(below.out,
+            "\x03"
+            "1A\x1b[2J\x1b[HB\x1b[0;31mC\x03");
+}
+
 TEST(OutputStages, Utf8AndColoursTogether) {
   EXPECT_EQ(Through(ColourMode::Wwiv, Charset::Utf8,
                     {"\x03"

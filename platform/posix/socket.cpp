@@ -66,13 +66,12 @@ void SocketSink::Write(const char* data, size_t size) {
   }
 }
 
-CallerEnds::CallerEnds(int socket_fd) {
+CallerEnds::CallerEnds(int socket_fd, TelnetMode mode) {
   if (socket_fd < 0) return;
   // Kept open across the start of another program, which gets the same line.
   const int flags = fcntl(socket_fd, F_GETFD);
   if (flags >= 0 && (flags & FD_CLOEXEC)) fcntl(socket_fd, F_SETFD, flags & ~FD_CLOEXEC);
-  telnet_.emplace(socket_fd);
-  telnet_->in().Offer();  // a line already gone shows at the first read
+  OpenSocket(socket_fd, mode);
 }
 
 }  // namespace dwx

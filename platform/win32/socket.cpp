@@ -112,13 +112,12 @@ void SocketSink::Write(const char* data, size_t size) {
   }
 }
 
-CallerEnds::CallerEnds(int socket_fd) {
+CallerEnds::CallerEnds(int socket_fd, TelnetMode mode) {
   if (socket_fd < 0) return;
   // Inherited by a started program, which gets the same line.
   SetHandleInformation(reinterpret_cast<HANDLE>(static_cast<intptr_t>(socket_fd)),
                        HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  telnet_.emplace(socket_fd);
-  telnet_->in().Offer();  // a line already gone shows at the first read
+  OpenSocket(socket_fd, mode);
 }
 
 }  // namespace dwx

@@ -48,6 +48,8 @@ void PlaysOn(Bbs bbs, Token second_token) {
     EXPECT_NE(out.find("SLIM JIM"), std::string::npos);
     if (bbs == Bbs::Synchronet) {
       EXPECT_NE(out.find('\x03'), std::string::npos) << "Synchronet turns the codes into colours";
+      // It passes a clear screen on bare: the door homes the cursor, so screens start at the top.
+      EXPECT_NE(out.find("\x1b[2J\x1b[H"), std::string::npos);
     } else {
       EXPECT_EQ(out.find('\x03'), std::string::npos) << "this BBS passes colour codes on raw";
       EXPECT_NE(out.find("\x1b[0;36;40;1m"), std::string::npos) << "colour 1, light cyan";

@@ -111,7 +111,7 @@ const std::string kOffer = "\xff\xfb\x01\xff\xfb\x03"s;  // WILL ECHO, WILL SGA
 // A client that speaks no telnet at all sees the offer and the 0xFF doubled; its commands are
 // answered and taken out; closing half-way through is a hang-up that leaves the file whole.
 TEST_F(RawClientTest, SeesTheProtocolByteForByteAndHangsUpHalfWay) {
-  ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption));
+  ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption, {"--telnet", "yes"}));
 
   ASSERT_TRUE(caller.ReadUntil("Choice> "));
   EXPECT_EQ(caller.received.rfind(kOffer, 0), 0u) << caller.received.substr(0, 16);
@@ -138,7 +138,7 @@ TEST_F(RawClientTest, SeesTheProtocolByteForByteAndHangsUpHalfWay) {
 // never ends, then the line closes. The door and the creator take it all without spinning or
 // answering without end, and end as after a hang-up with nothing saved.
 TEST_F(RawClientTest, HostileFloodsThenAnEndlessSubnegotiationThenClose) {
-  ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption));
+  ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption, {"--telnet", "yes"}));
   ASSERT_TRUE(caller.ReadUntil("Choice> "));
   caller.Send("1");
   ASSERT_TRUE(caller.ReadUntil("Character Name"));
@@ -155,6 +155,71 @@ TEST_F(RawClientTest, HostileFloodsThenAnEndlessSubnegotiationThenClose) {
   EXPECT_EQ(bbs.WaitForDoor(60000), 1);
   EXPECT_LT(caller.received.size(), 64u * 1024) << "the door kept answering";
   EXPECT_TRUE(Records(game / "G1.DAT").empty());
+}
+
+// A socket that is a pass-through the BBS relays to the caller's own telnet connection
+// (Synchronet's %h): nothing answers the door's offer, so the door takes it for plain bytes. The
+// offer goes out once at most (never with --telnet no), the creator and the trading post do not
+// make it again, a 0xFF the caller types is a letter, and one the door writes is not doubled.
+TEST_F(RawClientTest, APassThroughThatAnswersNoOfferCarriesPlainBytes) {
+  for (const char* mode : {"auto", "no"}) {
+    SCOPED_TRACE(mode);
+    testing::TempDir again;
+    const fs::path dir = again / "game";
+    PrepareGame(dir);
+    Bbs relay;
+    RawClient client{relay.port()};
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(relay.AnswerCall(dir, Handoff::kDoor32, {"--telnet", mode}));
+    ASSERT_TRUE(client.ReadUntil("Choice> "));
+    client.Send("1");
+    ASSERT_TRUE(client.ReadUntil("Character Name"));
+    client.Send("nDoc\xff\xfdx\r");  // a 0xFF and the byte after it, both the caller's letters
+    ASSERT_TRUE(client.ReadUntil("Doc\xff\xfdx\r\n"s)) << client.received;
+    client.Send("s");
+    ASSERT_TRUE(client.ReadUntil("Choice> "));
+    client.Send("2");
+    ASSERT_TRUE(client.ReadUntil("Choice> "));  // the trading post
+    client.Send("L");
+    ASSERT_TRUE(client.ReadUntil("Choice> "));
+    client.Send("5");
+    EXPECT_TRUE(client.ReadToEnd());
+    EXPECT_EQ(relay.WaitForDoor(), 0);
+    const size_t offers = client.received.find(kOffer) == std::string::npos
+                              ? 0
+                              : 1 + (client.received.find(kOffer, client.received.find(kOffer) +
+                                                                      1) != std::string::npos);
+    EXPECT_EQ(offers, std::string(mode) == "auto" ? 1u : 0u) << client.received.substr(0, 16);
+    EXPECT_EQ(client.received.find("\xff\xff"s), std::string::npos);
+    const std::vector<CharacterRecord> records = Records(dir / "G1.DAT");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].CharacterName, "Doc\xff\xfdx"s);
+  }
+}
+
+// A client that answers the offer is a telnet client: the door speaks telnet with it.
+TEST_F(RawClientTest, AClientThatAnswersTheOfferGetsTelnet) {
+  ASSERT_TRUE(bbs.AnswerCall(game, Handoff::kSocketOption));
+  ASSERT_TRUE(caller.ReadUntil(kOffer));
+  caller.Send("\xff\xfd\x01\xff\xfd\x03"s);  // DO ECHO, DO SGA
+  ASSERT_TRUE(caller.ReadUntil("Choice> "));
+  caller.Send("1");
+  ASSERT_TRUE(caller.ReadUntil("Character Name"));
+  caller.Send(
+      "nA\xff\xff"
+      "b\r"s);
+  ASSERT_TRUE(
+      caller.ReadUntil("A\xff\xff"
+                       "b\r\n"s))
+      << caller.received;
+  caller.Send("s");
+  ASSERT_TRUE(caller.ReadUntil("Choice> "));
+  caller.Send("5");
+  EXPECT_TRUE(caller.ReadToEnd());
+  EXPECT_EQ(bbs.WaitForDoor(), 0);
+  EXPECT_EQ(Records(game / "G1.DAT").at(0).CharacterName,
+            "A\xff"
+            "b"s);
 }
 
 // A drop file that cannot be read is refused before anything else, and the caller on the socket
