@@ -178,25 +178,30 @@ class Steps {
   }
 
   // One shell command line, as root or as the BBS's user, in the work directory; stopped with
-  // all it started after timeout_ms.
-  Outcome Run(const std::string& command, bool as_root, int timeout_ms = 30000) {
+  // all it started after timeout_ms. login_path: the path of the user's login shell, which
+  // searches /usr/games; else the one of root, sudo and cron, which does not.
+  Outcome Run(const std::string& command, bool as_root, int timeout_ms = 30000,
+              bool login_path = true) {
     const fs::path out = work_ / "step.out";
     fs::remove(out);
-    testing::ProcessGroup group(Argv(command, as_root), work_, out);
+    testing::ProcessGroup group(Argv(command, as_root, login_path && !as_root), work_, out);
     Outcome run;
     run.code = group.Wait(timeout_ms);
     run.out = ReadFile(out);
     return run;
   }
 
-  std::vector<std::string> Argv(const std::string& command, bool as_root) const {
+  std::vector<std::string> Argv(const std::string& command, bool as_root,
+                                bool login_path = true) const {
     std::vector<std::string> argv;
     if (!as_root && user_.switches())
       argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user_.uid),
               "--regid=" + std::to_string(user_.gid), "--init-groups"};
     const std::string home = as_root ? "/root" : home_.string();
     for (const std::string& a :
-         {std::string("/usr/bin/env"), "PATH=" + (usr_ / "games").string() + ":/usr/bin:/bin",
+         {std::string("/usr/bin/env"),
+          "PATH=" + (login_path ? (usr_ / "games").string() + ":" : std::string()) +
+              "/usr/bin:/bin",
           "HOME=" + home, "USER=" + (as_root ? "root" : user_.name),
           "LOGNAME=" + (as_root ? "root" : user_.name), std::string("/bin/sh"), std::string("-c"),
           command})
@@ -376,7 +381,8 @@ std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const f
       fs::permissions(script, fs::perms::owner_all | fs::perms::others_read |
                                   fs::perms::others_exec | fs::perms::group_read |
                                   fs::perms::group_exec);
-      const Outcome job = steps.Run(script.string(), false);
+      // Run by cron, on cron's path.
+      const Outcome job = steps.Run(script.string(), false, 30000, false);
       EXPECT_EQ(job.code, 0) << job.out;
       continue;
     }
@@ -395,8 +401,9 @@ std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const f
       line = std::regex_replace(line, std::regex("\\s+# .*$"), "");
       if (line.empty()) continue;
       // Building and installing: the test installed the package itself. Services: not in a test.
-      if (std::regex_search(line,
-                            std::regex("^(\\./make\\.sh|(sudo )?cmake|sudo (apt|systemctl))")))
+      // The BBS's user: the test made one of its own.
+      if (std::regex_search(
+              line, std::regex("^(\\./make\\.sh|(sudo )?cmake|sudo (apt|systemctl|adduser))")))
         continue;
       std::smatch m;
       if (std::regex_match(line, m, std::regex("sudoedit (\\S+)"))) {
@@ -404,10 +411,15 @@ std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const f
         continue;
       }
       // A crontab line: the command after the five time fields, as its user.
-      if (std::regex_match(line, m, std::regex("([0-9*/,-]+ ){5}(.*)"))) line = m[2];
+      bool login_path = true;  // cron and sudo search no /usr/games
+      if (std::regex_match(line, m, std::regex("([0-9*/,-]+ ){5}(.*)"))) {
+        line = m[2];
+        login_path = false;
+      }
       bool as_root = false;
       if (std::regex_match(line, m, std::regex("sudo -u \\S+ (.*)"))) {
         line = m[1];
+        login_path = false;
       } else if (std::regex_match(line, m, std::regex("sudo (.*)"))) {
         line = m[1];
         as_root = true;
@@ -426,7 +438,7 @@ std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const f
         continue;
       }
       if (line.find("dwx-league-config") != std::string::npos) reconfigure = line;
-      const Outcome step = steps.Run(line, as_root);
+      const Outcome step = steps.Run(line, as_root, 30000, login_path);
       // The send job's partner, mesa.example.org, cannot be reached from here: the job says so
       // and fails.
       EXPECT_EQ(step.code, line.find("dwx-league-send") != std::string::npos ? 1 : 0) << step.out;
@@ -437,6 +449,7 @@ std::string CheckSysopSteps(const fs::path& readme, const fs::path& usr, const f
   const fs::path game = steps.system() / "srv/dustwhistler";
   const fs::path spool = steps.system() / "var/spool/dustwhistler-league";
   EXPECT_EQ(ModeOf(game), 0750u);
+  EXPECT_EQ(ModeOf(steps.system() / "var/backups/dustwhistler"), 0750u);
   EXPECT_EQ(ModeOf(game / "DWX.CFG"), 0600u);
   EXPECT_EQ(ReadFile(game / "DWX.CFG").substr(146, 7), "SHERIFF");
   EXPECT_EQ(ModeOf(steps.system() / "etc/dustwhistler/league.conf"), 0640u);
