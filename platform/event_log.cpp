@@ -75,7 +75,8 @@ void EventLog::Append(const std::string& line) noexcept {
     } else {
       why = "cannot write " + path.string() + " (is the disk full?)";
     }
-    WriteStandard(2, program_ + ": " + ShowControls(why) + " This run is not logged.\n");
+    if (why.ends_with('.')) why.pop_back();
+    WriteStandard(2, program_ + ": " + ShowControls(why) + "; this run is not logged.\n");
     errno = saved_errno;
   } catch (...) {
   }

@@ -1,6 +1,7 @@
 // A log that cannot be written (read-only, a full disk, something else in its place) changes
 // nothing: the exit code, every byte the caller sees and every file are as in a run without a log.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +142,27 @@ TEST(UnwritableLog, AReadOnlyLogChangesNothing) {
   if (code == 3) GTEST_SKIP() << "no ordinary user to run as";
   EXPECT_EQ(code, 0);
   EXPECT_EQ(found, "");
+}
+
+// The sysop hears why: the reason goes once to standard error, which the BBS logs, and the
+// caller's bytes stay as they are.
+TEST(UnwritableLog, TheReasonGoesToStandardErrorOnce) {
+  testing::TempDir dir;
+  hangup_test::WriteGameDir(dir.path());
+  std::filesystem::create_directory(dir / "DWX.LOG");
+  testing::WriteFile(dir / "keys", "nJane\rs");
+  testing::ChildProcess::Options options;
+  options.dir = dir.path();
+  options.in = testing::Stdio::File(dir / "keys", O_RDONLY);
+  options.out = testing::Stdio::File(dir / "out", O_WRONLY | O_CREAT | O_TRUNC);
+  options.err = testing::Stdio::File(dir / "err", O_WRONLY | O_CREAT | O_TRUNC);
+  testing::ChildProcess chargen({(std::filesystem::path(DWX_BIN_DIR) / "chargen").string()},
+                                options);
+  ASSERT_EQ(chargen.Wait(), 0);
+  EXPECT_EQ(testing::ReadFile(dir / "err"),
+            "chargen: cannot write " + (dir / "DWX.LOG").string() +
+                ": it is a directory, which a log must not be; this run is not logged.\n");
+  EXPECT_NE(testing::ReadFile(dir / "out").find("Saving Record"), std::string::npos);
 }
 
 }  // namespace
