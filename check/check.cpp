@@ -10,6 +10,7 @@
 #include "platform/file_names.h"
 #include "platform/show_controls.h"
 #include "store/store.h"
+#include "transfer/shared/sequence_files.h"
 
 namespace dwx {
 
@@ -103,7 +104,7 @@ int RunCheck(SysopRun& run, const CheckOptions& options) {
     }
     findings += found.size();
   }
-  for (const std::string& line : CheckSequenceFiles(run.game_dir)) {
+  for (const std::string& line : CheckSequenceFiles(run.game_dir, MicrosecondsNow())) {
     SayLine(run, line);
     run.log.Write("check: " + line);
     ++findings;

@@ -1,73 +1,89 @@
 #include "check/sequence_checks.h"
 
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <system_error>
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "platform/exit.h"
 #include "platform/file_names.h"
 #include "platform/show_controls.h"
-#include "transfer/shared/packet_header.h"
 #include "transfer/shared/sequence_files.h"
 
 namespace dwx {
 
 namespace {
 
-// The file's lines without their line ends; empty when there is no such file.
-std::vector<std::string> Lines(const std::filesystem::path& path, bool& present) {
-  std::vector<std::string> lines;
-  std::error_code ec;
-  present = std::filesystem::is_regular_file(path, ec);
-  if (!present) return lines;
-  std::ifstream in(path, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+// One finding: the file's name, then what is found.
+void Tell(std::vector<std::string>& out, std::string_view file, std::string_view text) {
+  std::string line(file);
+  line.append(": ").append(text);
+  out.push_back(std::move(line));
 }
 
-bool Digits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+// Reads the file with read; a refusal (the words the programs give: what the file is) or another
+// file error is the finding instead.
+template <typename Read>
+bool ReadOrTell(std::vector<std::string>& out, const char* name, Read read) {
+  try {
+    read();
+    return true;
+  } catch (const IoError& e) {
+    std::string why = e.reason.empty() ? IoErrorReport(e) : e.reason;
+    why += '.';
+    Tell(out, name, why);
+    return false;
+  }
+}
+
+void CheckSent(std::vector<std::string>& out, const std::filesystem::path& game_dir,
+               uint64_t now_us) {
+  SentSequence sent;
+  if (!ReadOrTell(out, names::kSentSequence, [&] { sent = ReadSentSequence(game_dir); })) return;
+  if (sent.present && !sent.last) {
+    Tell(out, names::kSentSequence,
+         "holds no sequence, so the next packet's is taken from the clock alone.");
+  }
+  if (!sent.last) return;
+  if (const auto why = SentSequenceStuck(*sent.last, now_us)) {
+    Tell(out, names::kSentSequence,
+         *why + ": dwxpack packs nothing until it is removed (once the clock is right).");
+  }
+}
+
+void CheckApplied(std::vector<std::string>& out, const std::filesystem::path& game_dir) {
+  AppliedSequences applied;
+  if (!ReadOrTell(out, names::kAppliedSequence,
+                  [&] { applied = ReadAppliedSequences(game_dir); })) {
+    return;
+  }
+  const std::string file = names::kAppliedSequence;
+  for (const UnreadLine& line : applied.unread) {
+    out.push_back(file + ": line " + std::to_string(line.number) +
+                  " does not read, so no packet is applied until it is mended or removed: \"" +
+                  line.shown + "\".");
+  }
+  if (applied.unread_count > applied.unread.size()) {
+    out.push_back(file + ": " + std::to_string(applied.unread_count - applied.unread.size()) +
+                  " more lines do not read.");
+  }
+  for (const AppliedSequences::Repeated& r : applied.repeated) {
+    out.push_back(file + ": line " + std::to_string(r.number) + ": node " + ShowControls(r.node) +
+                  " of league \"" + ShowControls(r.league) + "\" again, after line " +
+                  std::to_string(r.first) + ".");
+  }
+  if (applied.repeated_count > applied.repeated.size()) {
+    out.push_back(file + ": " + std::to_string(applied.repeated_count - applied.repeated.size()) +
+                  " more lines name a sender again.");
+  }
 }
 
 }  // namespace
 
-std::vector<std::string> CheckSequenceFiles(const std::filesystem::path& game_dir) {
+std::vector<std::string> CheckSequenceFiles(const std::filesystem::path& game_dir,
+                                            uint64_t now_us) {
   std::vector<std::string> out;
-  bool present = false;
-  const std::vector<std::string> sent = Lines(game_dir / names::kSentSequence, present);
-  if (present && (sent.empty() || !ParseSequence(sent[0]))) {
-    out.push_back(std::string(names::kSentSequence)
-                      .append(": holds no sequence, so the next packet's is taken from the "
-                              "clock alone."));
-  }
-  const std::vector<std::string> applied = Lines(game_dir / names::kAppliedSequence, present);
-  std::map<std::pair<std::string, std::string>, size_t> first_line;  // (league, node): line
-  for (size_t i = 0; i < applied.size(); ++i) {
-    const std::string& line = applied[i];
-    const std::string at =
-        std::string(names::kAppliedSequence).append(": line ").append(std::to_string(i + 1));
-    std::istringstream words(line);
-    std::string node, sequence, time, league;
-    words >> node >> sequence >> time;
-    words.get();
-    std::getline(words, league);
-    if (!Digits(node) || !ParseSequence(sequence) || !Digits(time) || league.empty()) {
-      out.push_back(at +
-                    " does not read, so the last packet applied from its sender is "
-                    "forgotten: \"" +
-                    ShowControls(line) + "\".");
-      continue;
-    }
-    const auto [it, fresh] = first_line.try_emplace({league, node}, i + 1);
-    if (!fresh) {
-      out.push_back(at + ": node " + node + " of league \"" + ShowControls(league) +
-                    "\" again, after line " + std::to_string(it->second) + ".");
-    }
-  }
+  CheckSent(out, game_dir, now_us);
+  CheckApplied(out, game_dir);
   return out;
 }
 

@@ -23,6 +23,16 @@ InputFile::InputFile(const std::filesystem::path& path) : name_(path.filename().
   }
 }
 
+InputFile::InputFile(const std::filesystem::path& path, FileKind kind)
+    : name_(path.filename().string()) {
+  try {
+    file_ = File(path, kind, File::Mode::Read);
+  } catch (const IoError& e) {
+    if (!e.reason.empty()) throw CoderError{name_ + ": " + e.reason};
+    ThrowSystemError(name_, e.err);
+  }
+}
+
 InputFile::~InputFile() = default;
 
 int InputFile::Fill() {

@@ -22,6 +22,9 @@ struct CoderError {
 class InputFile {
  public:
   explicit InputFile(const std::filesystem::path& path);  // a regular file, or CoderError
+  // Opened as a file of that kind must be (platform/file_kinds.h), or CoderError with the
+  // refusal's reason.
+  InputFile(const std::filesystem::path& path, FileKind kind);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;

@@ -271,11 +271,11 @@ TEST(Check, SequenceFilesEachLineReadsAndEachSenderOnce) {
     const char* line;
   } cases[] = {
       {"APPLIED.SEQ", "7 1766700000000001 1766700000 WildNet\r\n7 12x 1766700000 WildNet\r\n",
-       "APPLIED.SEQ: line 2 does not read, so the last packet applied from its sender is "
-       "forgotten: \"7 12x 1766700000 WildNet\"."},
-      {"APPLIED.SEQ", "7 5 1766700000\r\n",
-       "APPLIED.SEQ: line 1 does not read, so the last packet applied from its sender is "
-       "forgotten: \"7 5 1766700000\"."},
+       "APPLIED.SEQ: line 2 does not read, so no packet is applied until it is mended or "
+       "removed: \"7 12x 1766700000 WildNet\"."},
+      {"APPLIED.SEQ", "7 5 17667000000000000000\r\n",
+       "APPLIED.SEQ: line 1 does not read, so no packet is applied until it is mended or "
+       "removed: \"7 5 17667000000000000000\"."},
       {"APPLIED.SEQ",
        "7 5 1766700000 WildNet\r\n8 5 1766700000 WildNet\r\n7 6 1766700000 WildNet\r\n",
        "APPLIED.SEQ: line 3: node 7 of league \"WildNet\" again, after line 1."},

@@ -22,6 +22,7 @@
 #include "testing/game_config.h"
 #include "testing/process_group.h"
 #include "testing/session.h"
+#include "transfer/shared/sequence_files.h"
 #include "uu/uucode.h"
 
 namespace dwx {
@@ -293,7 +294,8 @@ TEST_F(League, DamagedForeignAndSentOnFilesChangeNothingAndAreTold) {
   };
   const std::string records = ReadFile(sender.game / "G5.DAT");
   // Each with a header newer than any packet applied, so the contents are what is refused.
-  const std::string header = "League: testleague\r\nFrom: 5\r\nSequence: 99999999999999999\r\n";
+  const std::string header = "League: testleague\r\nFrom: 5\r\nSequence: " +
+                             std::to_string(MicrosecondsNow() + 3'600'000'000) + "\r\n";
   const std::string good = header + uucode::EncodeAll(records, "G5.DAT");
   const fs::path box = sender.spool / "to/7";
   struct Case {

@@ -45,6 +45,25 @@ void CopyIntoPlace(const std::filesystem::path& source, const std::filesystem::p
 
 // Encodes one character file and moves the encoder's output into the transfer directory.
 void PackFile(TransferRun& run, const std::string& name) {
+  const std::string uue = BaseName(name) + "UUE";
+  const auto source = ResolveDosPath(run.con.ctx().cwd, uue);
+  const auto copy = ResolveDosPath(run.con.ctx().cwd, run.TransferDir + "\\" + uue);
+  // The packet waiting to be sent is replaced only when it is a transfer file.
+  if (const auto why = KindProblem(copy, FileKind::kTransfer, FileUse::kWrite))
+    RefuseFile(copy, *why);
+  // This BBS's own file is a league packet: its header says whose it is and its sequence, taken
+  // before anything is encoded, so that a packet no other BBS would take is never made.
+  std::string header;
+  if (IsOwnBase(run, BaseName(name))) {
+    const NextSequence next = NextSentSequence(ResolveDosPath(run.con.ctx().cwd, run.cfg.GamePath));
+    if (!next.refusal.empty()) {
+      if (!run.batch) ClearLowerRows(run.con);
+      TellFailure(run, name + " not packed: " + names::kSentSequence + " " + next.refusal +
+                           ". Remove " + names::kSentSequence + " once the clock is right.");
+      return;
+    }
+    header = HeaderLines(run.cfg.NetworkName, run.cfg.NetworkNode, next.sequence);
+  }
   run.con.Flush();
   {
     // The encoder reads the file on its own: under the shared lock, a write a killed writer left
@@ -54,15 +73,6 @@ void PackFile(TransferRun& run, const std::string& name) {
     run.con.ctx().launcher.Run(run.con.ctx().cwd, names::kUuencode, name);
   }
   if (!run.batch) run.con.WriteLine();
-  const std::string uue = BaseName(name) + "UUE";
-  const auto source = ResolveDosPath(run.con.ctx().cwd, uue);
-  const auto copy = ResolveDosPath(run.con.ctx().cwd, run.TransferDir + "\\" + uue);
-  // This BBS's own file is a league packet: its header says whose it is and its sequence.
-  std::string header;
-  if (IsOwnBase(run, BaseName(name))) {
-    const uint64_t sequence = NextSentSequence(ResolveDosPath(run.con.ctx().cwd, run.cfg.GamePath));
-    header = HeaderLines(run.cfg.NetworkName, run.cfg.NetworkNode, sequence);
-  }
   // With the current directory as the transfer directory the file is already in place.
   if (!SameFile(source, copy)) {
     CopyIntoPlace(source, copy, header);

@@ -32,7 +32,7 @@ struct TextSource {
 }  // namespace
 
 void CopyTextLines(const std::filesystem::path& from, File& out, const std::string& first_lines) {
-  File in(from, File::Mode::Read);
+  File in(from, FileKind::kTransfer, File::Mode::Read);
   if (!first_lines.empty()) out.Write(first_lines.data(), first_lines.size());
   TextSource src(in);
   std::string line;

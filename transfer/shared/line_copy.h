@@ -11,8 +11,8 @@ namespace dwx {
 
 inline constexpr size_t kMaxCopiedLine = 255;
 
-// Reads from and writes the copy into out (a new file), then syncs and closes it; first_lines
-// (whole lines) are written before the copy. File errors throw IoError.
+// Reads from (opened as a transfer file) and writes the copy into out (a new file), then syncs and
+// closes it; first_lines (whole lines) are written before the copy. File errors throw IoError.
 void CopyTextLines(const std::filesystem::path& from, File& out,
                    const std::string& first_lines = {});
 

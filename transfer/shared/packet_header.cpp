@@ -1,7 +1,7 @@
 #include "transfer/shared/packet_header.h"
 
-#include <fstream>
-#include <string_view>
+#include "platform/file.h"
+#include "platform/file_kinds.h"
 
 namespace dwx {
 namespace {
@@ -11,9 +11,6 @@ constexpr std::string_view kLeague = "League: ", kFrom = "From: ", kSequence = "
 bool StartsWith(std::string_view line, std::string_view prefix) {
   return line.substr(0, prefix.size()) == prefix;
 }
-
-// The header stands at the top of the file: a begin line further down than this is no packet's.
-constexpr int kMaxLinesBeforeBegin = 64;
 
 }  // namespace
 
@@ -34,28 +31,46 @@ std::optional<uint64_t> ParseSequence(std::string_view text) {
   return value;
 }
 
-PacketHeader ReadPacketHeader(const std::filesystem::path& packet) {
+PacketHeader ParsePacketHeader(std::string_view top) {
   PacketHeader header;
-  std::ifstream in(packet, std::ios::binary);
-  std::string line;
-  for (int n = 0; n < kMaxLinesBeforeBegin && std::getline(in, line); ++n) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  top = top.substr(0, kMaxBytesBeforeBegin);
+  bool seen_league = false, seen_from = false, seen_sequence = false;
+  // Takes the line's value unless a line of its name came before.
+  const auto take = [&](bool& seen, std::string_view name) {
+    header.present = true;
+    if (seen && header.twice.empty()) header.twice = std::string(name.substr(0, name.size() - 1));
+    const bool first = !seen;
+    seen = true;
+    return first;
+  };
+  for (int n = 0; n < kMaxLinesBeforeBegin; ++n) {
+    const size_t end = top.find('\n');
+    if (end == std::string_view::npos) break;  // the last line, or one cut off
+    std::string_view line = top.substr(0, end);
+    top.remove_prefix(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (StartsWith(line, "begin ")) break;
-    std::string_view l = line;
-    if (StartsWith(l, kLeague)) {
-      header.league = std::string(l.substr(kLeague.size()));
-    } else if (StartsWith(l, kFrom)) {
-      header.from = std::string(l.substr(kFrom.size()));
-    } else if (StartsWith(l, kSequence)) {
-      header.sequence = ParseSequence(l.substr(kSequence.size()));
-      header.present = true;
-      continue;
+    const bool overlong = line.size() > kMaxHeaderLine;
+    if (StartsWith(line, kLeague)) {
+      if (take(seen_league, kLeague)) header.league = std::string(line.substr(kLeague.size()));
+    } else if (StartsWith(line, kFrom)) {
+      if (take(seen_from, kFrom)) header.from = std::string(line.substr(kFrom.size()));
+    } else if (StartsWith(line, kSequence)) {
+      if (take(seen_sequence, kSequence))
+        header.sequence = ParseSequence(line.substr(kSequence.size()));
     } else {
       continue;
     }
-    header.present = true;
+    header.overlong = header.overlong || overlong;
   }
   return header;
+}
+
+PacketHeader ReadPacketHeader(const std::filesystem::path& packet) {
+  File file(packet, FileKind::kTransfer, File::Mode::Read);
+  std::string top(kMaxBytesBeforeBegin, '\0');
+  top.resize(file.Read(top.data(), top.size()));
+  return ParsePacketHeader(top);
 }
 
 }  // namespace dwx

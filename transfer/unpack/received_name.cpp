@@ -9,7 +9,7 @@ namespace dwx {
 
 std::string NameInside(const std::filesystem::path& transfer) {
   try {
-    uucode::InputFile in(transfer);
+    uucode::InputFile in(transfer, FileKind::kTransfer);
     std::string line;
     while (in.ReadLine(line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -123,9 +123,17 @@ void UnpackFile(TransferRun& run, const std::string& name) {
   const DirectoryLock one_unpack_at_a_time(run.con.ctx().cwd, locks::kUnpackRun);
   const std::string base = BaseName(name);
   const auto transfer_path = ResolveDosPath(run.con.ctx().cwd, run.TransferDir + "\\" + name);
-  const PacketHeader header = ReadPacketHeader(transfer_path);
-  std::string why = Refusal(run, name, NameInside(transfer_path));
-  if (why.empty()) why = OrderRefusal(run, name, header);
+  // A transfer file or a sequence file that is not what its kind must be is refused here, before
+  // anything is decoded.
+  PacketHeader header;
+  std::string why;
+  try {
+    header = ReadPacketHeader(transfer_path);
+    why = Refusal(run, name, NameInside(transfer_path));
+    if (why.empty()) why = OrderRefusal(run, name, header);
+  } catch (const IoError& e) {
+    why = name + ": " + IoErrorReport(e);
+  }
   if (!why.empty()) {
     if (!run.batch) ClearLowerRows(run.con);
     TellFailure(run, why);
