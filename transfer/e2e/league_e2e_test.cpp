@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,6 +367,16 @@ TEST_F(League, ASendTellsEachLinkAndFailsWhenOneIsDownUntilItIsBack) {
   sent:     sequence \d+ at [-0-9 :]+
   received: sequence \d+ at )")))
       << status;
+
+  // A pipe in place of APPLIED.SEQ is never opened: the status says so instead of waiting on it.
+  fs::rename(sender.game / "APPLIED.SEQ", root_ / "APPLIED.SEQ");
+  ASSERT_EQ(::mkfifo((sender.game / "APPLIED.SEQ").c_str(), 0600), 0);
+  EXPECT_EQ(Script("dwx-league-status", sender, status), 1) << status;
+  EXPECT_NE(status.find("  received: not known: APPLIED.SEQ is not a file the game reads"),
+            std::string::npos)
+      << status;
+  fs::remove(sender.game / "APPLIED.SEQ");
+  fs::rename(root_ / "APPLIED.SEQ", sender.game / "APPLIED.SEQ");
 }
 
 TEST_F(League, AnOlderPacketReplayedOverTheMailerIsRefusedAndTheNextNewerOneApplied) {
