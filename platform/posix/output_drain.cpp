@@ -52,13 +52,17 @@ void WaitUntilOutputTaken(int fd, int64_t bound_ms) {
     return;
   }
   const int64_t until = NowMs() + bound_ms;
+  // A reader that is there takes the bytes within a moment; one that is not costs a wake-up a
+  // few times a second only.
+  long pause_ms = 1;
   while (!HangupRequested()) {
     pollfd p{fd, POLLOUT, 0};
     if (poll(&p, 1, 0) < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;  // gone
     const int pending = Unread(fd, st);
     if (pending <= 0 || NowMs() >= until) return;
-    const timespec pause{0, 5 * 1000 * 1000};
+    const timespec pause{0, pause_ms * 1000 * 1000};
     nanosleep(&pause, nullptr);
+    pause_ms = std::min(pause_ms * 2, 50L);
   }
 }
 
