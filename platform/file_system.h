@@ -24,6 +24,7 @@ struct OpenHow {
   bool no_link = false;       // a link as the last component: -1 with errno ELOOP
   bool nonblocking = false;   // opening never waits (on a FIFO or a device); the caller looks at
                               // what it opened (FactsOf) and then makes it blocking
+  bool write_only = false;    // with write: not readable (a FIFO so opened needs a reader)
 };
 
 // The descriptor, or -1. refused_kind tells that the file was opened but is no regular file

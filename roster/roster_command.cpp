@@ -4,8 +4,8 @@
 #include "platform/dosname.h"
 #include "platform/event_log.h"
 #include "platform/exit.h"
+#include "platform/output_file.h"
 #include "platform/show_controls.h"
-#include "platform/temporaries.h"
 #include "roster/sheet_file.h"
 
 namespace dwx {
@@ -90,7 +90,7 @@ int RunRoster(SysopRun& run, const RosterOptions& options) {
   };
   if (options.output) {
     const std::filesystem::path path = run.cwd / *options.output;
-    AtomicFile file(path);
+    OutputFile file(path);
     const std::string what = write([&](std::string_view piece) { file.Write(piece); });
     file.Commit();
     run.log.Write(what + " written to " + ShowControls(path.string()));

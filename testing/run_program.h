@@ -5,7 +5,9 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/child_process.h"
@@ -17,15 +19,17 @@ struct ProgramOutcome {
   std::string out, err;
 };
 
-// argv[0] is the program's path. Killed (with its process group) after timeout_ms.
+// argv[0] is the program's path. Killed (with its process group) after timeout_ms. in_child runs
+// in the child just before the program (ChildOptions::in_child: async-signal-safe calls only).
 inline ProgramOutcome RunProgramIn(const std::vector<std::string>& argv,
                                    const std::filesystem::path& dir, const std::string& input = {},
-                                   int timeout_ms = 20000) {
+                                   int timeout_ms = 20000, std::function<void()> in_child = {}) {
   ProgramOutcome run;
   ChildProcess::Options options;
   options.dir = dir;
   options.group = ChildProcess::Group::kSession;  // no controlling terminal, and a group of its own
   options.in = options.out = options.err = Stdio::Pipe();
+  options.in_child = std::move(in_child);
   ChildProcess child(argv, options);
   if (!child.started()) return run;
   child.Write(input);

@@ -13,7 +13,7 @@ int Open(const std::filesystem::path& path, const OpenHow& how, bool& refused_ki
   refused_kind = false;
   int flags = O_CLOEXEC | (how.regular_only || how.nonblocking ? O_NONBLOCK : 0) |
               (how.no_link ? O_NOFOLLOW : 0);
-  flags |= how.write ? O_RDWR : O_RDONLY;
+  flags |= !how.write ? O_RDONLY : how.write_only ? O_WRONLY | O_NOCTTY : O_RDWR;
   if (how.create) flags |= O_CREAT;
   if (how.truncate) flags |= O_TRUNC;
   if (how.exclusive) flags |= O_EXCL;

@@ -89,7 +89,8 @@ int Open(const std::filesystem::path& path, const OpenHow& how, bool& refused_ki
       return -1;
     }
   }
-  const DWORD access = GENERIC_READ | (how.write ? GENERIC_WRITE : 0);
+  const DWORD access =
+      how.write && how.write_only ? GENERIC_WRITE : GENERIC_READ | (how.write ? GENERIC_WRITE : 0);
   // Shared like a POSIX file: other nodes read, write, rename and remove it beside us; the byte
   // range locks keep them apart.
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -105,7 +106,9 @@ int Open(const std::filesystem::path& path, const OpenHow& how, bool& refused_ki
     errno = EINVAL;
     return -1;
   }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), how.write ? _O_RDWR : _O_RDONLY);
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), !how.write       ? _O_RDONLY
+                                                                : how.write_only ? _O_WRONLY
+                                                                                 : _O_RDWR);
   if (fd < 0) {
     CloseHandle(h);
     errno = EMFILE;
