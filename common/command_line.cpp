@@ -81,8 +81,9 @@ const OptionSpec kOptions[] = {
     {nullptr, "--time-left", "MINUTES", "the caller's time left, over what the drop file says",
      [](CommandLine& cl, std::string_view v) -> std::optional<std::string> {
        const std::optional<int64_t> ms = DropDurationMs(v, kMinuteMs);
-       size_t end = (!v.empty() && (v[0] == '-' || v[0] == '+')) ? 1 : 0;
+       size_t end = (!v.empty() && v[0] == '+') ? 1 : 0;
        while (end < v.size() && ((v[end] >= '0' && v[end] <= '9') || v[end] == '.')) ++end;
+       // No time left is 0; less than none is a mistake on the command line.
        if (!ms || end != v.size())
          return "--time-left takes a number of minutes, not \"" + std::string(v) + "\"";
        cl.time_left_ms = *ms;

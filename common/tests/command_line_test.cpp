@@ -26,10 +26,10 @@ TEST(CommandLine, TheOptionsInEveryForm) {
   EXPECT_EQ(cl.charset, Charset::Utf8);
   EXPECT_EQ(cl.time_left_ms, 150000);
   EXPECT_FALSE(cl.help);
-  cl = Parsed({"-D/x/DOOR.SYS", "--colour=ansi", "--time-left=-1", "--charset=cp437"});
+  cl = Parsed({"-D/x/DOOR.SYS", "--colour=ansi", "--time-left=+1", "--charset=cp437"});
   EXPECT_EQ(cl.drop_file, "/x/DOOR.SYS");
   EXPECT_EQ(cl.colour, ColourMode::Ansi);
-  EXPECT_EQ(cl.time_left_ms, -60000);
+  EXPECT_EQ(cl.time_left_ms, 60000);
   EXPECT_EQ(cl.charset, Charset::Cp437);
   EXPECT_FALSE(cl.screen_reader);
   cl = Parsed({"--dropfile", "a b/CHAIN.TXT", "--colour", "auto", "--help", "--screen-reader"});
@@ -57,6 +57,8 @@ TEST(CommandLine, RefusalsNameTheFault) {
       {{"--time-left", "ten"}, "--time-left takes a number of minutes, not \"ten\""},
       {{"--time-left", "5m"}, "--time-left takes a number of minutes"},
       {{"--time-left"}, "--time-left needs a value: MINUTES"},
+      {{"--time-left", "-5"}, "--time-left takes a number of minutes, not \"-5\""},
+      {{"--time-left=-0.5"}, "--time-left takes a number of minutes, not \"-0.5\""},
       {{"--help=yes"}, "--help takes no value"},
       {{"--screen-reader=on"}, "--screen-reader takes no value"},
       {{"-N", "0"}, "--node takes a number from 1 to 65535, not \"0\""},
