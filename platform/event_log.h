@@ -3,8 +3,9 @@
 // with one write to a file opened for appending, so lines from many nodes never interleave.
 // Writing the log never fails as far as the program can tell: a log that cannot be written is
 // skipped, its reason told once on standard error (which the BBS logs), and nothing here throws
-// or changes errno. Only a regular file is written: a link, a
-// device or a pipe with the log's name counts as a log that cannot be written.
+// or changes errno. Only what the log's kind may be is written (platform/file_kinds.h): a link,
+// a second name of another file, a device or a pipe with the log's name counts as a log that
+// cannot be written, which dwxcheck reports too.
 
 #include <cstdint>
 #include <filesystem>

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "platform/event_log.h"
+#include "platform/file_kinds.h"
+#include "platform/file_system.h"
 #include "platform/lock_map.h"
 #include "platform/lock_order.h"
 #include "platform/lock_wait.h"
@@ -14,6 +16,16 @@
 namespace dwx {
 
 namespace {
+
+// Whether a file with these facts may be appended to as the log (platform/file_kinds.h): a
+// regular file of one name, reached without a link.
+bool LogMayBe(const FileFacts& facts) {
+  try {
+    return !KindProblem(facts, FileKind::kLog, FileUse::kWrite);
+  } catch (...) {
+    return false;
+  }
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -49,15 +61,19 @@ bool AppendLogLine(const std::filesystem::path& path, std::string_view line,
   const int saved_errno = errno;
   bool written = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    // Non-blocking, so that a named pipe in the log's place is no reason to wait. A link is
-    // never followed, and only a regular file is written: whatever else has the log's name (a
-    // link to another file, a device, a pipe) is left alone.
+    // Only what the log's kind may be is written: whatever else has the log's name (a link, a
+    // second name of another file, a device, a pipe) is left alone, and a device or a pipe is
+    // never opened at all. What was opened is looked at again, in case it was swapped meanwhile:
+    // non-blocking, so that a named pipe is no reason to wait, and never through a link.
+    if (!LogMayBe(LookAt(path, FileKind::kLog))) break;
     const int fd =
         open(path.c_str(),
              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd < 0) break;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    file_system::PathFacts opened{};
+    if (fstat(fd, &st) != 0 || file_system::FactsOf(fd, opened) != 0 ||
+        !LogMayBe({opened.form, opened.links, opened.size})) {
       close(fd);
       break;
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/event_log.h"
+#include "platform/file_kinds.h"
 #include "platform/lock_map.h"
 #include "platform/lock_order.h"
 #include "platform/lock_wait.h"
@@ -18,6 +19,16 @@ struct Identity {
     return volume == o.volume && high == o.high && low == o.low;
   }
 };
+
+// Whether a file with these facts may be appended to as the log (platform/file_kinds.h): a
+// regular file of one name, reached without a link.
+bool LogMayBe(const FileFacts& facts) {
+  try {
+    return !KindProblem(facts, FileKind::kLog, FileUse::kWrite);
+  } catch (...) {
+    return false;
+  }
+}
 
 bool IdentityOf(HANDLE h, Identity& id) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -72,15 +83,18 @@ bool AppendLogLine(const std::filesystem::path& path, std::string_view line,
   const int saved_errno = errno;
   bool written = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    // Appending only (read for the lock); shared so that other nodes append and rotate beside it. A
-    // link is never followed, and only a regular file is written.
+    // Appending only (read for the lock); shared so that other nodes append and rotate beside it.
+    // Only what the log's kind may be is written, looked at before and after the open: a link is
+    // never followed, and a second name of another file is left alone.
+    if (!LogMayBe(LookAt(path, FileKind::kLog))) break;
     HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA | GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) break;
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        !LogMayBe({FileForm::kRegular, info.nNumberOfLinks, 0})) {
       CloseHandle(h);
       break;
     }

@@ -74,16 +74,20 @@ std::string Differences(const std::function<void(const std::filesystem::path& lo
     hangup_test::WriteGameDir(plain.path());
     hangup_test::WriteGameDir(spoilt.path());
     spoil(spoilt / "DWX.LOG");
+    const auto log_size = [&] {
+      std::error_code ec;
+      return std::filesystem::is_regular_file(spoilt / "DWX.LOG", ec)
+                 ? std::filesystem::file_size(spoilt / "DWX.LOG", ec)
+                 : 0;
+    };
+    const uintmax_t spoilt_size = log_size();
     const Outcome want = Run(plain.path(), w, false);
     const Outcome got = Run(spoilt.path(), w, true);
     const std::string what = std::string(w.program) + " " + w.keys + ": ";
     if (got.code != want.code) found += what + "exit code " + std::to_string(got.code) + "\n";
     if (got.output != want.output) found += what + "output differs\n";
     if (got.files != want.files) found += what + "files differ\n";
-    if (std::filesystem::is_regular_file(spoilt / "DWX.LOG") &&
-        std::filesystem::file_size(spoilt / "DWX.LOG") != 0) {
-      found += what + "the log was written\n";
-    }
+    if (log_size() != spoilt_size) found += what + "the log was written\n";
   }
   return found;
 }
@@ -98,7 +102,7 @@ TEST(UnwritableLog, AFullDiskOrSomethingElseInItsPlaceChangesNothing) {
       "");
 }
 
-// A link to another file: nothing is written through it.
+// A link to another file, symbolic or hard: nothing is written through it.
 TEST(UnwritableLog, ALinkInItsPlaceChangesNothing) {
   testing::TempDir elsewhere;
   const auto target = elsewhere / "precious";
@@ -108,6 +112,11 @@ TEST(UnwritableLog, ALinkInItsPlaceChangesNothing) {
             }),
             "");
   EXPECT_EQ(testing::ReadFile(target), "");
+  // A second name of a file the game reads, in the game directory itself.
+  EXPECT_EQ(Differences([&](const std::filesystem::path& log) {
+              std::filesystem::create_hard_link(log.parent_path() / "DWX.CFG", log);
+            }),
+            "");
 }
 
 TEST(UnwritableLog, AReadOnlyLogChangesNothing) {
