@@ -13,7 +13,8 @@ class DirectoryLock {
  public:
   // Waits at most which.timeout_ms, then throws IoError{"lock", place}. IoError{"open", place}
   // when the directory or the lock file cannot be opened; a lock file is made when missing and
-  // refused (IoError{"open", place, EINVAL}) when it is not a regular file or is a link.
+  // refused as its kind says (platform/file_kinds.h: a link, a FIFO, a device, a directory),
+  // IoError{"open", place, EINVAL, what it is}.
   DirectoryLock(const std::filesystem::path& dir, const locks::DirectoryLockSpec& which);
   ~DirectoryLock();
   DirectoryLock(const DirectoryLock&) = delete;

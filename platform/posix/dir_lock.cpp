@@ -2,13 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/exit.h"
+#include "platform/file.h"
+#include "platform/file_kinds.h"
+#include "platform/file_system.h"
 #include "platform/lock_order.h"
 #include "platform/lock_wait.h"
 
@@ -16,7 +18,16 @@ namespace dwx {
 
 namespace {
 
+// The lock file is taken as its kind must be (platform/file_kinds.h): what is in its place is
+// looked at before it is opened, so a device or a FIFO is never opened, and again after.
+void RefuseUnlessLockFile(const std::filesystem::path& place, const FileFacts& facts) {
+  if (const auto why = KindProblem(facts, FileKind::kLockFile, FileUse::kWrite)) {
+    RefuseFile(place, *why);
+  }
+}
+
 int OpenPlace(const std::filesystem::path& place, bool directory) {
+  if (!directory) RefuseUnlessLockFile(place, LookAt(place, FileKind::kLockFile));
   int fd;
   do {
     fd = directory
@@ -24,11 +35,19 @@ int OpenPlace(const std::filesystem::path& place, bool directory) {
              : ::open(place.c_str(),
                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw IoError{"open", place.string(), errno == ELOOP ? EINVAL : errno};
-  struct stat st {};
-  if (!directory && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+  if (fd < 0) {
+    const int err = errno;
+    if (!directory) RefuseUnlessLockFile(place, LookAt(place, FileKind::kLockFile));
+    throw IoError{"open", place.string(), err};
+  }
+  if (directory) return fd;
+  file_system::PathFacts opened{};
+  try {
+    if (file_system::FactsOf(fd, opened) != 0) throw IoError{"open", place.string(), errno};
+    RefuseUnlessLockFile(place, {opened.form, opened.links, opened.size});
+  } catch (const IoError&) {
     ::close(fd);
-    throw IoError{"open", place.string(), EINVAL};
+    throw;
   }
   return fd;
 }

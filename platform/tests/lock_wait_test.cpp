@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/dir_lock.h"
 #include "platform/exit.h"
@@ -174,15 +176,41 @@ TEST(LockWaits, EachDirectoryLockHasItsOwnPlace) {
   EXPECT_EQ(Caught([&] { DirectoryLock again(dir.path(), {"", 100}); }).file, dir.path().string());
 }
 
-TEST(LockWaits, ALockFileThatIsALinkOrAPipeIsRefused) {
-  TempDir dir;
-  WriteFile(dir / "target", "keep");
-  std::filesystem::create_symlink(dir / "target", dir / "TEST.LCK");
-  EXPECT_EQ(Caught([&] { DirectoryLock lock(dir.path(), kTestLock); }).op, "open");
-  EXPECT_EQ(ReadFile(dir / "target"), "keep");
-  std::filesystem::remove(dir / "TEST.LCK");
-  ASSERT_EQ(mkfifo((dir / "TEST.LCK").c_str(), 0600), 0);
-  EXPECT_EQ(Caught([&] { DirectoryLock lock(dir.path(), kTestLock); }).op, "open");
+// What is in a lock file's place that is not a regular file of its own is refused with the
+// line its kind gives, and nothing is made or opened through it.
+TEST(LockWaits, ALockFileThatIsNotOneIsRefusedWithWhatItIs) {
+  const std::pair<const char*, std::function<bool(const std::filesystem::path&)>> forms[] = {
+      {"a symbolic link",
+       [](const std::filesystem::path& lock) {
+         WriteFile(lock.parent_path() / "target", "keep");
+         std::filesystem::create_symlink(lock.parent_path() / "target", lock);
+         return true;
+       }},
+      {"a symbolic link",  // to nothing: not made there
+       [](const std::filesystem::path& lock) {
+         std::filesystem::create_symlink(lock.parent_path() / "made", lock);
+         return true;
+       }},
+      {"a FIFO", [](const std::filesystem::path& lock) { return mkfifo(lock.c_str(), 0600) == 0; }},
+      {"a directory",
+       [](const std::filesystem::path& lock) { return std::filesystem::create_directory(lock); }},
+      {"a character device",
+       [](const std::filesystem::path& lock) {
+         return mknod(lock.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;  // root only
+       }},
+  };
+  for (const auto& [form, plant] : forms) {
+    SCOPED_TRACE(form);
+    TempDir dir;
+    if (!plant(dir / "TEST.LCK")) continue;
+    const IoError e = Caught([&] { DirectoryLock lock(dir.path(), kTestLock); });
+    EXPECT_EQ(IoErrorReport(e), "I/O error: cannot open " + (dir / "TEST.LCK").string() +
+                                    ": it is " + form + ", which a lock file must not be");
+    EXPECT_FALSE(std::filesystem::exists(dir / "made"));
+    if (std::filesystem::exists(dir / "target")) {
+      EXPECT_EQ(ReadFile(dir / "target"), "keep");
+    }
+  }
 }
 
 }  // namespace

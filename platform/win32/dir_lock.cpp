@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/exit.h"
+#include "platform/file.h"
+#include "platform/file_kinds.h"
 #include "platform/file_names.h"
 #include "platform/lock_order.h"
 #include "platform/lock_wait.h"
@@ -18,6 +20,9 @@ namespace {
 
 // The lock file, made when missing, taken only as a regular file and never through a link.
 HANDLE OpenPlace(const std::filesystem::path& place) {
+  if (const auto why = KindProblem(place, FileKind::kLockFile, FileUse::kWrite)) {
+    RefuseFile(place, *why);
+  }
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE h = CreateFileW(place.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -33,7 +38,8 @@ HANDLE OpenPlace(const std::filesystem::path& place) {
       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
       GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
-    throw IoError{"open", place.string(), EINVAL};
+    const auto why = KindProblem(place, FileKind::kLockFile, FileUse::kWrite);
+    RefuseFile(place, why ? *why : "it is not a regular file, which a lock file must not be");
   }
   return h;
 }
