@@ -6,6 +6,7 @@
 
 #include "common/drop_file_lines.h"
 #include "platform/exit.h"
+#include "platform/file_kinds.h"
 #include "platform/file_names.h"
 #include "platform/show_controls.h"
 
@@ -65,8 +66,9 @@ std::filesystem::path FindDropFile(const std::filesystem::path& path) {
     if (!DropFileKindOf(path.filename().string())) {
       Refuse("drop file " + path.string() + " is none of " + kWorkingKinds + " by its name");
     }
-    if (!std::filesystem::is_regular_file(st))
-      Refuse("drop file " + path.string() + " is not a regular file");
+    if (const auto why = KindProblem(path, FileKind::kDropFile, FileUse::kRead)) {
+      Refuse("cannot read drop file " + path.string() + ": " + *why);
+    }
     return path;
   }
   std::error_code ec;
@@ -96,11 +98,10 @@ DropFileFacts ReadDropFile(const std::filesystem::path& file) {
   try {
     lines = ReadDropLines(file, DropFileLinesUsed(kind));
   } catch (const IoError& e) {
-    if (e.op == "read" && e.err == EINVAL) {
-      Refuse("drop file " + file.string() + " is not a regular file");
-    }
     Refuse("cannot read drop file " + file.string() + ": " +
-           (e.err ? std::strerror(e.err) : "unexpected end of file"));
+           (!e.reason.empty() ? e.reason
+            : e.err != 0      ? std::strerror(e.err)
+                              : "unexpected end of file"));
   }
   DropFileFacts facts;
   switch (kind) {

@@ -78,12 +78,14 @@ std::vector<std::string> SplitDropLines(std::string_view text, size_t max_lines)
 }
 
 std::vector<std::string> ReadDropLines(const std::filesystem::path& path, size_t max_lines) {
-  File file(path, File::Mode::Read, /*regular_only=*/true);
+  File file(path, FileKind::kDropFile, File::Mode::Read);
+  // No more than a drop file may hold, should it grow while it is read.
+  const auto cap = static_cast<size_t>(RuleOf(FileKind::kDropFile).most_bytes);
   DropLineSplitter splitter(max_lines);
   char chunk[4096];
   size_t read = 0;
-  while (!splitter.Full() && read < kDropFileReadCap) {
-    const size_t n = file.Read(chunk, std::min(sizeof chunk, kDropFileReadCap - read));
+  while (!splitter.Full() && read < cap) {
+    const size_t n = file.Read(chunk, std::min(sizeof chunk, cap - read));
     if (n == 0) break;
     read += n;
     splitter.Feed(std::string_view(chunk, n));

@@ -12,8 +12,6 @@
 namespace dwx {
 
 constexpr size_t kDropLineCap = 255;
-// No more of a drop file is read (a real one is under 2 KB), however large the file.
-constexpr size_t kDropFileReadCap = 64 * 1024;
 
 // Splits text fed in pieces into lines.
 class DropLineSplitter {
@@ -36,9 +34,10 @@ class DropLineSplitter {
 // The first max_lines lines of text.
 std::vector<std::string> SplitDropLines(std::string_view text, size_t max_lines);
 
-// The first max_lines lines within the first kDropFileReadCap bytes of the file; the rest is not
-// read. Anything but a regular file is refused at the open, without waiting on it, with
-// IoError{"read", ..., EINVAL}; other failures throw IoError too.
+// The first max_lines lines of the file; the rest is not read. The file is opened as a drop file
+// (platform/file_kinds.h): one that is no regular file or larger than a drop file may be (a real
+// one is under 2 KB) is refused at the open, without waiting on it, with IoError{"open", ...,
+// EINVAL, what it is}; other failures throw IoError too.
 std::vector<std::string> ReadDropLines(const std::filesystem::path& path, size_t max_lines);
 
 // Line n (from 1) with blanks and tabs trimmed at both ends; empty when the file is shorter.

@@ -14,7 +14,9 @@ class HelpFile {
  public:
   static constexpr size_t kMaxLine = 255;
 
-  explicit HelpFile(const std::filesystem::path& path) : file_(path, File::Mode::Read) {}
+  // Opened as a help text (platform/file_kinds.h): anything else is refused, IoError{"open"}.
+  explicit HelpFile(const std::filesystem::path& path)
+      : file_(path, FileKind::kHelpText, File::Mode::Read) {}
 
   bool AtEnd();                      // no more lines
   void ReadLine(std::string& line);  // the next line, without its line end

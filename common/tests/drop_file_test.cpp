@@ -13,6 +13,8 @@
 #include "common/config.h"
 #include "common/console.h"
 #include "common/drop_file_lines.h"
+#include "platform/exit.h"
+#include "platform/file_kinds.h"
 #include "testing/child_process.h"
 #include "testing/session.h"
 
@@ -174,7 +176,7 @@ TEST(DropFileFinding, Refusals) {
   mkfifo((dir / "CHAIN.TXT").c_str(), 0600);
   struct Case {
     std::filesystem::path path;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {dir / "missing" / "CHAIN.TXT", "cannot read drop file"},
@@ -183,7 +185,8 @@ TEST(DropFileFinding, Refusals) {
        "DORINFO1.DEF has no user number; name a CHAIN.TXT, DOOR.SYS or DOOR32.SYS"},
       {dir / "DORINFO1.DEF", "DORINFO1.DEF has no user number"},
       {dir / "drop.txt", "is none of CHAIN.TXT, DOOR.SYS or DOOR32.SYS"},
-      {dir / "CHAIN.TXT", "is not a regular file"},
+      {dir / "CHAIN.TXT", "cannot read drop file " + (dir / "CHAIN.TXT").string() +
+                              ": it is a FIFO, which a drop file must not be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -241,8 +244,10 @@ int PeakGrowthCheck(const std::function<bool()>& read) {
   return child.Wait();
 }
 
-TEST(DropFileReading, AHugeFileIsReadInBoundedMemory) {
-  // 16 MiB without a line end after the handle, in every reader: twice what a reader may grow by.
+// A real drop file is under 2 KB. One larger than a drop file may be is refused whole at the
+// open, in every reader, with the line that says what it is: nothing of it is read, so memory
+// stays bounded however large it is.
+TEST(DropFileReading, AFileLargerThanADropFileMayBeIsRefusedUnread) {
   TempDir dir;
   std::filesystem::create_directory(dir / "bbs");
   const std::string block(1 << 20, 'x');
@@ -253,46 +258,66 @@ TEST(DropFileReading, AHugeFileIsReadInBoundedMemory) {
     for (int i = 0; i < 16; ++i) fwrite(block.data(), 1, block.size(), f);
     fclose(f);
   }
+  const std::string too_large = "it is " + std::to_string(8 + 16 * block.size()) +
+                                " bytes, more than a drop file may hold (65536)";
   EXPECT_EQ(PeakGrowthCheck([&] {
               testing::Session session(dir.path());
               Console con(session.ctx);
               ConfigRecord cfg;
               cfg.ChainPath = "BBS";
-              const ChainInfo info = ReadChainFile(con, cfg);
-              return info.ChainUserNumber == 7 && info.ChainUserName.size() == kDropLineCap;
+              try {
+                ReadChainFile(con, cfg);
+              } catch (const IoError& e) {
+                return IoErrorReport(e) == "I/O error: cannot open " +
+                                               (dir / "bbs" / "CHAIN.TXT").string() + ": " +
+                                               too_large;
+              }
+              return false;
             }),
             0);
-  EXPECT_EQ(PeakGrowthCheck([&] {
-              return ReadDropFile(dir / "bbs" / "CHAIN.TXT").handle.size() == kDropLineCap;
-            }),
-            0);
-  for (const char* name : {"DOOR.SYS", "DOOR32.SYS"}) {
+  for (const char* name : {"CHAIN.TXT", "DOOR.SYS", "DOOR32.SYS"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(PeakGrowthCheck(
-                  [&] { return ReadDropLines(dir / "bbs" / name, 36)[1].size() == kDropLineCap; }),
+    const std::filesystem::path file = dir / "bbs" / name;
+    EXPECT_EQ(PeakGrowthCheck([&] {
+                try {
+                  ReadDropFile(file);
+                } catch (const DropFileError& e) {
+                  return e.message == "cannot read drop file " + file.string() + ": " + too_large;
+                }
+                return false;
+              }),
               0);
+    try {
+      FindDropFile(file);
+      ADD_FAILURE() << "taken";
+    } catch (const DropFileError& e) {
+      EXPECT_EQ(e.message, "cannot read drop file " + file.string() + ": " + too_large);
+    }
   }
 }
 
-// A real drop file is under 2 KB: nothing past the first kDropFileReadCap bytes is read, however
-// large the file. Anything but a regular file is refused at the open, so a file swapped for a
-// FIFO after the search never makes the start wait.
-TEST(DropFileReading, OnlyTheStartOfARegularFileIsRead) {
+// Up to the bound a drop file is read; a byte more, or 20 GB of NUL bytes (sparse), and it is
+// refused at once, not after a minute of reading. Anything but a regular file is refused at the
+// open, so a file swapped for a FIFO after the search never makes the start wait.
+TEST(DropFileReading, OnlyARegularFileWithinTheBoundIsRead) {
   TempDir dir;
-  WriteFile(dir / "CHAIN.TXT", "7" + std::string(kDropFileReadCap, ' ') + "\nHANDLE\n");
-  const DropFileFacts facts = ReadDropFile(dir / "CHAIN.TXT");
-  EXPECT_EQ(facts.user_number, 7);
-  EXPECT_EQ(facts.handle, "");  // line 2 begins past the cap
-
-  // 20 GB of NUL bytes, sparse: refused after the cap, not after a minute of reading.
+  const size_t bound = static_cast<size_t>(RuleOf(FileKind::kDropFile).most_bytes);
+  const std::string lines = "7\nHANDLE\n";
+  WriteFile(dir / "CHAIN.TXT", lines + std::string(bound - lines.size(), ' '));
+  EXPECT_EQ(ReadDropFile(dir / "CHAIN.TXT").handle, "HANDLE");
+  const auto refusal = [&] {
+    try {
+      ReadDropFile(dir / "CHAIN.TXT");
+    } catch (const DropFileError& e) {
+      return e.message;
+    }
+    return std::string("taken");
+  };
+  WriteFile(dir / "CHAIN.TXT", lines + std::string(bound - lines.size() + 1, ' '));
+  EXPECT_NE(refusal().find("more than a drop file may hold"), std::string::npos) << refusal();
   WriteFile(dir / "CHAIN.TXT", "");
   std::filesystem::resize_file(dir / "CHAIN.TXT", 20'000'000'000);
-  try {
-    ReadDropFile(dir / "CHAIN.TXT");
-    ADD_FAILURE() << "taken";
-  } catch (const DropFileError& e) {
-    EXPECT_NE(e.message.find("no usable user number"), std::string::npos) << e.message;
-  }
+  EXPECT_NE(refusal().find("it is 20000000000 bytes"), std::string::npos) << refusal();
 
   // In a child that the alarm ends should the open wait for a writer.
   std::filesystem::remove(dir / "CHAIN.TXT");
@@ -302,7 +327,8 @@ TEST(DropFileReading, OnlyTheStartOfARegularFileIsRead) {
     try {
       ReadDropFile(dir / "CHAIN.TXT");
     } catch (const DropFileError& e) {
-      return e.message.find("is not a regular file") != std::string::npos ? 0 : 4;
+      return e.message.find("it is a FIFO, which a drop file must not be") != std::string::npos ? 0
+                                                                                                : 4;
     }
     return 5;
   });

@@ -204,5 +204,24 @@ TEST_F(DoorHelp, EndOfInputWhileListingEndsTheRun) {
   EXPECT_TRUE(out.ends_with(Listed({"one"}))) << out;  // the end of input counts as a key
 }
 
+// A help text is opened as its kind must be: the sysop's own, kept elsewhere through a link, is
+// listed; one larger than a help text may be is the I/O error report that says so, unread.
+TEST_F(DoorHelp, AHelpTextThroughALinkIsListedAndAHugeOneRefused) {
+  testing::TempDir elsewhere;
+  testing::WriteFile(elsewhere / "mine.txt", "Our own rules\r\n");
+  std::filesystem::create_symlink(elsewhere / "mine.txt", dir / "dwx1.txt");
+  EXPECT_EQ(AfterChoice("1", {" ", "13\r", "5"}),
+            kEnter + Listed({"Our own rules"}) + HelpMenu() + "13\r\n" + MainMenu() + QuitBytes());
+
+  testing::WriteFile(dir / "dwx2.txt", "");
+  std::filesystem::resize_file(dir / "dwx2.txt", 2 << 20);
+  HelpRun run({"4", "2\r", " "});
+  const std::string out = run.Run(dir.path());
+  EXPECT_EQ(run.code, kExitIoError);
+  EXPECT_TRUE(out.ends_with("I/O error: cannot open " + (dir / "." / "dwx2.txt").string() +
+                            ": it is 2097152 bytes, more than a help text may hold (1048576)\r\n"))
+      << out;
+}
+
 }  // namespace
 }  // namespace dwx::door_test
