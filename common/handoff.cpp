@@ -52,7 +52,8 @@ void AccessHandOff(Console& con, const ConfigRecord& cfg, HandOffMode mode, int1
   const DirectoryLock one_node_at_a_time(ctx.cwd, locks::kHandOff);
   {
     const auto bytes = EncodeNumberDat(user_number, cfg);
-    File file(number_dat, File::Mode::Create);
+    // Never through a link or into a second name of another file (platform/file_kinds.h).
+    File file(number_dat, FileKind::kHandOff, File::Mode::Create);
     file.Write(bytes.data(), bytes.size());
     file.Close();
   }

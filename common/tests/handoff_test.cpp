@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "common/console.h"
 #include "platform/exit.h"
@@ -122,6 +125,35 @@ TEST_F(HandOffTest, SecondSaveRunsTheGrantAgain) {
   AccessHandOff(con, cfg, HandOffMode::Grant, 17);
   EXPECT_EQ(session.launcher.starts.size(), 2u);
   EXPECT_EQ(number_dat, first);
+}
+
+// A NUMBER.DAT planted in the game directory is never written through: a link, a second name of
+// another file or a FIFO is refused with the line that says what it is, before the program
+// starts, and what it leads to keeps what it held.
+TEST_F(HandOffTest, APlantedNumberDatIsRefusedAndNothingWrittenThroughIt) {
+  WriteFile(dir / "game" / "ARGRANT.EXE", "");
+  WriteFile(dir / "USER.LST", "the BBS's users");
+  const std::pair<const char*, std::function<void()>> forms[] = {
+      {"a symbolic link",
+       [&] { std::filesystem::create_symlink(dir / "USER.LST", dir / "NUMBER.DAT"); }},
+      {"a hard link (2 names)",
+       [&] { std::filesystem::create_hard_link(dir / "USER.LST", dir / "NUMBER.DAT"); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo((dir / "NUMBER.DAT").c_str(), 0600), 0); }},
+  };
+  for (const auto& [form, plant] : forms) {
+    SCOPED_TRACE(form);
+    plant();
+    try {
+      AccessHandOff(con, cfg, HandOffMode::Grant, 17);
+      ADD_FAILURE() << "handed off";
+    } catch (const IoError& e) {
+      EXPECT_EQ(IoErrorReport(e), "I/O error: cannot open " + (dir / "NUMBER.DAT").string() +
+                                      ": it is " + form + ", which a hand-off file must not be");
+    }
+    EXPECT_TRUE(session.launcher.starts.empty());
+    EXPECT_EQ(ReadFile(dir / "USER.LST"), "the BBS's users");
+    std::filesystem::remove(dir / "NUMBER.DAT");
+  }
 }
 
 TEST(HandOffNodes, NodesHandingOffAtOnceEachGiveTheProgramTheirOwnNumber) {

@@ -19,7 +19,9 @@ int16_t Int16At(const uint8_t* bytes) {
 
 std::string Describe(const IoError& e) {
   std::string text = "cannot " + e.op + " " + e.file;
-  text += e.err != 0 ? std::string(": ") + std::strerror(e.err) : std::string(": file too short");
+  text += !e.reason.empty() ? ": " + e.reason
+          : e.err != 0      ? std::string(": ") + std::strerror(e.err)
+                            : std::string(": file too short");
   return text;
 }
 
@@ -31,7 +33,7 @@ NumberDat ReadNumberDat(const std::filesystem::path& dir) {
     throw UserListError{std::string(names::kNumberDat) + " not found in " + dir.string()};
   uint8_t bytes[6];
   try {
-    File file(found.front(), File::Mode::Read);
+    File file(found.front(), FileKind::kHandOff, File::Mode::Read);
     file.ReadExact(bytes, sizeof bytes);
     file.Close();
   } catch (const IoError& e) {
@@ -46,7 +48,8 @@ uint16_t ChangeAccess(const std::filesystem::path& user_list, int16_t user, int 
     throw UserListError{"letter index " + std::to_string(letter_index) + " is not A to P"};
   }
   try {
-    File file(user_list, File::Mode::ReadWrite);
+    // Changed in place: one name only, where a link may keep it elsewhere (platform/file_kinds.h).
+    File file(user_list, FileKind::kUserList, File::Mode::ReadWrite);
     const int64_t records = file.Size() / kUserRecordSize;
     if (user <= 0 || user >= records) {
       const int64_t users = records > 0 ? records - 1 : 0;
@@ -81,8 +84,7 @@ int RunAccessStandIn(const std::filesystem::path& cwd, const std::vector<std::st
   }
   try {
     const std::filesystem::path list = ResolveDosPath(cwd, args.front());
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(list, ec)) {
+    if (LookAt(list, FileKind::kUserList).form == FileForm::kMissing) {
       throw UserListError{"user list " + args.front() + " not found"};
     }
     const NumberDat number = ReadNumberDat(cwd);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -136,6 +137,55 @@ TEST(AccessStandIn, BuiltProgramsChangeTheList) {
   EXPECT_EQ(ArOf(ReadFile(dir / "USER.LST"), 1), 0);
   EXPECT_NE(run("argrant", "MISSING.LST"), 0);
   EXPECT_NE(last.err, "");
+}
+
+// The user list kept elsewhere through a link is changed where it is; a second name of another
+// file, a FIFO or a NUMBER.DAT planted as a link is refused with what it is, and nothing changes.
+TEST(AccessStandIn, TheListAndNumberDatAreTakenOnlyAsTheirKindsMayBe) {
+  TempDir dir;
+  const std::string list = MakeUserList(3);
+  WriteFile(dir / "elsewhere.lst", list);
+  std::filesystem::create_symlink(dir / "elsewhere.lst", dir / "USER.LST");
+  WriteFile(dir / "NUMBER.DAT", NumberDatBytes(2, 2, 0));
+  ASSERT_EQ(RunStandIn(dir.path(), {"USER.LST"}, AccessChange::Grant).code, 0);
+  EXPECT_EQ(ArOf(ReadFile(dir / "elsewhere.lst"), 2), ArOf(list, 2) | 0x0004);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "USER.LST"));
+
+  struct Case {
+    const char* plant;  // what is made: "list-hard", "list-fifo", "number-link"
+    std::string says;
+  };
+  const Case cases[] = {
+      {"list-hard", "cannot open " + (dir / "USER.LST").string() +
+                        ": it is a hard link (2 names), which a user list must not be"},
+      {"list-fifo", "cannot open " + (dir / "USER.LST").string() +
+                        ": it is a FIFO, which a user list must not be"},
+      {"number-link", "cannot open " + (dir / "NUMBER.DAT").string() +
+                          ": it is a symbolic link, which a hand-off file must not be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plant);
+    std::filesystem::remove(dir / "USER.LST");
+    std::filesystem::remove(dir / "NUMBER.DAT");
+    WriteFile(dir / "elsewhere.lst", list);
+    WriteFile(dir / "number.dat.real", NumberDatBytes(2, 2, 0));
+    if (std::string(c.plant) == "list-hard") {
+      std::filesystem::create_hard_link(dir / "elsewhere.lst", dir / "USER.LST");
+    } else if (std::string(c.plant) == "list-fifo") {
+      ASSERT_EQ(mkfifo((dir / "USER.LST").c_str(), 0600), 0);
+    } else {
+      WriteFile(dir / "USER.LST", list);
+    }
+    if (std::string(c.plant) == "number-link") {
+      std::filesystem::create_symlink(dir / "number.dat.real", dir / "NUMBER.DAT");
+    } else {
+      WriteFile(dir / "NUMBER.DAT", NumberDatBytes(2, 2, 0));
+    }
+    const StandInRun run = RunStandIn(dir.path(), {"USER.LST"}, AccessChange::Grant);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "argrant: " + c.says + "\n");
+    EXPECT_EQ(ReadFile(dir / "elsewhere.lst"), list);
+  }
 }
 
 }  // namespace
