@@ -55,7 +55,7 @@ std::filesystem::path FindConfigFile(const std::filesystem::path& dir) {
 }
 
 ConfigRecord ReadConfigFile(const std::filesystem::path& path, bool writable) {
-  File file(path, writable ? File::Mode::ReadWrite : File::Mode::Read, true);
+  File file(path, FileKind::kConfig, writable ? File::Mode::ReadWrite : File::Mode::Read);
   std::array<uint8_t, kConfigSize> bytes{};
   file.ReadExact(bytes.data(), bytes.size());
   file.Close();

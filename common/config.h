@@ -38,10 +38,12 @@ std::array<uint8_t, kConfigSize> EncodeConfig(const ConfigRecord& cfg);
 std::filesystem::path FindConfigFile(const std::filesystem::path& dir);
 
 // Reads the record of the DWX.CFG at path (from FindConfigFile), the one way every program reads
-// it. Anything but a regular file there (a pipe, a device, a directory) is refused without
-// waiting on it, IoError{"read", ..., EINVAL}; a file shorter than 187 bytes is
-// IoError{"read", ..., 0}. writable: opened for writing too, so that a DWX.CFG this user may
-// not change is IoError{"open"} at once.
+// it, opened as a configuration file (platform/file_kinds.h): a pipe, a device, a directory or a
+// file past the kind's bound there is refused without waiting on it, IoError{"open", ...,
+// EINVAL, what it is}; a file shorter than 187 bytes is IoError{"read", ..., 0}. A DWX.CFG kept
+// elsewhere through a link is read where it points. writable: opened for writing too, so that a
+// DWX.CFG that cannot be saved in place (this user may not change it, a second name of another
+// file) is IoError{"open"} at once.
 ConfigRecord ReadConfigFile(const std::filesystem::path& path, bool writable = false);
 
 // How a missing DWX.CFG is told: the caller's programs use colour codes, the sysop's tools

@@ -39,7 +39,7 @@ void SaveConfig(SetupState& state, Application& app) {
   // The file made or found at start-up, opened for writing in place: a file removed or made
   // read-only since then is an error, and its name, permissions and any bytes after the
   // record stay as they are. The record goes out in one write over its first 187 bytes.
-  File file(ResolveDosPath(ctx.cwd, names::kConfig), File::Mode::ReadWrite);
+  File file(ResolveDosPath(ctx.cwd, names::kConfig), FileKind::kConfig, File::Mode::ReadWrite);
   auto bytes = EncodeConfig(state.cfg);
   Capitalise(bytes[kArLetterChar]);
   for (const Field& f : kCapitalised) {

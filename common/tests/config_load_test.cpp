@@ -157,8 +157,8 @@ TEST(LoadConfig, ShortFileIsAReadError) {
 
 // What may stand in DWX.CFG's place but a file: each found, and refused without a wait.
 const std::pair<const char*, void (*)(const std::filesystem::path&)> kNotAFile[] = {
-    {"a named pipe", [](const auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-    {"a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+    {"a FIFO", [](const auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    {"a character device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
     {"a directory", [](const auto& p) { std::filesystem::create_directory(p); }},
 };
 
@@ -174,9 +174,9 @@ TEST(LoadConfig, WhatIsNoFileIsARefusedReadNeverAWait) {
       LoadConfig(con);
       ADD_FAILURE() << "loaded";
     } catch (const IoError& e) {
-      EXPECT_EQ(e.op, "read");
-      EXPECT_EQ(e.err, EINVAL);
-      EXPECT_EQ(e.file, (dir / "dwx.cfg").string());
+      EXPECT_EQ(IoErrorReport(e), "I/O error: cannot open " + (dir / "dwx.cfg").string() +
+                                      ": it is " + what +
+                                      ", which a configuration file must not be");
     }
     EXPECT_EQ(s.Output(), "");
   }

@@ -137,6 +137,33 @@ TEST(SaveConfigTest, WritesInPlaceKeepingTheFileAndItsPermissions) {
   EXPECT_NE(run.Config(), SampleRecord());  // it was written
 }
 
+// A DWX.CFG kept elsewhere through a link is saved where it points, the link left as it is; one
+// that is a second name of another file is refused at start-up, before the form, and the other
+// file keeps what it held.
+TEST(SaveConfigTest, SavedThroughALinkButNeverIntoASecondName) {
+  namespace fs = std::filesystem;
+  {
+    SetupRun run;
+    TempDir elsewhere;
+    WriteFile(elsewhere / "dwx.cfg", SampleRecord());
+    fs::create_symlink(elsewhere / "dwx.cfg", run.dir / "DWX.CFG");
+    run.term.Keys({key::F2, key::Enter, key::AltX});
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(fs::is_symlink(run.dir / "DWX.CFG"));
+    EXPECT_NE(ReadFile(elsewhere / "dwx.cfg"), SampleRecord());  // it was written there
+  }
+  SetupRun run;
+  WriteFile(run.dir / "other", SampleRecord());
+  fs::create_hard_link(run.dir / "other", run.dir / "DWX.CFG");
+  run.term.Keys({key::F2, key::Enter, key::AltX});
+  EXPECT_EQ(run.Run(), kExitIoError);
+  EXPECT_EQ(run.term.remaining(), 3u);  // refused before the form
+  EXPECT_NE(run.output.find("it is a hard link (2 names), which a configuration file must not be"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFile(run.dir / "other"), SampleRecord());
+}
+
 // The read-only save, as the user running it. Returns whether it went as it should.
 bool ReadOnlySaveFails() {
   SetupRun run;

@@ -66,7 +66,9 @@ TEST(SetupStartupTest, APipeInItsPlaceIsAReadErrorNeitherWaitedOnNorReplaced) {
   run.term.Key(key::AltX);
   EXPECT_EQ(run.Run(), kExitIoError);
   EXPECT_EQ(run.term.remaining(), 1u);
-  EXPECT_NE(run.output.find("cannot read"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("it is a FIFO, which a configuration file must not be"),
+            std::string::npos)
+      << run.output;
   EXPECT_TRUE(std::filesystem::is_fifo(run.dir / "DWX.CFG"));
 }
 

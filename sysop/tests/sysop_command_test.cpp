@@ -40,7 +40,7 @@ TEST(SysopCommand, DwxCfgIsReadOrRefusedBeforeTheCommandRuns) {
        kExitIoError, "I/O error: cannot read "},
       {"a named pipe",
        [](const TempDir& d) { ASSERT_EQ(mkfifo((d / "DWX.CFG").c_str(), 0600), 0); }, true,
-       kExitIoError, "I/O error: cannot read "},
+       kExitIoError, "I/O error: cannot open "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
