@@ -62,8 +62,21 @@ int64_t CopyCharacterFile(const std::filesystem::path& from, File& out) {
   return records;
 }
 
-int64_t CopyPlainFile(const std::filesystem::path& from, File& out) {
-  File in(from, File::Mode::Read, true);
+SetRecords CopySetCharacterFile(const std::filesystem::path& from, File& out) {
+  File in(from, FileKind::kBackupCopy, File::Mode::Read);
+  const int64_t size = in.Size();
+  SetRecords copied;
+  copied.records = size / static_cast<int64_t>(kRecordSize);
+  copied.left_out = size % static_cast<int64_t>(kRecordSize);
+  CopyBytes(in, out, copied.records * static_cast<int64_t>(kRecordSize));
+  in.Close();
+  out.Sync();
+  out.Close();
+  return copied;
+}
+
+int64_t CopyPlainFile(const std::filesystem::path& from, FileKind kind, File& out) {
+  File in(from, kind, File::Mode::Read);
   const int64_t size = in.Size();
   CopyBytes(in, out, size);
   in.Close();

@@ -56,6 +56,10 @@ std::filesystem::path FindConfigFile(const std::filesystem::path& dir) {
 
 ConfigRecord ReadConfigFile(const std::filesystem::path& path, bool writable) {
   File file(path, FileKind::kConfig, writable ? File::Mode::ReadWrite : File::Mode::Read);
+  return ReadConfigFile(file);
+}
+
+ConfigRecord ReadConfigFile(File& file) {
   std::array<uint8_t, kConfigSize> bytes{};
   file.ReadExact(bytes.data(), bytes.size());
   file.Close();

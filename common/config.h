@@ -10,6 +10,8 @@
 
 namespace dwx {
 
+class File;
+
 class Console;
 struct Context;
 
@@ -45,6 +47,8 @@ std::filesystem::path FindConfigFile(const std::filesystem::path& dir);
 // DWX.CFG that cannot be saved in place (this user may not change it, a second name of another
 // file) is IoError{"open"} at once.
 ConfigRecord ReadConfigFile(const std::filesystem::path& path, bool writable = false);
+// The same from a DWX.CFG opened already as another kind (a backup set's).
+ConfigRecord ReadConfigFile(File& file);
 
 // How a missing DWX.CFG is told: the caller's programs use colour codes, the sysop's tools
 // colours, the tools' batch use plain lines.
