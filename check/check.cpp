@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "check/game_file_checks.h"
 #include "check/record_checks.h"
 #include "check/sequence_checks.h"
 #include "platform/dosname.h"
@@ -19,8 +20,9 @@ const SysopCommand kCheckCommand = {
     "Usage: dwxcheck [--repair]\n"
     "Checks DWX.CFG's Network Node Number, every character file of the game (whole records,\n"
     "user numbers in range and each in one slot, the fields within their limits, no save left\n"
-    "unfinished) and the league's sequence files. One line a finding; exit code 1 when\n"
-    "something needs the sysop.\n"
+    "unfinished), the league's sequence files, and that the game's other files are what they\n"
+    "must be (no link, FIFO or device where a program would refuse one). One line a finding;\n"
+    "exit code 1 when something needs the sysop.\n"
     "Run it in the game directory.\n"
     "  --repair         rolls back a save left unfinished and drops a partial record at the end\n"
     "  --help, --version\n",
@@ -105,6 +107,11 @@ int RunCheck(SysopRun& run, const CheckOptions& options) {
     findings += found.size();
   }
   for (const std::string& line : CheckSequenceFiles(run.game_dir, MicrosecondsNow())) {
+    SayLine(run, line);
+    run.log.Write("check: " + line);
+    ++findings;
+  }
+  for (const std::string& line : CheckGameFiles(run.cwd, run.config, run.game_dir)) {
     SayLine(run, line);
     run.log.Write("check: " + line);
     ++findings;

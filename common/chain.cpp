@@ -10,6 +10,7 @@
 #include "platform/dosname.h"
 #include "platform/exit.h"
 #include "platform/file.h"
+#include "platform/file_kinds.h"
 #include "platform/file_names.h"
 
 namespace dwx {
@@ -40,7 +41,12 @@ ChainInfo ReadChainFile(Console& con, const ConfigRecord& cfg) {
   }
   const std::string dos_name = cfg.ChainPath + "/" + names::kChainTxt;
   if (!FileExists(ctx.cwd, dos_name)) {
-    LogEvent(ctx, std::string("no ").append(names::kChainTxt).append(" at ").append(dos_name));
+    // Not found, as a directory search finds files; what is there instead is told in the log.
+    const auto why =
+        KindProblem(ResolveDosPath(ctx.cwd, dos_name), FileKind::kDropFile, FileUse::kRead);
+    std::string line = std::string("no ").append(names::kChainTxt).append(" at ").append(dos_name);
+    if (why) line.append(": ").append(*why);
+    LogEvent(ctx, line);
     con.WriteLine("^C6No CHAIN.TXT. Please inform sysop."_w);
     con.WriteLine("^C6Please wait...Returning to BBS...."_w);
     con.Flush();

@@ -6,7 +6,9 @@
 #include "common/wwiv.h"
 #include "door/door_state.h"
 #include "door/help_file.h"
+#include "platform/context.h"
 #include "platform/dosname.h"
+#include "platform/file_kinds.h"
 #include "platform/file_names.h"
 
 namespace dwx {
@@ -62,8 +64,13 @@ void PauseKey(Console& con) {
 }
 
 void ShowHelpFile(Console& con, const std::string& dos_name) {
-  const Context& ctx = con.ctx();
+  Context& ctx = con.ctx();
   if (!FileExists(ctx.cwd, dos_name)) {
+    // Not found, as a directory search finds files; what is there instead is told in the log.
+    const std::filesystem::path path = ResolveDosPath(ctx.cwd, dos_name);
+    if (const auto why = KindProblem(path, FileKind::kHelpText, FileUse::kRead)) {
+      LogEvent(ctx, "help text " + path.string() + " not shown: " + *why);
+    }
     con.WriteLine();
     con.WriteLine("^C1File not found..Please inform SysOp."_w);
     PauseKey(con);
