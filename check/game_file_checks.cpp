@@ -2,6 +2,7 @@
 
 #include "platform/dosname.h"
 #include "platform/file_kinds.h"
+#include "platform/file_names.h"
 #include "platform/lock_map.h"
 #include "platform/show_controls.h"
 
@@ -20,25 +21,27 @@ struct Place {
 std::vector<std::string> CheckGameFiles(const std::filesystem::path& cwd, const ConfigRecord& cfg,
                                         const std::filesystem::path& game_dir) {
   std::vector<Place> places = {
-      {ResolveDosPath(cwd, "DWX.CFG"), FileKind::kConfig, FileUse::kWrite},  // dwxsetup saves it
-      {ResolveDosPath(cwd, "NUMBER.DAT"), FileKind::kHandOff, FileUse::kWrite},
+      {ResolveDosPath(cwd, names::kConfig), FileKind::kConfig,
+       FileUse::kWrite},  // dwxsetup saves it
+      {ResolveDosPath(cwd, names::kNumberDat), FileKind::kHandOff, FileUse::kWrite},
       {ResolveDosPath(cwd, locks::kUnpackRun.file), FileKind::kLockFile, FileUse::kWrite},
-      {ResolveDosPath(game_dir, "DWX.LOG"), FileKind::kLog, FileUse::kWrite},
+      {ResolveDosPath(game_dir, names::kLog), FileKind::kLog, FileUse::kWrite},
       {ResolveDosPath(game_dir, locks::kSentSequence.file), FileKind::kLockFile, FileUse::kWrite},
   };
-  for (int n = 1; n <= 11; ++n) {
-    places.push_back({ResolveDosPath(game_dir, "dwx" + std::to_string(n) + ".txt"),
+  for (int n = 1; n <= names::kHelpTexts; ++n) {
+    places.push_back({ResolveDosPath(game_dir, names::HelpTextName(std::to_string(n))),
                       FileKind::kHelpText, FileUse::kRead});
   }
-  places.push_back({ResolveDosPath(game_dir, "appendix.txt"), FileKind::kHelpText, FileUse::kRead});
+  places.push_back(
+      {ResolveDosPath(game_dir, names::kAppendix), FileKind::kHelpText, FileUse::kRead});
   if (!cfg.ChainPath.empty()) {
-    places.push_back(
-        {ResolveDosPath(cwd, cfg.ChainPath + "\\CHAIN.TXT"), FileKind::kDropFile, FileUse::kRead});
+    places.push_back({ResolveDosPath(cwd, cfg.ChainPath + "\\" + names::kChainTxt),
+                      FileKind::kDropFile, FileUse::kRead});
   }
   // The user list only where a save changes it: Use AR Yes.
   if (cfg.UseAr == 0 && !cfg.DataPath.empty()) {
-    places.push_back(
-        {ResolveDosPath(cwd, cfg.DataPath + "\\USER.LST"), FileKind::kUserList, FileUse::kWrite});
+    places.push_back({ResolveDosPath(cwd, cfg.DataPath + "\\" + names::kUserList),
+                      FileKind::kUserList, FileUse::kWrite});
   }
   std::vector<std::string> lines;
   for (size_t i = 0; i < places.size(); ++i) {

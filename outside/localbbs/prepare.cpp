@@ -1,10 +1,11 @@
 #include "outside/localbbs/prepare.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "platform/dosname.h"
 #include "platform/exit.h"
+#include "platform/file.h"
+#include "platform/file_kinds.h"
 #include "platform/file_names.h"
 #include "platform/private_file.h"
 
@@ -27,11 +28,22 @@ constexpr ProgramLink kLinks[] = {
     {names::kUuencode, "dwx-uuencode"}, {names::kUudecode, "dwx-uudecode"},
 };
 
-void WriteBytes(const fs::path& path, const void* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out)
-    throw fs::filesystem_error("cannot write", path, std::make_error_code(std::errc::io_error));
+// A new drop file: made only where nothing is, never through a link.
+void WriteNewDropFile(const fs::path& path, const std::string& text) {
+  try {
+    File file(path, FileKind::kDropFile, File::Mode::CreateNew);
+    file.Write(text.data(), text.size());
+    file.Close();
+  } catch (const IoError& e) {
+    throw fs::filesystem_error("cannot write", path,
+                               std::error_code(e.err, std::generic_category()));
+  }
+}
+
+// Whatever has the name (found in any case) is left as it is: what is not a file of its kind is
+// refused by the program that reads it, with the line that says what it is.
+bool Missing(const fs::path& game_dir, const char* name, FileKind kind) {
+  return LookAt(ResolveDosPath(game_dir, name), kind).form == FileForm::kMissing;
 }
 
 // DWX.CFG holds the game master's password: only its owner may read a new one.
@@ -159,16 +171,15 @@ std::vector<std::string> HelpFileNames() {
 bool PrepareGameDir(const fs::path& game_dir, const Installation& inst) {
   fs::create_directories(game_dir);
   bool made_config = false;
-  if (!FileExists(game_dir, names::kConfig)) {
+  if (Missing(game_dir, names::kConfig, FileKind::kConfig)) {
     WriteConfig(game_dir / names::kConfig, EncodeConfig(DemoConfig(game_dir)));
     made_config = true;
   }
-  if (!FileExists(game_dir, names::kChainTxt)) {
+  if (Missing(game_dir, names::kChainTxt, FileKind::kDropFile)) {
     const std::time_t t = std::time(nullptr);
     std::tm now{};
     localtime_r(&t, &now);
-    const std::string text = LocalChainText(game_dir, now);
-    WriteBytes(game_dir / names::kChainTxt, text.data(), text.size());
+    WriteNewDropFile(game_dir / names::kChainTxt, LocalChainText(game_dir, now));
   }
   PrepareReport report;
   AddHelpAndLinks(game_dir, inst, report);
@@ -178,7 +189,7 @@ bool PrepareGameDir(const fs::path& game_dir, const Installation& inst) {
 PrepareReport PrepareSysopGameDir(const fs::path& game_dir, const Installation& inst) {
   fs::create_directories(game_dir);
   PrepareReport report;
-  if (!FileExists(game_dir, names::kConfig)) {
+  if (Missing(game_dir, names::kConfig, FileKind::kConfig)) {
     const ConfigRecord cfg = DemoConfig(game_dir);
     WriteConfig(game_dir / names::kConfig, EncodeConfig(cfg));
     report.made_config = true;

@@ -1,6 +1,7 @@
 #include "outside/localbbs/prepare.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/chain.h"
 #include "platform/file.h"
@@ -96,6 +97,20 @@ TEST_F(LocalBbsPrepare, LaterRunsKeepTheGameAndLinkWhatIsNew) {
   EXPECT_EQ(fs::read_symlink(game / "CHARGEN.EXE"), root / "bin2" / "chargen");  // was broken
   EXPECT_EQ(fs::read_symlink(game / "BARTER.EXE"), root / "bin2" / "barter");
   EXPECT_EQ(fs::read_symlink(game / "UUENCODE.COM"), root / "bin" / "dwx-uuencode");
+}
+
+// What has the name of a file it would make is left as it is, a link or a FIFO too: nothing is
+// made through a link, nothing waits on a FIFO, and the door refuses them with what they are.
+TEST_F(LocalBbsPrepare, WhatIsThereIsNeitherWrittenThroughNorReplaced) {
+  const fs::path game = root / "game";
+  fs::create_directory(game);
+  fs::create_symlink(root / "made", game / "CHAIN.TXT");
+  ASSERT_EQ(mkfifo((game / "DWX.CFG").c_str(), 0600), 0);
+  EXPECT_FALSE(PrepareGameDir(game, inst));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "made")));
+  EXPECT_TRUE(fs::is_symlink(game / "CHAIN.TXT"));
+  EXPECT_TRUE(fs::is_fifo(game / "DWX.CFG"));
+  EXPECT_EQ(testing::ReadFile(game / "dwx1.txt"), "text of dwx1.txt\r\n");  // the rest is made
 }
 
 TEST_F(LocalBbsPrepare, ForABbsMakesAConfigThatPlaysAndNoDropFile) {
