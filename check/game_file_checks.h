@@ -3,8 +3,8 @@
 // where the programs run, DWX.LOG, the help texts and SENT.LCK in the game directory,
 // DWXUNPK.LCK, CHAIN.TXT in its path and the BBS's user list in its data directory. A file that
 // is not what its kind must be is reported in the words a program's refusal uses, so that the
-// check and DWX.LOG say the same; DWX.LOG itself can say nothing of itself, so only the check
-// tells that the log is not written. A file that is missing is no finding.
+// check and DWX.LOG say the same (of a DWX.LOG the programs cannot write, they tell it once on
+// standard error). A file that is missing is no finding.
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 // Every file of the game planted in a form its kind must not have: the program that meets it
-// refuses it in DWX.LOG (or, for the BBS's access programs, on standard error), and dwxcheck
-// reports it as a finding, in the same words. The log itself cannot tell of itself, so only the
-// check does, and nothing is written through it.
+// refuses it in DWX.LOG (or on standard error: the BBS's access programs, and every program of a
+// log it cannot write), and dwxcheck reports it as a finding, in the same words; nothing is
+// written through it.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,7 +23,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-enum class Says { kLog, kError, kNothing };
+enum class Says { kLog, kError };
 
 struct Case {
   const char* name;  // the file, in the game directory
@@ -49,7 +49,7 @@ TEST(PlantedFiles, TheProgramAndTheCheckSayTheSame) {
        },
        {"dwxroster"},
        "",
-       Says::kNothing,
+       Says::kError,
        "it is a symbolic link, which a log must not be"},
       {"DWX.LOG",
        "a second name",
@@ -58,7 +58,7 @@ TEST(PlantedFiles, TheProgramAndTheCheckSayTheSame) {
        },
        {"dwxroster"},
        "",
-       Says::kNothing,
+       Says::kError,
        "it is a hard link (2 names), which a log must not be"},
       {"DWXUNPK.LCK",
        "a FIFO",
@@ -130,12 +130,8 @@ TEST(PlantedFiles, TheProgramAndTheCheckSayTheSame) {
 
     const testing::ProgramOutcome met = RunIn(game, c.program, {}, c.keys);
     EXPECT_NE(met.code, -1) << "it ended";
-    const std::string said = c.says == Says::kLog     ? ReadFile(game / "DWX.LOG")
-                             : c.says == Says::kError ? met.err
-                                                      : std::string();
-    if (c.says != Says::kNothing) {
-      EXPECT_NE(said.find(c.reason), std::string::npos) << said << met.out;
-    }
+    const std::string said = c.says == Says::kLog ? ReadFile(game / "DWX.LOG") : met.err;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said << met.out;
     const testing::ProgramOutcome check = RunIn(game, {"dwxcheck"});
     EXPECT_EQ(check.code, kExitAttention) << check.out << check.err;
     EXPECT_NE(check.out.find(std::string(c.name) + ": " + c.reason + "\r\n"), std::string::npos)
