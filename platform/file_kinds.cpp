@@ -23,7 +23,8 @@ constexpr FileRule kHandOff{"a hand-off file", false, true, false, 4 * kKiB};
 constexpr FileRule kTransfer{"a transfer file", false, true, false, 256 * kMiB};
 constexpr FileRule kLockFile{"a lock file", false, false, false, 0};
 // A restore takes only what is the set's own: a second name may be any file's.
-constexpr FileRule kBackupCopy{"a file of a backup set", false, true, true, 0};
+// Read only: a set kept with hard links between its days (rsnapshot, cp -al) restores.
+constexpr FileRule kBackupCopy{"a file of a backup set", false, true, false, 0};
 constexpr FileRule kTemporary{"a temporary file", false, true, true, 0};
 constexpr FileRule kOutput{"an output", false, true, false, 0};
 

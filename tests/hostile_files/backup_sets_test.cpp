@@ -1,6 +1,7 @@
-// dwxbackup --restore on a set that is not what dwxbackup made: a link, a second name or a FIFO
-// in it is refused, naming it, before anything is written; a partial record is left out and
-// told; a set whose DWX.CFG puts the game files in another directory is refused, naming both.
+// dwxbackup --restore on a set that is not what dwxbackup made: a link or a FIFO in it is
+// refused, naming it, before anything is written; a partial record is left out and told; a set
+// whose DWX.CFG puts the game files in another directory is refused, naming both. A set whose
+// files have other names too (kept with hard links from day to day) restores.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -44,15 +45,6 @@ TEST(RestoredSets, WhatIsNotTheSetsOwnIsRefusedAndNothingWritten) {
        },
        kExitIoError,
        [](const fs::path& root) { return Refusal(root / "set" / "G5.DAT", "a symbolic link"); }},
-      {"a second name in the set",
-       [](const fs::path& root) {
-         fs::remove(root / "set" / "G5.DAT");
-         fs::create_hard_link(root / "secret", root / "set" / "G5.DAT");
-       },
-       kExitIoError,
-       [](const fs::path& root) {
-         return Refusal(root / "set" / "G5.DAT", "a hard link (2 names)");
-       }},
       {"the set's DWX.CFG a link",
        [](const fs::path& root) {
          fs::rename(root / "set" / "DWX.CFG", root / "elsewhere.cfg");
@@ -143,6 +135,27 @@ TEST(RestoredSets, APartialRecordIsLeftOutAndToldAndWhereItWentIsSaid) {
   EXPECT_TRUE(ReadFile(root / "game" / "G5.DAT") == records);
   EXPECT_EQ(fs::status(root / "game" / "DWX.CFG").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Sets rotated with hard links (rsnapshot, cp -al) give each file a second name in the day
+// before: read, never written, so restored as they are, into files of their own.
+TEST(RestoredSets, ASetKeptWithHardLinksRestores) {
+  TempDir root;
+  MakeGame(root / "game");
+  ASSERT_EQ(RunIn(root / "game", {"dwxbackup", (root / "set").string()}).code, 0);
+  fs::create_directory(root / "yesterday");
+  for (const auto& e : fs::directory_iterator(root / "set")) {
+    fs::create_hard_link(e.path(), root / "yesterday" / e.path().filename());
+  }
+  const std::string records = ReadFile(root / "set" / "G5.DAT");
+  WriteFile(root / "game" / "G5.DAT", Riders({"Changed"}));
+
+  const testing::ProgramOutcome run =
+      RunIn(root / "game", {"dwxbackup", "--restore", (root / "set").string()});
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_TRUE(ReadFile(root / "game" / "G5.DAT") == records);
+  EXPECT_EQ(fs::hard_link_count(root / "game" / "G5.DAT"), 1u);
+  EXPECT_EQ(fs::hard_link_count(root / "set" / "G5.DAT"), 2u);
 }
 
 }  // namespace
