@@ -48,30 +48,6 @@ std::optional<int32_t> NotedBound(const std::filesystem::path& path) {
   return bound;
 }
 
-// Where a new record's look for a free slot starts: the note's bound, read under the exclusive
-// lock taken for the write. While writers hold or wait for the file's lock, a saver reads the note
-// so rather than under the shared lock first: it then queues behind them once, not twice.
-constexpr int32_t kNotedUnderLock = -2;
-
-// Where the look starts, seen at once: the note's bound under the shared lock when that is free
-// (-1: no note), else kNotedUnderLock.
-int32_t FirstLook(const std::filesystem::path& path) {
-  File file = OpenForRead(path);
-  if (!file.TryLock()) return kNotedUnderLock;
-  std::optional<int32_t> bound;
-  bool pending = false;
-  try {
-    pending = JournalPending(path);  // the write's lock recovers it first
-    if (!pending) bound = NotedFreeSlotBound(file);
-  } catch (...) {
-    file.Unlock();
-    throw;
-  }
-  file.Unlock();
-  file.Close();
-  return pending ? kNotedUnderLock : bound.value_or(-1);
-}
-
 // The searcher's lock, when taken, until released or the block is left.
 class SearchGuard {
  public:
@@ -92,21 +68,6 @@ class SearchGuard {
   File& file_;
   bool held_ = false;
 };
-
-// Takes the searcher's lock, or waits for the saver who has it, with the record queued for the
-// searcher to place: the note's bound, -1 when this saver is to search, or kNotedUnderLock once
-// the searcher is done. The lock's wait ends in the lock error.
-int32_t WaitForSearch(File& file, SearchGuard& search, QueuedRecord& queued,
-                      std::span<const uint8_t, kRecordSize> bytes) {
-  if (search.TryTake()) {
-    const int32_t from = NotedBound(file.path()).value_or(-1);
-    if (from >= 0) search.Release();
-    return from;  // -1: this saver searches, holding the lock
-  }
-  if (!queued.queued()) queued.Queue(file, bytes);
-  file.WaitSearch(kLockTimeoutMs);
-  return kNotedUnderLock;
-}
 
 // Under a lock: the free slots (UserNumber 0) among records [from, end), at most `most` of them,
 // read a block at a time.
@@ -217,50 +178,159 @@ struct Placing {
   bool sync = false;
 };
 
-// A new record's place, with the searcher's lock and the queue as SaveCallerRecord tells.
-Placing PlaceNewRecord(File& file, std::span<const uint8_t, kRecordSize> bytes, SearchGuard& search,
-                       QueuedRecord& queued) {
-  const std::filesystem::path& path = file.path();
-  int64_t deadline = -1;
-  for (int32_t from = FirstLook(path);;) {
-    if (from >= 0 || from == kNotedUnderLock) {
-      if (const std::optional<int32_t> placed = queued.Placed()) {
-        queued.Leave();  // placed and synced by the holder
-        return {*placed, false};
-      }
-      if (!LockOrWaitQueued(file, queued, bytes, deadline)) continue;
-      WriteLock lock(file, Taken{});
-      if (const std::optional<int32_t> placed = queued.PlacedUnderLock(file)) {
-        // Placed by a holder that may have ended before its sync.
-        queued.Leave();
-        return {*placed, true};
-      }
-      queued.Leave();
-      if (from == kNotedUnderLock) {
-        // No note: the look starts with the searcher's lock.
-        from = NotedFreeSlotBound(file).value_or(-1);
-        if (from < 0) continue;
-      }
-      const int32_t count = WholeRecords(file.Size());
-      const int32_t end = std::min(count, from + kBlock);
-      const std::vector<int32_t> free = FreeSlots(file, from, end, 1);
-      const int32_t position = free.empty() ? end : free[0];
-      if (position < end || position == count) {
-        const bool others = file.HeldByOther(locks::kQueued);
-        bool sync = WriteRecordDurably(file, position, bytes, position);
-        if (others && PlaceQueuedRecords(file)) sync = false;
-        return {position, sync};
-      }
-      from = end;
-    }
-    if (from < 0) {
-      from = WaitForSearch(file, search, queued, bytes);
-      if (from != -1) continue;  // another saver searched meanwhile
-      from = 0;
-    }
-    from = Scan(path, from, IsFree).index;
+// The saver of a new record, a state at a time. The states are numbered in the order a save
+// meets them; each says what holds when the saver enters it, what it does, and where it goes.
+// Throughout, from_ is a place below which no slot was free when the note or a search last
+// looked (a hint, never trusted for a write: the look under the exclusive lock decides), and
+// the record is in the queue only while the saver holds no lock of the records (it leaves as
+// soon as it holds the exclusive one, and then no holder places it).
+//
+// 1 kFirstLook. Nothing held, nothing queued. The note is read under the shared lock if that
+//   is free at once and no write was left unfinished: its bound goes to kLook from there, no
+//   note to kTakeSearch; the lock held or waited for by a writer, or a journal pending, goes to
+//   kLookNoted (the note is then read under the lock taken for the write, so the saver queues
+//   behind the writers once, not twice).
+// 2 kTakeSearch. No lock of the records held; no note seen. The searcher's lock without
+//   waiting: taken, a note that a searcher has just left (read under the shared lock) goes to
+//   kLook from its bound with the searcher's lock let go, and no note to kSearch from 0 holding
+//   it. Not taken: the record is queued (when the queue takes it) and the saver waits for the
+//   searcher to let the lock go (IoError at its timeout), then goes to kLookNoted.
+// 3 kSearch. No lock of the records held; the searcher's lock when the search began in
+//   kTakeSearch. The records from from_ on are read under the shared lock a block at a time up
+//   to the first free slot, or to the end: that place goes to kLook.
+// 4 kLook. The record may be queued. Placed by a holder meanwhile (the queue's table says
+//   where, and the record is there): kDone, synced by the holder. Else the exclusive lock, or,
+//   while another writer holds it, a wait for the writers with the record queued, and kLook
+//   again (IoError once the waits took the lock's timeout; when the queue does not take the
+//   record, the saver waits in line for the lock instead). Under the exclusive lock: placed by
+//   a holder that ended midway, kDone to be synced by this saver; else the record leaves the
+//   queue. Then the block of records from from_: its first free slot, or the end when the block
+//   reaches it, takes the record, with the records that other savers queued (store/save_queue.h),
+//   and goes to kDone; a full block before the end lets the lock go for kSearch from its end.
+// 5 kLookNoted. As kLook, with the note read under the exclusive lock before the block: its
+//   bound is from_; no note lets the lock go for kTakeSearch.
+// 6 kDone. The record is in the file at placed_.position and out of the queue; the caller lets
+//   the searcher's lock go, and when placed_.sync syncs the file before it tells anyone.
+class NewRecordSaver {
+ public:
+  NewRecordSaver(File& file, std::span<const uint8_t, kRecordSize> bytes, SearchGuard& search,
+                 QueuedRecord& queued)
+      : file_(file), bytes_(bytes), search_(search), queued_(queued) {}
+
+  Placing Run() {
+    for (State state = State::kFirstLook; state != State::kDone;) state = Step(state);
+    return placed_;
   }
-}
+
+ private:
+  enum class State {
+    kFirstLook = 1,
+    kTakeSearch = 2,
+    kSearch = 3,
+    kLook = 4,
+    kLookNoted = 5,
+    kDone = 6,
+  };
+
+  State Step(State state) {
+    switch (state) {
+      case State::kFirstLook:
+        return FirstLook();
+      case State::kTakeSearch:
+        return TakeSearch();
+      case State::kSearch:
+        from_ = Scan(file_.path(), from_, IsFree).index;
+        return State::kLook;
+      case State::kLook:
+      case State::kLookNoted:
+        return Look(state == State::kLookNoted);
+      case State::kDone:
+        break;
+    }
+    return State::kDone;
+  }
+
+  State FirstLook() {
+    File file = OpenForRead(file_.path());
+    if (!file.TryLock()) return State::kLookNoted;
+    std::optional<int32_t> bound;
+    bool pending = false;
+    try {
+      pending = JournalPending(file_.path());  // the write's lock recovers it first
+      if (!pending) bound = NotedFreeSlotBound(file);
+    } catch (...) {
+      file.Unlock();
+      throw;
+    }
+    file.Unlock();
+    file.Close();
+    if (pending) return State::kLookNoted;
+    if (!bound) return State::kTakeSearch;
+    from_ = *bound;
+    return State::kLook;
+  }
+
+  State TakeSearch() {
+    if (search_.TryTake()) {
+      const std::optional<int32_t> bound = NotedBound(file_.path());
+      if (!bound) {
+        from_ = 0;
+        return State::kSearch;  // holding the searcher's lock
+      }
+      search_.Release();
+      from_ = *bound;
+      return State::kLook;
+    }
+    if (!queued_.queued()) queued_.Queue(file_, bytes_);
+    file_.WaitSearch(kLockTimeoutMs);
+    return State::kLookNoted;
+  }
+
+  State Look(bool noted_under_lock) {
+    if (const std::optional<int32_t> placed = queued_.Placed()) {
+      queued_.Leave();  // placed and synced by the holder
+      placed_ = {*placed, false};
+      return State::kDone;
+    }
+    if (!LockOrWaitQueued(file_, queued_, bytes_, deadline_)) {
+      return noted_under_lock ? State::kLookNoted : State::kLook;
+    }
+    WriteLock lock(file_, Taken{});
+    if (const std::optional<int32_t> placed = queued_.PlacedUnderLock(file_)) {
+      // Placed by a holder that may have ended before its sync.
+      queued_.Leave();
+      placed_ = {*placed, true};
+      return State::kDone;
+    }
+    queued_.Leave();
+    if (noted_under_lock) {
+      const std::optional<int32_t> bound = NotedFreeSlotBound(file_);
+      if (!bound) return State::kTakeSearch;
+      from_ = *bound;
+    }
+    const int32_t count = WholeRecords(file_.Size());
+    const int32_t end = std::min(count, from_ + kBlock);
+    const std::vector<int32_t> free = FreeSlots(file_, from_, end, 1);
+    const int32_t position = free.empty() ? end : free[0];
+    if (position < end || position == count) {
+      const bool others = file_.HeldByOther(locks::kQueued);
+      bool sync = WriteRecordDurably(file_, position, bytes_, position);
+      if (others && PlaceQueuedRecords(file_)) sync = false;
+      placed_ = {position, sync};
+      return State::kDone;
+    }
+    from_ = end;
+    return State::kSearch;
+  }
+
+  File& file_;
+  std::span<const uint8_t, kRecordSize> bytes_;
+  SearchGuard& search_;
+  QueuedRecord& queued_;
+  int32_t from_ = 0;
+  int64_t deadline_ = -1;  // of the waits for the writers, set at the first
+  Placing placed_;
+};
 
 }  // namespace
 
@@ -289,7 +359,7 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   QueuedRecord queued;
   Placing placed;
   try {
-    placed = PlaceNewRecord(file, bytes, search, queued);
+    placed = NewRecordSaver(file, bytes, search, queued).Run();
   } catch (const IoError&) {
     // Failing while queued, without the lock: a holder may have placed the record, or be placing
     // it. The withdrawal decides (store/save_queue.h).
