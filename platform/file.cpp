@@ -363,6 +363,13 @@ void File::Sync() {
   CountWrite();
 }
 
+void File::SyncData() {
+  Count("write", path_);
+  if (sys::SyncData(fd_) != 0) Fail("write", path_, errno);
+  NoteSynced(fd_);  // contents and size survive a power cut, as the fault hooks play it
+  CountWrite();
+}
+
 void File::Close() {
   if (fd_ < 0) return;
   LetAll();

@@ -62,6 +62,9 @@ class File {
   Status Stat();
   void Truncate(int64_t size);  // counted as a write
   void Sync();                  // the file's data and size reach the disk
+  // The file's data reach the disk, and its size with them, but not its times (fdatasync): as
+  // durable as Sync for what the file holds, and cheaper where a write kept the size.
+  void SyncData();
   // Gives the file this owner, group and mode (permission bits). False, with nothing changed,
   // when this user may not give that owner or group; other failures throw IoError{"chmod"}.
   bool SetOwnerAndMode(uint32_t uid, uint32_t gid, uint32_t mode);
@@ -132,9 +135,9 @@ void SyncDirectory(const std::filesystem::path& dir);
 // FailOperation: make the k-th file operation from now (1 = the next one) fail with err; 0 turns
 // it off. OperationCount tells how many operations ran since the last reset.
 // CrashAfter: the process ends with kCrashExit right after the k-th write, truncation or sync
-// from now (Write, Truncate, Sync, SyncDirectory). With kPowerLoss, what was written but not yet
-// synced is undone first (contents, sizes and files created since their directory's last sync),
-// as the disk would hold it after a power cut; with kKill everything written stays, as after
+// from now (Write, Truncate, Sync, SyncData, SyncDirectory). With kPowerLoss, what was written but
+// not yet synced is undone first (contents, sizes and files created since their directory's last
+// sync), as the disk would hold it after a power cut; with kKill everything written stays, as after
 // kill -9; with kTornWrite the k-th operation, when it is a write, stops halfway first, as a
 // write killed between two pages. WriteOperationCount counts those operations since the last
 // reset. DelaySyncs: every Sync sleeps ms first, as on a slow disk (0: not).

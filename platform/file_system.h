@@ -58,6 +58,9 @@ int SeekTo(int fd, int64_t offset);    // from the start
 int SeekBy(int fd, int64_t distance);  // from the current offset
 int Truncate(int fd, int64_t size);
 int Sync(int fd);  // data and size on the disk; 0 where the file cannot be
+// The data on the disk, and the size with it, but not the times (fdatasync); as Sync where the
+// system has no such thing.
+int SyncData(int fd);
 
 struct Identity {
   uint64_t device, inode;

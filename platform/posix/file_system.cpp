@@ -126,6 +126,8 @@ int Truncate(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_t>(s
 
 int Sync(int fd) { return ::fsync(fd) != 0 && errno != EINVAL ? -1 : 0; }
 
+int SyncData(int fd) { return ::fdatasync(fd) != 0 && errno != EINVAL ? -1 : 0; }
+
 int Stat(int fd, Identity& id) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return -1;

@@ -257,6 +257,9 @@ int Sync(int fd) {
   return FlushFileBuffers(h) ? 0 : Failed();
 }
 
+// FlushFileBuffers writes the times with the data: no cheaper flush.
+int SyncData(int fd) { return Sync(fd); }
+
 int Stat(int fd, Identity& id) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(HandleOf(fd), &info)) return Failed();
