@@ -42,11 +42,23 @@ using dwx::journal_fields::Put32;
 using dwx::journal_fields::Put64;
 
 constexpr size_t kRecord = dwx::kRecordSize;
-// The queue's layout (store/save_queue.h).
+// The queue's layout (store/save_queue.h): its first two segments of places.
 constexpr size_t kEntrySize = 24;
 constexpr size_t kPlacesAt = 4096;
 constexpr size_t kPlaceSize = 1800;
-constexpr size_t kQueueEnd = kPlacesAt + dwx::kQueuePlaces * kPlaceSize;
+constexpr size_t kSegmentPlaces = dwx::kQueueSegmentPlaces;
+constexpr size_t kSegmentSize = kPlacesAt + kSegmentPlaces * kPlaceSize;
+constexpr int kPlaces = 2 * dwx::kQueueSegmentPlaces;
+constexpr size_t kQueueEnd = 2 * kSegmentSize;
+
+size_t PlaceAt(int place) {
+  const auto p = static_cast<size_t>(place);
+  return p / kSegmentPlaces * kSegmentSize + kPlacesAt + p % kSegmentPlaces * kPlaceSize;
+}
+size_t EntryAt(int place) {
+  const auto p = static_cast<size_t>(place);
+  return p / kSegmentPlaces * kSegmentSize + p % kSegmentPlaces * kEntrySize;
+}
 
 void WriteAt(const std::filesystem::path& path, size_t at, const std::vector<uint8_t>& bytes) {
   std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
@@ -100,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string q = ReadAll(queue);
   int live_place = -1;
   uint64_t live_token = 0;
-  for (int p = 0; p < dwx::kQueuePlaces; ++p) {
-    const size_t at = kPlacesAt + static_cast<size_t>(p) * kPlaceSize;
+  for (int p = 0; p < kPlaces; ++p) {
+    const size_t at = PlaceAt(p);
     if (at + kPlaceSize <= q.size() && q.compare(at + 16, kRecord, waiting_record) == 0 &&
         q.compare(at, 4, "DWXQ") == 0) {
       live_place = p;
@@ -118,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto forgeries = static_cast<int>(in.Take(1) % 6);
   for (int f = 0; f < forgeries; ++f) {
     const uint64_t kind = in.Take(1);
-    const int place = kind & 1 ? live_place : static_cast<int>(in.Take(1) % dwx::kQueuePlaces);
+    const int place = kind & 1 ? live_place : static_cast<int>(in.Take(2) % kPlaces);
     const uint64_t token = kind & 2 ? live_token : in.Take(5) & ((uint64_t{1} << 40) - 1);
     if (kind & 4) {
       std::vector<uint8_t> e(kEntrySize, 0);
@@ -126,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Put32(e, 8, static_cast<uint32_t>(in.Take(1) % 8));  // a position, often a real one
       Put32(e, 12, static_cast<uint32_t>(in.Take(1) % 3));
       Put64(e, 16, Checksum(e, 16));
-      WriteAt(queue, static_cast<size_t>(place) * kEntrySize, e);
+      WriteAt(queue, EntryAt(place), e);
     } else if (place != live_place) {
       // A place with a record under a token nobody holds: its saver is gone.
       std::vector<uint8_t> b(kPlaceSize, 0);
@@ -135,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string rec = Record(static_cast<int16_t>(100 + f));
       std::copy(rec.begin(), rec.end(), b.begin() + 16);
       Put64(b, kPlaceSize - 8, Checksum(b, kPlaceSize - 8));
-      WriteAt(queue, kPlacesAt + static_cast<size_t>(place) * kPlaceSize, b);
+      WriteAt(queue, PlaceAt(place), b);
     }
   }
 

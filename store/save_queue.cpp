@@ -30,9 +30,22 @@ constexpr char kMagic[4] = {'D', 'W', 'X', 'Q'};
 constexpr uint32_t kBeingPlaced = 1;
 constexpr uint32_t kPlacedState = 2;
 constexpr uint64_t kTokenMask = (uint64_t{1} << 40) - 1;
+constexpr int64_t kSegmentSize = kPlacesAt + int64_t{kQueueSegmentPlaces} * kPlaceSize;
+constexpr size_t kTableSize = kQueueSegmentPlaces * kEntrySize;
+// The places a saver tries in each segment before the next.
+constexpr int kTriesInSegment = 32;
 
-int64_t PlaceAt(int place) { return kPlacesAt + static_cast<int64_t>(place) * kPlaceSize; }
-size_t EntryAt(int place) { return static_cast<size_t>(place) * kEntrySize; }
+int64_t SegmentAt(int segment) { return static_cast<int64_t>(segment) * kSegmentSize; }
+int SegmentOf(int place) { return place / kQueueSegmentPlaces; }
+int InSegment(int place) { return place % kQueueSegmentPlaces; }
+int64_t PlaceAt(int place) {
+  return SegmentAt(SegmentOf(place)) + kPlacesAt +
+         static_cast<int64_t>(InSegment(place)) * static_cast<int64_t>(kPlaceSize);
+}
+int64_t EntryAt(int place) {
+  return SegmentAt(SegmentOf(place)) +
+         static_cast<int64_t>(InSegment(place)) * static_cast<int64_t>(kEntrySize);
+}
 
 // The queue as a save queue must be, and never the character file itself.
 File OpenQueue(File& character, File::Mode mode) {
@@ -87,7 +100,7 @@ std::optional<Entry> DecodeEntry(std::span<const uint8_t> b) {
 
 std::optional<Entry> ReadEntry(File& queue, int place, uint64_t token) {
   std::vector<uint8_t> b(kEntrySize);
-  queue.Seek(static_cast<int64_t>(EntryAt(place)));
+  queue.Seek(EntryAt(place));
   if (queue.Read(b.data(), b.size()) != b.size()) return std::nullopt;
   std::optional<Entry> e = DecodeEntry(b);
   if (!e || e->token != token) return std::nullopt;
@@ -111,12 +124,15 @@ bool QueuedRecord::Queue(File& file, std::span<const uint8_t, kRecordSize> bytes
       if (tries == 8) return false;
       token = NewToken();
     }
-    // The places are tried from one the token picks, so that many savers at once find theirs
-    // in a try or two.
+    // The places of each segment are tried from one the token picks, so that many savers at
+    // once find theirs in a try or two, and a full segment costs a saver a few tries only.
     int place = -1;
-    for (int i = 0; i < kQueuePlaces && place < 0; ++i) {
-      const int k = static_cast<int>((token + static_cast<uint64_t>(i)) % kQueuePlaces);
-      if (queue.TryLockRange(locks::QueuePlace(k), false)) place = k;
+    for (int segment = 0; segment < kQueueSegments && place < 0; ++segment) {
+      for (int i = 0; i < kTriesInSegment && place < 0; ++i) {
+        const int k = segment * kQueueSegmentPlaces +
+                      static_cast<int>((token + static_cast<uint64_t>(i)) % kQueueSegmentPlaces);
+        if (queue.TryLockRange(locks::QueuePlace(k), false)) place = k;
+      }
     }
     if (place < 0) return false;
     // Every lock first: once the record is whole in its place, its saver is there to be told.
@@ -215,58 +231,75 @@ QueueTable::QueueTable(File& character_file)
     : queue_(OpenQueue(character_file, File::Mode::ReadWrite)) {}
 
 std::vector<WaitingRecord> QueueTable::Waiting() {
-  const int64_t size = std::min<int64_t>(queue_.Size(), PlaceAt(kQueuePlaces));
-  std::vector<uint8_t> all(static_cast<size_t>(std::max<int64_t>(size, kPlacesAt)), 0);
-  queue_.Seek(0);
-  const size_t got = queue_.Read(all.data(), static_cast<size_t>(size));
-  table_.assign(all.begin(), all.begin() + kQueuePlaces * kEntrySize);
+  const int64_t size = std::min<int64_t>(queue_.Size(), SegmentAt(kQueueSegments));
   std::vector<WaitingRecord> waiting;
-  for (int place = 0; place < kQueuePlaces; ++place) {
-    const auto at = static_cast<size_t>(PlaceAt(place));
-    if (at + kPlaceSize > got) break;
-    const std::span<const uint8_t> b(all.data() + at, kPlaceSize);
-    if (std::memcmp(b.data(), kMagic, sizeof kMagic) != 0 ||
-        Get64(b, kPlaceChecksumAt) != Checksum(b, kPlaceChecksumAt)) {
-      continue;
+  std::vector<uint8_t> all;
+  tables_.clear();
+  for (int segment = 0; SegmentAt(segment) < size; ++segment) {
+    // A segment as far as the file holds it.
+    const int64_t start = SegmentAt(segment);
+    all.assign(static_cast<size_t>(kSegmentSize), 0);
+    queue_.Seek(start);
+    const size_t got =
+        queue_.Read(all.data(), static_cast<size_t>(std::min(kSegmentSize, size - start)));
+    tables_.emplace_back(all.begin(), all.begin() + kTableSize);
+    for (int k = 0; k < kQueueSegmentPlaces; ++k) {
+      const int place = segment * kQueueSegmentPlaces + k;
+      const auto at = static_cast<size_t>(PlaceAt(place) - start);
+      if (at + kPlaceSize > got) break;
+      const std::span<const uint8_t> b(all.data() + at, kPlaceSize);
+      if (std::memcmp(b.data(), kMagic, sizeof kMagic) != 0 ||
+          Get64(b, kPlaceChecksumAt) != Checksum(b, kPlaceChecksumAt)) {
+        continue;
+      }
+      WaitingRecord w{place, Get64(b, 8), {}, std::nullopt, false};
+      std::copy_n(b.begin() + kRecordAt, kRecordSize, w.bytes.begin());
+      if (UserNumberOf(w.bytes) == 0) continue;  // a free slot's bytes are no one's record
+      // Its saver still waits: it holds the place and the token. Claimed first, so that the
+      // saver cannot leave meanwhile without waiting for this holder.
+      if (!queue_.HeldByOther(locks::QueuePlace(place))) continue;
+      if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;
+      if (!queue_.TryLockRange(locks::QueueClaim(place), false)) continue;
+      if (!queue_.HeldByOther(locks::QueuePlace(place)) ||
+          !queue_.HeldByOther(locks::QueueToken(w.token))) {
+        queue_.UnlockRange(locks::QueueClaim(place));
+        continue;
+      }
+      const std::optional<Entry> e =
+          DecodeEntry(std::span<const uint8_t>(tables_.back())
+                          .subspan(static_cast<size_t>(k) * kEntrySize, kEntrySize));
+      if (e && e->token == w.token) {
+        w.noted_at = e->position;
+        w.noted_placed = e->state == kPlacedState;
+      }
+      waiting.push_back(w);
     }
-    WaitingRecord w{place, Get64(b, 8), {}, std::nullopt, false};
-    std::copy_n(b.begin() + kRecordAt, kRecordSize, w.bytes.begin());
-    if (UserNumberOf(w.bytes) == 0) continue;  // a free slot's bytes are no one's record
-    // Its saver still waits: it holds the place and the token. Claimed first, so that the saver
-    // cannot leave meanwhile without waiting for this holder.
-    if (!queue_.HeldByOther(locks::QueuePlace(place))) continue;
-    if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;
-    if (!queue_.TryLockRange(locks::QueueClaim(place), false)) continue;
-    if (!queue_.HeldByOther(locks::QueuePlace(place)) ||
-        !queue_.HeldByOther(locks::QueueToken(w.token))) {
-      queue_.UnlockRange(locks::QueueClaim(place));
-      continue;
-    }
-    const std::optional<Entry> e =
-        DecodeEntry(std::span<const uint8_t>(table_).subspan(EntryAt(place), kEntrySize));
-    if (e && e->token == w.token) {
-      w.noted_at = e->position;
-      w.noted_placed = e->state == kPlacedState;
-    }
-    waiting.push_back(w);
   }
   return waiting;
 }
 
 void QueueTable::Note(std::span<const WaitingRecord> records, std::span<const int32_t> positions,
                       bool placed) {
+  std::vector<bool> changed(tables_.size(), false);
   for (size_t i = 0; i < records.size(); ++i) {
-    if (positions[i] < 0) continue;
+    const auto segment = static_cast<size_t>(SegmentOf(records[i].place));
+    if (positions[i] < 0 || segment >= tables_.size()) continue;
     std::vector<uint8_t> e(kEntrySize, 0);
     Put64(e, 0, records[i].token);
     Put32(e, 8, static_cast<uint32_t>(positions[i]));
     Put32(e, 12, placed ? kPlacedState : kBeingPlaced);
     Put64(e, kEntryChecksumAt, Checksum(e, kEntryChecksumAt));
     std::copy(e.begin(), e.end(),
-              table_.begin() + static_cast<std::ptrdiff_t>(EntryAt(records[i].place)));
+              tables_[segment].begin() +
+                  static_cast<std::ptrdiff_t>(static_cast<size_t>(InSegment(records[i].place)) *
+                                              kEntrySize));
+    changed[segment] = true;
   }
-  queue_.Seek(0);
-  queue_.Write(table_.data(), table_.size());
+  for (size_t segment = 0; segment < tables_.size(); ++segment) {
+    if (!changed[segment]) continue;
+    queue_.Seek(SegmentAt(static_cast<int>(segment)));
+    queue_.Write(tables_[segment].data(), tables_[segment].size());
+  }
 }
 
 }  // namespace dwx

@@ -31,10 +31,16 @@
 // character file itself. A saver that cannot queue waits for the lock as it would without the
 // queue; one whose queue is refused logs the refusal.
 //
-// Layout, little-endian: a table of kQueuePlaces entries of 24 bytes from 0: token (8),
-// position (4), state (4: 1 being placed there, 2 placed), checksum (8). Place k's record at
-// 4096 + 1800 k: "DWXQ", 4 zero bytes, token (8), the record (1769), 7 zero bytes, checksum (8).
-// A checksum is FNV-1a over the entry's or place's other bytes.
+// Layout, little-endian, in segments of 128 places each, segment s from byte s * 234496: a table
+// of 128 entries of 24 bytes from the segment's start, token (8), position (4), state (4: 1
+// being placed there, 2 placed), checksum (8); the record of the segment's place k (place
+// 128 s + k of the queue) at 4096 + 1800 k from its start: "DWXQ", 4 zero bytes, token (8), the
+// record (1769), 7 zero bytes, checksum (8). A checksum is FNV-1a over the entry's or place's
+// other bytes. The queue grows with its savers: a saver tries a few places of each segment in
+// turn (32, from one its token picks) and takes the first it gets, so the file grows a segment at
+// a time as more savers wait at once, up to kQueueSegments; a holder reads no further than the
+// file goes. (Older versions know the first segment only: a record queued past it is placed by
+// a holder of this version, or its saver takes the lock itself.)
 
 #include <cstdint>
 #include <filesystem>
@@ -47,7 +53,9 @@
 
 namespace dwx {
 
-inline constexpr int kQueuePlaces = 128;
+inline constexpr int kQueueSegmentPlaces = 128;
+inline constexpr int kQueueSegments = 16;
+inline constexpr int kQueuePlaces = kQueueSegmentPlaces * kQueueSegments;
 
 std::filesystem::path SaveQueuePath(const std::filesystem::path& character_file);
 
@@ -114,7 +122,7 @@ class QueueTable {
 
  private:
   File queue_;
-  std::vector<uint8_t> table_;
+  std::vector<std::vector<uint8_t>> tables_;  // each segment's table as read, then noted
 };
 
 }  // namespace dwx

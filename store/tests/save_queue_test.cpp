@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "common/character.h"
 #include "platform/clock.h"
@@ -77,6 +80,34 @@ TEST(SaveQueue, TheHolderPlacesEveryWaitingRecordOnceAndItsSaverReadsWhere) {
   // Placed once: the next holder leaves them be, also while their savers still wait.
   EXPECT_EQ(g.SaveNew(13), 5);
   EXPECT_EQ(g.Count(), 6);
+}
+
+TEST(SaveQueue, MoreSaversThanOneSegmentOfPlacesAllWaitAndArePlacedOnce) {
+  // Big BBSes run a few hundred nodes: the queue grows past its first 128 places.
+  QueueGame g;
+  constexpr int kSavers = 300;
+  std::vector<std::unique_ptr<File>> files;
+  std::vector<std::unique_ptr<QueuedRecord>> savers;
+  for (int i = 0; i < kSavers; ++i) {
+    files.push_back(std::make_unique<File>(g.file, File::Mode::ReadWrite));
+    savers.push_back(std::make_unique<QueuedRecord>());
+    ASSERT_TRUE(savers.back()->Queue(*files.back(), Bytes(static_cast<int16_t>(100 + i)))) << i;
+  }
+  EXPECT_GT(std::filesystem::file_size(SaveQueuePath(g.file)), 2 * 128 * 1800u);
+
+  EXPECT_EQ(g.SaveNew(12), 1);
+  const std::string after = ReadFile(g.file);
+  EXPECT_EQ(after.size(), (3 + kSavers) * kRecordSize);
+  std::set<int32_t> places;
+  for (int i = 0; i < kSavers; ++i) {
+    const std::optional<int32_t> at = savers[static_cast<size_t>(i)]->Placed();
+    ASSERT_TRUE(at) << i;
+    EXPECT_EQ(after.substr(static_cast<size_t>(*at) * kRecordSize, kRecordSize),
+              Text(Bytes(static_cast<int16_t>(100 + i))))
+        << i;
+    places.insert(*at);
+  }
+  EXPECT_EQ(places.size(), static_cast<size_t>(kSavers));
 }
 
 TEST(SaveQueue, ARecordWhoseSaverLeftIsNeverPlaced) {
