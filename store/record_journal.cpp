@@ -167,9 +167,13 @@ bool WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRec
 
   File journal = OpenJournal(file);
   const std::optional<int32_t> noted = ReadNote(journal, file);
+  // The entry goes in with the note cleared, in one write and one sync (the journal grows:
+  // Sync). The note comes back after the record (NoteWrite), for the file as it then stands.
+  std::vector<uint8_t> cleared_and_entry(static_cast<size_t>(kEntryAt), 0);
+  cleared_and_entry.insert(cleared_and_entry.end(), entry.begin(), entry.end());
   try {
-    journal.Seek(kEntryAt);
-    journal.Write(entry.data(), entry.size());
+    journal.Seek(0);
+    journal.Write(cleared_and_entry.data(), cleared_and_entry.size());
     journal.Sync();
   } catch (const IoError&) {
     // The record is untouched: the journal goes.
@@ -183,7 +187,13 @@ bool WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRec
   try {
     file.Seek(at);
     file.Write(bytes.data(), bytes.size());
-    file.Sync();
+    // The record is written over bytes the file holds: its size stays, so SyncData puts on the
+    // disk all that a reader of it needs, as Sync would, but not its times. Nothing relies on
+    // those after a power cut: the journal's entry names the file by device and inode, and the
+    // free-slot note, which also holds the time of the last change, was cleared with the
+    // entry's sync above, so no note made before this write is taken for one made after it
+    // (the file may come back with its old times and its new record).
+    file.SyncData();
   } catch (const IoError&) {
     try {
       RollBack(file, e);

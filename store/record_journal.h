@@ -1,18 +1,19 @@
 #pragma once
 // Atomic, durable record writes: a rollback journal beside the character file, G<node>.JNL.
-// A write first saves the record's old bytes and its new ones in the journal with a checksum and
-// syncs it, then writes the record in place and syncs the character file, then empties the
-// journal. A journal that is not empty while no writer holds the lock was left by a write that
-// did not finish: whoever takes the exclusive lock next puts the old bytes back when the journal
-// is complete and the record is not yet whole, and discards an incomplete one (its write never
-// began). The journal file stays between writes, holding only the free-slot note
-// (store/free_slot_note.h). The entry's bytes are laid out in store/journal_codec.h. An entry
-// is rolled back only when it fits the file as it stands (a record the file holds, its old size);
-// any other is discarded. The journal is taken only as a journal must be (platform/file_kinds.h):
-// a regular file of one name, reached without a link, and not the character file itself.
-// Anything else in its place holds no write of ours: it is never read or written, readers read
-// the records as they are, and every write is refused with its one line (the open's IoError)
-// before it touches the character file.
+// A write first saves the record's old bytes and its new ones in the journal with a checksum,
+// clearing the free-slot note, and syncs it (fsync: the journal grows), then writes the record in
+// place and syncs the character file's data (fdatasync: its size stays), then empties the
+// journal and notes the free slots again. A journal that is not empty while no writer holds the
+// lock was left by a write that did not finish: whoever takes the exclusive lock next puts the old
+// bytes back when the journal is complete and the record is not yet whole, and discards an
+// incomplete one (its write never began). The journal file stays between writes, holding only the
+// free-slot note (store/free_slot_note.h). The entry's bytes are laid out in store/journal_codec.h.
+// An entry is rolled back only when it fits the file as it stands (a record the file holds, its old
+// size); any other is discarded. The journal is taken only as a journal must be
+// (platform/file_kinds.h): a regular file of one name, reached without a link, and not the
+// character file itself. Anything else in its place holds no write of ours: it is never read or
+// written, readers read the records as they are, and every write is refused with its one line (the
+// open's IoError) before it touches the character file.
 
 #include <cstdint>
 #include <filesystem>

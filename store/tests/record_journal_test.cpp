@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "store/free_slot_note.h"
 #include "store/journal_codec.h"
 #include "store/store.h"
+#include "testing/child_process.h"
 #include "testing/log_lines.h"
 #include "testing/manual_clock.h"
 #include "testing/session.h"
@@ -241,6 +243,38 @@ TEST(PlantedJournal, ANoteBoundPastTheRecordsIsNotBelieved) {
     EXPECT_EQ(SaveCallerRecord(file, CallerLookup{}, EncodeCharacter(rec)), 1);
     EXPECT_EQ(RecordCount(file), 3);
   }
+}
+
+// A power cut at any point of a write in place: while the journal holds the entry, it holds no
+// free-slot note. The record is synced without the file's times, so the file may come back with
+// its new record and the times a note made before the write was made for; that note then would
+// still be believed, though the write freed a slot below its bound.
+TEST(JournalWrite, APowerCutLeavesNoNoteBesideAnUnfinishedWrite) {
+  long crash_points = 0;
+  for (long k = 1;; ++k) {
+    TempDir game;
+    const auto file = game / "G1.DAT";
+    WriteFile(file, Record(8, 'a') + Record(9, 'b') + Record(10, 'c'));
+    const std::vector<uint8_t> note = EncodeNote(3, StatOf(file));  // no slot free below 3
+    WriteFile(JournalPath(file), std::string(note.begin(), note.end()));
+    const std::string freed = Record(0, 'z');
+    testing::ChildProcess write([&] {
+      file_faults::CrashAfter(k, file_faults::Crash::kPowerLoss);
+      WriteRecord(file, 0,
+                  std::span<const uint8_t, kRecordSize>(
+                      reinterpret_cast<const uint8_t*>(freed.data()), kRecordSize));
+      return 0;
+    });
+    const int code = write.Wait();
+    if (code == 0) break;  // the write ended before its k-th write or sync
+    ASSERT_EQ(code, file_faults::kCrashExit) << k;
+    ++crash_points;
+    const std::string journal = ReadFile(JournalPath(file));
+    if (journal.size() > kNoteSize) {
+      EXPECT_NE(journal.substr(0, 4), "DWXF") << "crash point " << k;
+    }
+  }
+  EXPECT_GE(crash_points, 3);
 }
 
 }  // namespace
