@@ -66,7 +66,7 @@ std::optional<int32_t> ReadNote(File& journal, File& file) {
 }
 
 void NoteWrite(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes,
-               std::optional<int32_t> noted, int32_t none_free_below) {
+               std::optional<int32_t> noted, int32_t none_free_below, File* journal) {
   int32_t bound = -1;
   const bool freed = UserNumberOf(bytes) == 0;
   if (noted) {
@@ -76,9 +76,13 @@ void NoteWrite(File& file, int32_t index, std::span<const uint8_t, kRecordSize> 
   }
   if (bound < 0) return;
   const std::vector<uint8_t> note = EncodeNote(bound, file.Stat());
-  File journal = OpenJournal(file);
-  journal.Seek(0);
-  journal.Write(note.data(), note.size());
+  File opened;
+  if (!journal) {
+    opened = OpenJournal(file);
+    journal = &opened;
+  }
+  journal->Seek(0);
+  journal->Write(note.data(), note.size());
 }
 
 }  // namespace dwx

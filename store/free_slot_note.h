@@ -32,8 +32,9 @@ std::optional<int32_t> NotedFreeSlotBound(File& file);
 std::optional<int32_t> ReadNote(File& journal, File& file);
 
 // The free-slot note follows a write: a record freed below the bound lowers it, the slot at the
-// bound taken raises it. Without a note, what the writer knows is noted.
+// bound taken raises it. Without a note, what the writer knows is noted. journal: the journal,
+// when the writer has it open already.
 void NoteWrite(File& file, int32_t index, std::span<const uint8_t, kRecordSize> bytes,
-               std::optional<int32_t> noted, int32_t none_free_below);
+               std::optional<int32_t> noted, int32_t none_free_below, File* journal = nullptr);
 
 }  // namespace dwx

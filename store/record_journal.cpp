@@ -205,7 +205,7 @@ bool WriteRecordDurably(File& file, int32_t index, std::span<const uint8_t, kRec
   }
   journal.Truncate(kEntryAt);
 
-  NoteWrite(file, index, bytes, noted, none_free_below);
+  NoteWrite(file, index, bytes, noted, none_free_below, &journal);
   return false;
 }
 
