@@ -1,3 +1,4 @@
+#include <chrono>
 #include <span>
 
 #include "platform/exit.h"
@@ -23,6 +24,18 @@ using record_access::ScanResult;
 using record_access::UserAt;
 using record_access::WriteLock;
 
+// A file's time of its last change further back than this before a look-up began: a write
+// since then has a later time on every file system (FAT keeps times to two seconds, others
+// finer), so the file's status tells whether it changed.
+constexpr int64_t kSettledNs = 2'000'000'000;
+
+// The time of day as files' times are kept: nanoseconds since 1970 (UTC).
+int64_t EpochNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 void CreateCharacterFile(const std::filesystem::path& path) {
@@ -38,9 +51,15 @@ CallerLookup FindUserRecord(const std::filesystem::path& path, int16_t user_numb
   // first, and the record may have changed hands.
   RecordBytes bytes{};
   ScanResult found{};
+  int32_t first_free = -1;
+  int64_t began_ns = 0;
   for (;;) {
-    found = Scan(path, 0, [&](int32_t, std::span<const uint8_t, kRecordSize> b) {
-      return UserNumberOf(b) == user_number;
+    first_free = -1;
+    began_ns = EpochNs();
+    found = Scan(path, 0, [&](int32_t index, std::span<const uint8_t, kRecordSize> b) {
+      const int16_t user = UserNumberOf(b);
+      if (user == 0 && first_free < 0) first_free = index;
+      return user == user_number;
     });
     // Not found: last holds the last record.
     const int32_t at = found.found() ? found.index : found.count - 1;
@@ -55,6 +74,9 @@ CallerLookup FindUserRecord(const std::filesystem::path& path, int16_t user_numb
   }
   lookup.RecordFound = found.found();
   lookup.RecordIndex = found.index;
+  if (!found.found() && found.first_seen.changed_ns < began_ns - kSettledNs) {
+    lookup.free_slots = FreeSlotsSeen{first_free >= 0 ? first_free : found.count, found.first_seen};
+  }
   return lookup;
 }
 

@@ -50,15 +50,17 @@ void LockShared(File& file) {
   }
 }
 
-int32_t ReadBlock(File& file, int32_t first, int32_t n, uint8_t* out, int32_t& count,
-                  bool recover) {
+int32_t ReadBlock(File& file, int32_t first, int32_t n, uint8_t* out, int32_t& count, bool recover,
+                  File::Status* status) {
   if (recover) {
     LockShared(file);
   } else {
     file.Lock(kLockTimeoutMs);
   }
   try {
-    count = WholeRecords(file.Size());
+    const File::Status now = file.Stat();
+    if (status) *status = now;
+    count = WholeRecords(now.size);
     const int32_t got = std::clamp(count - first, 0, n);
     if (got > 0) {
       file.Seek(Position(first));
@@ -78,18 +80,21 @@ ScanResult Scan(const std::filesystem::path& path, int32_t first, const RecordVi
   const int32_t n = std::clamp(WholeRecords(file.Size()) - std::max(first, 0), 1, kBlock);
   std::vector<uint8_t> block(static_cast<size_t>(n) * kRecordSize);
   int32_t count = 0;
+  File::Status first_seen{};
   for (int32_t index = std::max(first, 0);;) {
-    const int32_t got = ReadBlock(file, index, n, block.data(), count, index == std::max(first, 0));
+    const bool at_first = index == std::max(first, 0);
+    const int32_t got =
+        ReadBlock(file, index, n, block.data(), count, at_first, at_first ? &first_seen : nullptr);
     if (got == 0) break;
     for (int32_t i = 0; i < got; ++i) {
       std::span<const uint8_t, kRecordSize> bytes(
           block.data() + static_cast<size_t>(i) * kRecordSize, kRecordSize);
-      if (visit(index + i, bytes)) return {index + i, std::max(count, index + i + 1)};
+      if (visit(index + i, bytes)) return {index + i, std::max(count, index + i + 1), first_seen};
     }
     index += got;
   }
   file.Close();
-  return {count, count};
+  return {count, count, first_seen};
 }
 
 int16_t UserAt(File& file, int32_t index) {

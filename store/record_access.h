@@ -60,13 +60,14 @@ void LockShared(File& file);
 
 // Reads up to n records from first on under one hold of the shared lock. recover: a write left
 // unfinished is recovered first (a scan that goes on does so only at its first block: what it
-// decides on, it reads again so).
+// decides on, it reads again so). status: how the file stood under that lock.
 int32_t ReadBlock(File& file, int32_t first, int32_t n, uint8_t* out, int32_t& count,
-                  bool recover = true);
+                  bool recover = true, File::Status* status = nullptr);
 
 struct ScanResult {
-  int32_t index;  // where visit returned true, or count
-  int32_t count;  // the number of records when the scan ended
+  int32_t index;              // where visit returned true, or count
+  int32_t count;              // the number of records when the scan ended
+  File::Status first_seen{};  // how the file stood when its first block was read
   bool found() const { return index < count; }
 };
 

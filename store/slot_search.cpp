@@ -186,10 +186,11 @@ struct Placing {
 // soon as it holds the exclusive one, and then no holder places it).
 //
 // 1 kFirstLook. Nothing held, nothing queued. The note is read under the shared lock if that
-//   is free at once and no write was left unfinished: its bound goes to kLook from there, no
-//   note to kTakeSearch; the lock held or waited for by a writer, or a journal pending, goes to
-//   kLookNoted (the note is then read under the lock taken for the write, so the saver queues
-//   behind the writers once, not twice).
+//   is free at once and no write was left unfinished: its bound goes to kLook from there (and
+//   without a note, so does the first free slot that the caller's look-up saw, while the file
+//   stands as it did then), no note to kTakeSearch; the lock held or waited for by a writer, or
+//   a journal pending, goes to kLookNoted (the note is then read under the lock taken for the
+//   write, so the saver queues behind the writers once, not twice).
 // 2 kTakeSearch. No lock of the records held; no note seen. The searcher's lock without
 //   waiting: taken, a note that a searcher has just left (read under the shared lock) goes to
 //   kLook from its bound with the searcher's lock let go, and no note to kSearch from 0 holding
@@ -213,9 +214,10 @@ struct Placing {
 //   the searcher's lock go, and when placed_.sync syncs the file before it tells anyone.
 class NewRecordSaver {
  public:
-  NewRecordSaver(File& file, std::span<const uint8_t, kRecordSize> bytes, SearchGuard& search,
+  NewRecordSaver(File& file, std::span<const uint8_t, kRecordSize> bytes,
+                 const std::optional<FreeSlotsSeen>& seen, SearchGuard& search,
                  QueuedRecord& queued)
-      : file_(file), bytes_(bytes), search_(search), queued_(queued) {}
+      : file_(file), bytes_(bytes), seen_(seen), search_(search), queued_(queued) {}
 
   Placing Run() {
     for (State state = State::kFirstLook; state != State::kDone;) state = Step(state);
@@ -258,6 +260,8 @@ class NewRecordSaver {
     try {
       pending = JournalPending(file_.path());  // the write's lock recovers it first
       if (!pending) bound = NotedFreeSlotBound(file);
+      // What the caller's look-up saw, while the file stands as it did then.
+      if (!pending && !bound && seen_ && seen_->file == file.Stat()) bound = seen_->bound;
     } catch (...) {
       file.Unlock();
       throw;
@@ -325,6 +329,7 @@ class NewRecordSaver {
 
   File& file_;
   std::span<const uint8_t, kRecordSize> bytes_;
+  const std::optional<FreeSlotsSeen>& seen_;  // by the caller's look-up
   SearchGuard& search_;
   QueuedRecord& queued_;
   int32_t from_ = 0;
@@ -359,7 +364,7 @@ int32_t SaveCallerRecord(const std::filesystem::path& path, const CallerLookup& 
   QueuedRecord queued;
   Placing placed;
   try {
-    placed = NewRecordSaver(file, bytes, search, queued).Run();
+    placed = NewRecordSaver(file, bytes, lookup.free_slots, search, queued).Run();
   } catch (const IoError&) {
     // Failing while queued, without the lock: a holder may have placed the record, or be placing
     // it. The withdrawal decides (store/save_queue.h).

@@ -32,17 +32,31 @@
 
 namespace dwx {
 
+// What a look-up that read every record without finding the caller saw of the free slots: none
+// below bound, the first free one or the end, in the file as it stood then.
+struct FreeSlotsSeen {
+  int32_t bound = 0;
+  File::Status file{};
+};
+
 // Result of looking a caller up.
 struct CallerLookup {
   bool RecordFound = false;
   int32_t RecordIndex = 0;  // position of the record found, or the number of records
+  // When the caller was not found in a file whose last change came well before the look-up:
+  // where a new record's save starts to look while the file stands as then, so that a new
+  // caller's look-up and save read the file once.
+  std::optional<FreeSlotsSeen> free_slots;
 };
 
 // Makes the file empty when it is missing, never cutting one another node made meanwhile.
 void CreateCharacterFile(const std::filesystem::path& file);
 
 // Reads records from the first until one has user_number; last holds that record, or the last
-// record read when none has it (nothing when the file holds no record).
+// record read when none has it (nothing when the file holds no record). When none has it, the
+// free slots seen are noted in the result if the file's last change before the look-up lies
+// further back than file systems' coarsest times (two seconds): any write after the look-up
+// began then changes the file's time, and the save no longer believes what was seen.
 CallerLookup FindUserRecord(const std::filesystem::path& file, int16_t user_number,
                             std::optional<RecordBytes>& last);
 
@@ -105,7 +119,8 @@ int64_t DropPartialRecord(const std::filesystem::path& file);
 // Saves the caller's record: at lookup.RecordIndex when the record was found and still holds
 // the caller, else into a free slot (UserNumber 0), else appended. The search for a free slot
 // reads under the shared lock; under the exclusive lock only the slot found and the records
-// added since are checked. Returns the position written.
+// added since are checked. Without a free-slot note the look starts from lookup.free_slots when
+// the file still stands as the look-up saw it. Returns the position written.
 int32_t SaveCallerRecord(const std::filesystem::path& file, const CallerLookup& lookup,
                          std::span<const uint8_t, kRecordSize> bytes);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -340,6 +341,39 @@ TEST_F(CharacterFileTest, NewRecordPlacement) {
     EXPECT_EQ(bytes.size(), std::max<size_t>(c.users.size(), c.position + 1) * kRecordSize);
     EXPECT_EQ(bytes.substr(c.position * kRecordSize, kRecordSize), Bytes(mine));
   }
+}
+
+TEST_F(CharacterFileTest, ALookUpsFreeSlotsGuideTheSaveOnlyWhileTheFileStandsAsSeen) {
+  // A new caller's look-up reads every record, so its save starts where the look-up saw the
+  // first free slot rather than reading the file again; but only in a file whose time says that
+  // it has not changed since.
+  const auto last_changed = [&](int seconds_ago) {
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds_ago;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  const CharacterRecord mine = Character(5, "Newcomer");
+
+  MakeFile({8, 0, 9});
+  last_changed(60);
+  CallerLookup lookup = Find(5);
+  ASSERT_TRUE(lookup.free_slots);
+  EXPECT_EQ(lookup.free_slots->bound, 1);
+  EXPECT_EQ(SaveCallerRecord(file, lookup, EncodeCharacter(mine)), 1);
+
+  // User 8 deleted after the look-up: the file's time has moved on, and the save finds slot 0.
+  MakeFile({8, 0, 9});
+  last_changed(60);
+  lookup = Find(5);
+  WriteRecord(file, 0, RecordBytes{});
+  EXPECT_EQ(SaveCallerRecord(file, lookup, EncodeCharacter(mine)), 0);
+
+  // Changed just before the look-up: a write in the same tick of the file's clock would keep
+  // its time, so what was seen is not kept.
+  MakeFile({8, 0, 9});
+  EXPECT_FALSE(Find(5).free_slots);
 }
 
 TEST_F(CharacterFileTest, ExistingRecordIsWrittenInPlace) {
