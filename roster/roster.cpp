@@ -374,16 +374,24 @@ RosterRiders::RosterRiders(std::filesystem::path file, const RosterOrder& order)
 }
 
 bool RosterRiders::Next(RosterEntry& entry) {
-  RecordBytes bytes{};
-  while (next_ < keys_.size()) {
-    const RosterKey& k = keys_[next_++];
-    int32_t count = 0;
-    if (ReadRecords(file_, k.place, 1, bytes.data(), count) != 1) continue;
-    if (UserNumberOf(bytes) != k.user) continue;
-    entry = EntryOf(DecodeCharacter(bytes));
-    return true;
+  constexpr size_t kAtOnce = 256;
+  while (ready_.empty() && next_ < keys_.size()) {
+    const size_t n = std::min(kAtOnce, keys_.size() - next_);
+    std::vector<int32_t> places(n);
+    for (size_t i = 0; i < n; ++i) places[i] = keys_[next_ + i].place;
+    size_t k = next_;
+    ReadRecordsAt(file_, places, [&](int32_t place, std::span<const uint8_t, kRecordSize> bytes) {
+      while (keys_[k].place != place) ++k;  // places the file no longer holds were passed over
+      if (UserNumberOf(bytes) == keys_[k].user) ready_.push_back(EntryOf(DecodeCharacter(bytes)));
+      ++k;
+      return false;
+    });
+    next_ += n;
   }
-  return false;
+  if (ready_.empty()) return false;
+  entry = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
 }
 
 std::vector<RosterSection> RosterSections(const std::filesystem::path& cwd, const ConfigRecord& cfg,

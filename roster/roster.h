@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -61,9 +62,9 @@ std::vector<RosterSection> RosterSections(const std::filesystem::path& cwd, cons
 // The characters of one character file in order. The keys of the occupied records are read
 // first, under the file's shared lock a block at a time (a write left unfinished is recovered
 // first, as by every reader), and sorted: by name in any case, by cash or a skill's level from
-// the highest, ties by name; equal names by user number (and place). Each record is read again when
-// its turn comes, and shown as it then stands; one that no longer holds its user (deleted since) is
-// passed over. A missing file has none.
+// the highest, ties by name; equal names by user number (and place). Each record is read again
+// when its turn comes (a few hundred at a time, in order), and shown as it then stands; one that
+// no longer holds its user (deleted since) is passed over. A missing file has none.
 class RosterRiders {
  public:
   RosterRiders(std::filesystem::path file, const RosterOrder& order);
@@ -73,7 +74,8 @@ class RosterRiders {
  private:
   std::filesystem::path file_;
   std::vector<RosterKey> keys_;
-  size_t next_ = 0;
+  size_t next_ = 0;                // the first key not read again yet
+  std::deque<RosterEntry> ready_;  // read again, in order
 };
 
 // The skills had, best first (the skill sorted by first, when it is had), ties in table order.

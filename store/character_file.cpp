@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 #include <span>
+#include <vector>
 
 #include "platform/exit.h"
 #include "platform/file.h"
@@ -13,6 +15,8 @@ namespace dwx {
 
 namespace {
 
+using record_access::kBlock;
+using record_access::kLockTimeoutMs;
 using record_access::LockShared;
 using record_access::OpenForRead;
 using record_access::OpenForWrite;
@@ -90,6 +94,43 @@ int32_t ReadRecords(const std::filesystem::path& path, int32_t first, int32_t n,
   const int32_t got = ReadBlock(file, first, n, out, count);
   file.Close();
   return got;
+}
+
+void ReadRecordsAt(const std::filesystem::path& path, std::span<const int32_t> places,
+                   const RecordVisit& visit) {
+  File file = OpenForRead(path);
+  std::vector<uint8_t> block;
+  std::vector<int32_t> read;  // the places of the block that the file holds
+  for (size_t from = 0; from < places.size(); from += kBlock) {
+    const size_t n = std::min(places.size() - from, static_cast<size_t>(kBlock));
+    block.resize(n * kRecordSize);
+    read.clear();
+    if (from == 0) {
+      LockShared(file);
+    } else {
+      file.Lock(kLockTimeoutMs);
+    }
+    try {
+      const int32_t count = WholeRecords(file.Size());
+      for (const int32_t place : places.subspan(from, n)) {
+        if (place < 0 || place >= count) continue;
+        file.Seek(Position(place));
+        file.ReadExact(block.data() + read.size() * kRecordSize, kRecordSize);
+        read.push_back(place);
+      }
+    } catch (...) {
+      file.Unlock();
+      throw;
+    }
+    file.Unlock();
+    for (size_t i = 0; i < read.size(); ++i) {
+      if (visit(read[i], std::span<const uint8_t, kRecordSize>(block.data() + i * kRecordSize,
+                                                               kRecordSize))) {
+        return;
+      }
+    }
+  }
+  file.Close();
 }
 
 int32_t RecordCount(const std::filesystem::path& path) {

@@ -71,6 +71,13 @@ int32_t ScanRecords(const std::filesystem::path& file, int32_t first, const Reco
 int32_t ReadRecords(const std::filesystem::path& file, int32_t first, int32_t n, uint8_t* out,
                     int32_t& count);
 
+// Reads the records at places, in that order, a block of places at a time under the shared lock
+// (a write left unfinished is recovered first), and calls visit for each until it returns true;
+// a place the file does not hold is passed over. For a reader that wants records in an order
+// of its own: it opens the file once.
+void ReadRecordsAt(const std::filesystem::path& file, std::span<const int32_t> places,
+                   const RecordVisit& visit);
+
 // Number of whole records.
 int32_t RecordCount(const std::filesystem::path& file);
 

@@ -179,8 +179,9 @@ TEST(Roster, AFailureAtAnyStepLeavesTheOldBulletin) {
 }
 
 TEST(Roster, ShowsEachRecordAsItStandsWhenItsTurnComes) {
-  // The order is read first: Billy, deleted before his turn, is left out; Calamity Jane, richer
-  // and of another race since, is shown as she then stands, in her place of the first read.
+  // The order is read first. Then a shorter file takes the old one's place: Annie, whose place
+  // it no longer holds, and Billy, deleted, are left out; Calamity Jane, richer and of another
+  // race since, is shown as she then stands, in her place of the first read.
   SmallGame game;
   RosterOrder by_cash;
   ASSERT_TRUE(ParseRosterOrder("cash", by_cash));
@@ -188,14 +189,13 @@ TEST(Roster, ShowsEachRecordAsItStandsWhenItsTurnComes) {
   const CharacterRecord gone = testing::Rider(0, "Gone West", "American", 1);
   WriteFile(game.dir / "G5.DAT",
             testing::RecordsBytes({testing::Rider(3, "Calamity Jane", "Sioux", 5000), gone, gone,
-                                   testing::Rider(40, "doc holliday", "Mexican", -15),
-                                   testing::Rider(41, "Annie <Oakley> & Co", "Sioux", 950)}));
+                                   testing::Rider(40, "doc holliday", "Mexican", -15)}));
   std::vector<std::string> shown;
-  for (RosterEntry e; riders.Next(e);)
+  for (RosterEntry e; riders.Next(e);) {
     shown.push_back(e.name + " " + e.race + " " + std::to_string(e.cash));
+  }
   EXPECT_EQ(shown,
-            (std::vector<std::string>{"Annie <Oakley> & Co Sioux 950", "Calamity Jane Sioux 5000",
-                                      "doc holliday Mexican -15"}));
+            (std::vector<std::string>{"Calamity Jane Sioux 5000", "doc holliday Mexican -15"}));
 }
 
 TEST(Roster, SheetOfAnUnknownUserOrMissingConfigNeedsTheSysop) {
