@@ -33,7 +33,7 @@ constexpr uint64_t kTokenMask = (uint64_t{1} << 40) - 1;
 constexpr int64_t kSegmentSize = kPlacesAt + int64_t{kQueueSegmentPlaces} * kPlaceSize;
 constexpr size_t kTableSize = kQueueSegmentPlaces * kEntrySize;
 // The places a saver tries in each segment before the next.
-constexpr int kTriesInSegment = 32;
+constexpr uint64_t kTriesInSegment = 8;
 
 int64_t SegmentAt(int segment) { return static_cast<int64_t>(segment) * kSegmentSize; }
 int SegmentOf(int place) { return place / kQueueSegmentPlaces; }
@@ -124,13 +124,17 @@ bool QueuedRecord::Queue(File& file, std::span<const uint8_t, kRecordSize> bytes
       if (tries == 8) return false;
       token = NewToken();
     }
-    // The places of each segment are tried from one the token picks, so that many savers at
-    // once find theirs in a try or two, and a full segment costs a saver a few tries only.
+    // The places of each segment are tried from one the token picks, in steps the token picks
+    // too (odd, so that they go round every place), so that many savers at once find theirs in a
+    // try or two rather than queueing along a run of taken places, and a full segment costs a
+    // saver a few tries only.
+    const uint64_t start = token % kQueueSegmentPlaces;
+    const uint64_t step = (token / kQueueSegmentPlaces) % (kQueueSegmentPlaces / 2) * 2 + 1;
     int place = -1;
     for (int segment = 0; segment < kQueueSegments && place < 0; ++segment) {
-      for (int i = 0; i < kTriesInSegment && place < 0; ++i) {
+      for (uint64_t i = 0; i < kTriesInSegment && place < 0; ++i) {
         const int k = segment * kQueueSegmentPlaces +
-                      static_cast<int>((token + static_cast<uint64_t>(i)) % kQueueSegmentPlaces);
+                      static_cast<int>((start + i * step) % kQueueSegmentPlaces);
         if (queue.TryLockRange(locks::QueuePlace(k), false)) place = k;
       }
     }
@@ -213,10 +217,33 @@ std::optional<int32_t> QueuedRecord::Withdraw() {
   }
   // The place and token go before the claim: a holder that gets the claim afterwards finds the
   // saver gone.
+  ClearPlace();
   queue_.UnlockRange(locks::QueueToken(token_));
   queue_.UnlockRange(locks::QueuePlace(place_));
   file_->UnlockRange(locks::kQueued);
   if (claimed) queue_.UnlockRange(locks::QueueClaim(place_));
+  Forget();
+  return placed;
+}
+
+void QueuedRecord::LeaveSettled() {
+  if (!queued()) return;
+  ClearPlace();
+  file_->UnlockRange(locks::kQueued);
+  Forget();  // the place and the token go with the queue's close
+}
+
+void QueuedRecord::ClearPlace() {
+  static constexpr uint8_t kCleared[sizeof kMagic] = {};
+  try {
+    queue_.Seek(PlaceAt(place_));
+    queue_.Write(kCleared, sizeof kCleared);
+  } catch (const IoError&) {
+    // a holder then looks at the place's locks, which say the saver is gone
+  }
+}
+
+void QueuedRecord::Forget() {
   try {
     queue_.Close();
   } catch (const IoError&) {
@@ -224,7 +251,6 @@ std::optional<int32_t> QueuedRecord::Withdraw() {
   }
   queue_ = File();
   file_ = nullptr;
-  return placed;
 }
 
 QueueTable::QueueTable(File& character_file)
@@ -255,10 +281,9 @@ std::vector<WaitingRecord> QueueTable::Waiting() {
       WaitingRecord w{place, Get64(b, 8), {}, std::nullopt, false};
       std::copy_n(b.begin() + kRecordAt, kRecordSize, w.bytes.begin());
       if (UserNumberOf(w.bytes) == 0) continue;  // a free slot's bytes are no one's record
-      // Its saver still waits: it holds the place and the token. Claimed first, so that the
-      // saver cannot leave meanwhile without waiting for this holder.
-      if (!queue_.HeldByOther(locks::QueuePlace(place))) continue;
-      if (!queue_.HeldByOther(locks::QueueToken(w.token))) continue;
+      // Its saver still waits: it holds the place and the token, seen once the place is claimed,
+      // so that the saver cannot leave meanwhile without waiting for this holder. (A saver that
+      // left cleared its place's mark: the places looked at here are nearly all waiting ones.)
       if (!queue_.TryLockRange(locks::QueueClaim(place), false)) continue;
       if (!queue_.HeldByOther(locks::QueuePlace(place)) ||
           !queue_.HeldByOther(locks::QueueToken(w.token))) {

@@ -15,12 +15,14 @@
 //    place and the token still held, before it decides to place that record; it keeps the claim
 //    until the record is placed, synced and noted as placed, or it gave up. A claim it does not
 //    get, or a saver no longer there once it has it, and the record is left alone.
-// 3. A saver leaves the queue either under kRecords (no holder can be placing then), or, without
-//    it (its wait ran out, or failed), only through Withdraw: it waits for its place's claim,
-//    then decides from the table and the file (noted there, by a holder that finished or one
-//    that ended midway, and the record is there: placed; else not), and lets its token and place
-//    go before the claim. From its claim on, no holder places the record; once it is let go, none
-//    sees the saver there.
+// 3. A saver leaves the queue either under kRecords (no holder can be placing then), or once its
+//    record is noted as placed and is there (a holder places no such record again), or else
+//    (its wait ran out, or failed) only through Withdraw: it waits for its place's claim, then
+//    decides from the table and the file (noted there, by a holder that finished or one that
+//    ended midway, and the record is there: placed; else not), and lets its token and place go
+//    before the claim. From its claim on, no holder places the record; once it is let go, none
+//    sees the saver there. A saver that leaves clears its place's mark first, so that holders
+//    pass over places whose saver is gone without a lock (a killed saver's stays: its locks say).
 // 4. "Placed" is noted only after the file's sync; a record found where a holder began to place
 //    it (noted as being placed) is synced by its saver before it is told.
 // So a holder killed while it holds claims lets them go, and the saver decides from the file; a
@@ -37,7 +39,7 @@
 // 128 s + k of the queue) at 4096 + 1800 k from its start: "DWXQ", 4 zero bytes, token (8), the
 // record (1769), 7 zero bytes, checksum (8). A checksum is FNV-1a over the entry's or place's
 // other bytes. The queue grows with its savers: a saver tries a few places of each segment in
-// turn (32, from one its token picks) and takes the first it gets, so the file grows a segment at
+// turn (8, as its token picks them) and takes the first it gets, so the file grows a segment at
 // a time as more savers wait at once, up to kQueueSegments; a holder reads no further than the
 // file goes. (Older versions know the first segment only: a record queued past it is placed by
 // a holder of this version, or its saver takes the lock itself.)
@@ -85,10 +87,16 @@ class QueuedRecord {
   std::optional<int32_t> Withdraw();
   // Withdraws, whatever it finds.
   void Leave() { Withdraw(); }
+  // Leaves without waiting for a claim, where no holder can be placing the record: under the
+  // file's exclusive lock, or once Placed told where it went.
+  void LeaveSettled();
 
  private:
   // Where the table notes the record as begun or placed, when the record is there.
   std::optional<int32_t> NotedAndThere(File& file);
+  // Clears the place's mark, so that no holder takes what it holds for a waiting record.
+  void ClearPlace();
+  void Forget();
 
   File* file_ = nullptr;
   File queue_;

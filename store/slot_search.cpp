@@ -292,7 +292,7 @@ class NewRecordSaver {
 
   State Look(bool noted_under_lock) {
     if (const std::optional<int32_t> placed = queued_.Placed()) {
-      queued_.Leave();  // placed and synced by the holder
+      queued_.LeaveSettled();  // placed and synced by the holder
       placed_ = {*placed, false};
       return State::kDone;
     }
@@ -302,11 +302,11 @@ class NewRecordSaver {
     WriteLock lock(file_, Taken{});
     if (const std::optional<int32_t> placed = queued_.PlacedUnderLock(file_)) {
       // Placed by a holder that may have ended before its sync.
-      queued_.Leave();
+      queued_.LeaveSettled();
       placed_ = {*placed, true};
       return State::kDone;
     }
-    queued_.Leave();
+    queued_.LeaveSettled();
     if (noted_under_lock) {
       const std::optional<int32_t> bound = NotedFreeSlotBound(file_);
       if (!bound) return State::kTakeSearch;
