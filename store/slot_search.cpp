@@ -203,11 +203,12 @@ struct Placing {
 //   where, and the record is there): kDone, synced by the holder. Else the exclusive lock, or,
 //   while another writer holds it, a wait for the writers with the record queued, and kLook
 //   again (IoError once the waits took the lock's timeout; when the queue does not take the
-//   record, the saver waits in line for the lock instead). Under the exclusive lock: placed by
-//   a holder that ended midway, kDone to be synced by this saver; else the record leaves the
-//   queue. Then the block of records from from_: its first free slot, or the end when the block
-//   reaches it, takes the record, with the records that other savers queued (store/save_queue.h),
-//   and goes to kDone; a full block before the end lets the lock go for kSearch from its end.
+//   record, the saver waits in line for the lock instead). Under the exclusive lock: noted as
+//   placed by a holder that let the lock go since, kDone as above; placed by a holder that
+//   ended midway, kDone to be synced by this saver; else the record leaves the queue. Then the
+//   block of records from from_: its first free slot, or the end when the block reaches it, takes
+//   the record, with the records that other savers queued (store/save_queue.h), and goes to kDone;
+//   a full block before the end lets the lock go for kSearch from its end.
 // 5 kLookNoted. As kLook, with the note read under the exclusive lock before the block: its
 //   bound is from_; no note lets the lock go for kTakeSearch.
 // 6 kDone. The record is in the file at placed_.position and out of the queue; the caller lets
@@ -300,6 +301,13 @@ class NewRecordSaver {
       return noted_under_lock ? State::kLookNoted : State::kLook;
     }
     WriteLock lock(file_, Taken{});
+    if (const std::optional<int32_t> placed = queued_.Placed()) {
+      // Noted as placed by a holder that let the lock go after this saver looked above: it
+      // synced first.
+      queued_.LeaveSettled();
+      placed_ = {*placed, false};
+      return State::kDone;
+    }
     if (const std::optional<int32_t> placed = queued_.PlacedUnderLock(file_)) {
       // Placed by a holder that may have ended before its sync.
       queued_.LeaveSettled();
