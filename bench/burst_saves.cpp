@@ -1,9 +1,12 @@
-// 100 nodes saving new characters at once into a file of 32000 occupied records, against one
-// such save alone. Each node is a process that has its session ready and waits at a gate; the
-// burst is timed from the gate's opening until the last node has saved (each notes when its save
-// returned, so the nodes' ends and reaping are not counted). The file is put back after every
-// save and burst, so each starts without a free-slot note and searches the file. The ratio is
-// to stay at or below 5.
+// N nodes saving new characters at once into a file of occupied records, against one such save
+// alone into the same file: a table for N = 100 and 250 nodes at 1000, 8000 and 32000 records.
+// Each node is a process that has its session ready and waits at a gate; the burst is timed from
+// the gate's opening until the last node has saved (each notes when its save returned, so the
+// nodes' ends and reaping are not counted). The file is put back after every save and burst, so
+// each starts without a free-slot note and searches the file. Beside each burst, the same nodes
+// only waking at the gate: where that takes longer than five lone saves (a small file's lone save
+// is a read of a few MiB and one sync), no burst can cost less. The bound, 5 lone saves, is
+// judged for 100 nodes at 32000 records; the other cells are shown.
 
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
@@ -27,8 +30,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRecords = 32000;
-constexpr int kNodes = 100;
+constexpr int kRecordCounts[] = {1000, 8000, 32000};
+constexpr int kNodeCounts[] = {100, 250};
+constexpr int kMostNodes = 250;
 constexpr double kBound = 5.0;
 
 using GameDir = dwx::bench::FullGameDir;
@@ -68,28 +72,29 @@ class SaveEnds {
   SaveEnds& operator=(const SaveEnds&) = delete;
   bool ok() const { return ends_ != MAP_FAILED; }
   void Note(int node) { ends_[node] = Clock::now(); }
-  Clock::time_point Last() const { return *std::max_element(ends_, ends_ + kNodes); }
+  Clock::time_point Last(int nodes) const { return *std::max_element(ends_, ends_ + nodes); }
 
  private:
-  static size_t Bytes() { return sizeof(Clock::time_point) * kNodes; }
+  static size_t Bytes() { return sizeof(Clock::time_point) * kMostNodes; }
   Clock::time_point* ends_;
 };
 
-double BurstSeconds(const GameDir& game) {
+// A burst of n saves, or (save false) the n nodes only waking at the gate.
+double BurstSeconds(const GameDir& game, int n, bool save = true) {
   SaveEnds ends;
   int gate[2];
   if (!ends.ok() || pipe(gate) != 0) return -1;
   std::vector<dwx::testing::ChildProcess> nodes;
-  nodes.reserve(kNodes);
-  for (int i = 0; i < kNodes; ++i) {
-    nodes.emplace_back([&game, &ends, &gate, i] {
+  nodes.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    nodes.emplace_back([&game, &ends, &gate, i, save] {
       close(gate[1]);
       try {
         NewCaller caller(game, static_cast<int16_t>(-2 - i));
         char c;
         while (read(gate[0], &c, 1) > 0) {
         }
-        caller.Save();
+        if (save) caller.Save();
         ends.Note(i);
         return 0;
       } catch (...) {
@@ -103,10 +108,11 @@ double BurstSeconds(const GameDir& game) {
   close(gate[1]);
   bool failed = false;
   for (dwx::testing::ChildProcess& node : nodes) failed = node.Wait() != 0 || failed;
-  const double seconds = std::chrono::duration<double>(ends.Last() - start).count();
+  const double seconds = std::chrono::duration<double>(ends.Last(n) - start).count();
   const auto size = std::filesystem::file_size(game.CharFile());
   game.Reset();
-  if (failed || size != static_cast<uintmax_t>(kRecords + kNodes) * dwx::kRecordSize) return -1;
+  const auto saved = static_cast<uintmax_t>(game.records + (save ? n : 0)) * dwx::kRecordSize;
+  if (failed || size != saved) return -1;
   return seconds;
 }
 
@@ -115,34 +121,83 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+struct Figure {
+  int records, nodes;
+  double lone_ms, burst_ms, waking_ms, ratio;
+};
+std::vector<Figure> g_figures;
+bool g_failed = false;
+
 void BM_BurstOfNewSaves(benchmark::State& state) {
-  GameDir game(kRecords);
-  std::vector<double> lone, burst;
+  const int records = static_cast<int>(state.range(0));
+  GameDir game(records);
+  std::vector<double> lone;
   for (auto _ : state) {
     for (int i = 0; i < 9; ++i) lone.push_back(LoneSeconds(game));
-    for (int i = 0; i < 3; ++i) {
-      const double b = BurstSeconds(game);
-      if (b < 0) {
-        state.SkipWithError("a node's save failed");
-        std::printf("burst saves: no figures: NOT MET\n");
-        return;
+    for (int nodes : kNodeCounts) {
+      std::vector<double> burst, waking;
+      for (int i = 0; i < 3; ++i) {
+        const double b = BurstSeconds(game, nodes), w = BurstSeconds(game, nodes, false);
+        if (b < 0 || w < 0) {
+          state.SkipWithError("a node's save failed");
+          g_failed = true;
+          return;
+        }
+        burst.push_back(b);
+        waking.push_back(w);
       }
-      burst.push_back(b);
+      const Figure f{records,
+                     nodes,
+                     Median(lone) * 1000,
+                     Median(burst) * 1000,
+                     Median(waking) * 1000,
+                     Median(burst) / Median(lone)};
+      state.counters["ratio_" + std::to_string(nodes)] = f.ratio;
+      g_figures.push_back(f);
     }
   }
-  const double ratio = Median(burst) / Median(lone);
   state.counters["lone_ms"] = Median(lone) * 1000;
-  state.counters["burst_ms"] = Median(burst) * 1000;
-  state.counters["ratio"] = ratio;
-  std::printf(
-      "burst saves: %d new saves at once cost %.1f lone saves (%.0f ms, a lone save %.1f ms; bound "
-      "%.0f): %s\n",
-      kNodes, ratio, Median(burst) * 1000, Median(lone) * 1000, kBound,
-      ratio <= kBound ? "met" : "NOT MET");
 }
 
-BENCHMARK(BM_BurstOfNewSaves)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BurstOfNewSaves)
+    ->Arg(kRecordCounts[0])
+    ->Arg(kRecordCounts[1])
+    ->Arg(kRecordCounts[2])
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::fflush(stdout);
+  const size_t cells = std::size(kRecordCounts) * std::size(kNodeCounts);
+  if (g_failed || g_figures.size() != cells) {
+    std::printf("burst saves: no figures: NOT MET\n");
+    return 0;
+  }
+  std::printf("burst saves, in lone saves (a burst's time over a lone save's):\n");
+  std::printf("  records   lone ms");
+  for (int nodes : kNodeCounts) std::printf("   %3d nodes (ms; waking)", nodes);
+  std::printf("\n");
+  const Figure* judged = nullptr;
+  for (int records : kRecordCounts) {
+    bool first = true;
+    for (const Figure& f : g_figures) {
+      if (f.records != records) continue;
+      if (first) std::printf("  %7d  %8.1f", records, f.lone_ms);
+      first = false;
+      std::printf("  %6.1f (%6.1f; %5.1f)", f.ratio, f.burst_ms, f.waking_ms);
+      if (f.records == 32000 && f.nodes == 100) judged = &f;
+    }
+    std::printf("\n");
+  }
+  std::printf(
+      "burst saves: 100 new saves at once into 32000 records cost %.1f lone saves (%.0f ms, a lone "
+      "save %.1f ms; bound %.0f): %s\n",
+      judged->ratio, judged->burst_ms, judged->lone_ms, kBound,
+      judged->ratio <= kBound ? "met" : "NOT MET");
+  benchmark::Shutdown();
+  return 0;
+}
