@@ -8,6 +8,8 @@
 #include <string>
 
 #include "common/character.h"
+#include "testing/child_process.h"
+#include "testing/run_program.h"
 #include "tests/bbs/bbs_fixture.h"
 
 namespace dwx::bbs_test {
@@ -25,16 +27,12 @@ bool HoldsBoxCharacters(const std::string& text) {
 
 // What espeak-ng makes of text: its phonemes, one line a clause; empty without espeak-ng.
 std::string Phonemes(const std::filesystem::path& dir, const std::string& text) {
+  const std::filesystem::path espeak = testing::FindOnPath("espeak-ng");
+  if (espeak.empty()) return {};
   testing::WriteFile(dir / "speech.txt", text);
-  std::string out;
-  if (FILE* p =
-          popen(("espeak-ng -q -x -f '" + (dir / "speech.txt").string() + "' 2>/dev/null").c_str(),
-                "r")) {
-    char buf[1024];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+  return testing::RunProgramIn({espeak.string(), "-q", "-x", "-f", (dir / "speech.txt").string()},
+                               dir)
+      .out;
 }
 
 TEST(ScreenReader, TheDoorAndTheProgramsItStartsWritePlainText) {
